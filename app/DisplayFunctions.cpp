@@ -1,0 +1,42 @@
+#include "app/DisplayFunctions.h"
+
+namespace DisplayFunctions {
+
+void setObjPos(platform::DisplayObject* obj, double anchorX, double anchorY, double x, double y) {
+    obj->setAnchor(anchorX, anchorY);
+    obj->setPosition(x, y);
+}
+
+platform::Image* createDisplayImg(const QString& file, double width, double height, double anchorX,
+                                  double anchorY, double x, double y, Group* parent) {
+    auto* img = new platform::Image(parent, file, width, height);
+    setObjPos(img, anchorX, anchorY, x, y);
+    return img;
+}
+
+platform::Text* createDisplayText(const QString& text, const QString& font, double size, double anchorX,
+                                  double anchorY, double x, double y, Group* parent, bool embossed,
+                                  const Color& fill, const Color* highlight, const Color* shadow) {
+    auto* t = new platform::Text(parent, text, font, size);
+    setObjPos(t, anchorX, anchorY, x, y);
+    t->setFillColor(fill);
+    if (embossed && highlight && shadow)
+        t->setEmbossed(true, *highlight, *shadow);
+    return t;
+}
+
+void updateText(platform::Text* text, const QString& newText) {
+    const double ax = text->anchorX(), ay = text->anchorY(), x = text->x(), y = text->y();
+    text->setText(newText);
+    setObjPos(text, ax, ay, x, y);
+}
+
+platform::Rect* createRect(double width, double height, double anchorX, double anchorY, double x, double y,
+                           const Color& fill, Group* parent) {
+    auto* r = new platform::Rect(parent, width, height);
+    setObjPos(r, anchorX, anchorY, x, y);
+    r->setFillColor(fill);
+    return r;
+}
+
+} // namespace DisplayFunctions

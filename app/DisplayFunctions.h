@@ -1,0 +1,22 @@
+#pragma once
+// One-call creators: make a display object, set its anchor and position, put it in a group.
+#include "platform/Display.h"
+
+namespace DisplayFunctions {
+
+using platform::Color;
+using platform::Group;
+
+platform::Image* createDisplayImg(const QString& file, double width, double height, double anchorX,
+                                  double anchorY, double x, double y, Group* parent = nullptr);
+platform::Text* createDisplayText(const QString& text, const QString& font, double size, double anchorX,
+                                  double anchorY, double x, double y, Group* parent = nullptr,
+                                  bool embossed = false, const Color& fill = Color::black(),
+                                  const Color* highlight = nullptr, const Color* shadow = nullptr);
+// Replaces the text and keeps the anchor point where it was.
+void updateText(platform::Text* text, const QString& newText);
+platform::Rect* createRect(double width, double height, double anchorX, double anchorY, double x, double y,
+                           const Color& fill, Group* parent = nullptr);
+void setObjPos(platform::DisplayObject* obj, double anchorX, double anchorY, double x, double y);
+
+} // namespace DisplayFunctions

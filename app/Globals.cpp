@@ -1,0 +1,68 @@
+#include "app/Globals.h"
+#include "platform/Device.h"
+#include "platform/Native.h"
+
+namespace globals {
+
+ScreenMetrics& screen() {
+    static ScreenMetrics m;
+    return m;
+}
+
+bool& isSimulator() {
+    static bool v = true;
+    return v;
+}
+
+std::optional<platform::Clock::Handle>& locationFetchTimer() {
+    static std::optional<platform::Clock::Handle> h;
+    return h;
+}
+
+void setScreenMetrics() {
+    const auto& c = platform::Device::instance().content();
+    ScreenMetrics& m = screen();
+    m.W = c.width;
+    m.H = c.height;
+    m.LEFT = 0;
+    m.TOP = 0;
+    m.RIGHT = m.W;
+    m.BOTTOM = m.H;
+    m.CENTERX = m.LEFT + m.W * 0.5;
+    m.CENTERY = m.TOP + m.H * 0.5;
+    if (c.safeX != 0 || c.safeY != 0 || c.safeWidth != c.width || c.safeHeight != c.height) {
+        m.W = c.safeWidth;
+        m.H = c.safeHeight;
+        m.LEFT = c.safeX;
+        m.TOP = c.safeY;
+        m.RIGHT = m.LEFT + m.W;
+        m.BOTTOM = m.TOP + m.H;
+        m.CENTERY = m.TOP + (m.BOTTOM - m.TOP) * 0.5;
+        m.CENTERX = m.LEFT + m.W * 0.5;
+    }
+}
+
+namespace {
+
+bool checkAccess(const platform::native::PermissionRequest& r) {
+    if (platform::Device::instance().hasPermission(r.permission))
+        return true;
+    platform::native::requestPermission(r);
+    return false;
+}
+
+} // namespace
+
+bool checkStorageAccess() {
+    return checkAccess({"Storage", "Critical", "Storage access required",
+                        "Storage access is required to use expansion file", "Alert",
+                        "The app cannot function without the expansion file."});
+}
+
+bool checkLocationAccess() {
+    return checkAccess({"Location", "Normal", "Location access required",
+                        "Location access is required to use this feature", "Alert",
+                        "This feature cannot function without knowing your location."});
+}
+
+} // namespace globals

@@ -1,0 +1,208 @@
+#include "app/Startup.h"
+#include "app/Banners.h"
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/ReleaseManager.h"
+#include "app/SplashScreen.h"
+#include "app/Specs.h"
+#include "app/Utils.h"
+#include "browse/BrowseScenes.h"
+#include "content/ContentManager.h"
+#include "content/ContentScenes.h"
+#include "data/Data.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Native.h"
+#include "platform/Runtime.h"
+#include "platform/Scene.h"
+#include "platform/Stage.h"
+#include "sightings/SightingsScenes.h"
+#include "species/SpeciesScenes.h"
+
+#include <QDateTime>
+#include <cstdlib>
+
+using platform::vars;
+
+namespace Startup {
+
+namespace {
+
+QString documents(const QString& name) { return platform::Device::instance().documentsDir() + "/" + name; }
+
+void installHandlers() {
+    platform::Runtime::setUnhandledErrorListener(onUnhandledError);
+    platform::Runtime::addKeyListener([](const platform::KeyEvent& e) {
+        if (!platform::Device::instance().isAndroid() || e.keyName != "back")
+            return false;
+        auto back = vars().get<std::function<void()>>("onBackButton");
+        if (!back)
+            return false;
+        // One action per press: the down event acts, the up event is only reported handled.
+        if (e.phase == "down")
+            back();
+        return true;
+    });
+}
+
+} // namespace
+
+void registerScenes() {
+    platform::composer().registerScene("SplashScreen", [] { return std::make_unique<SplashScreen>(); });
+    registerBrowseScenes();
+    registerSpeciesScenes();
+    registerSightingsScenes();
+    registerContentScenes();
+}
+
+QString interfaceLanguage(const QString& preference) {
+    const QString lower = preference.toLower();
+    if (lower.startsWith("en") || lower.startsWith("es"))
+        return lower;
+    return "en-US";
+}
+
+bool readUpdateAvailable() { return Utils::readFile(documents("updateAvailable.txt")).value_or("") == "true"; }
+
+void main() {
+    auto& dev = platform::Device::instance();
+    platform::native::setStatusBarHidden(true);
+    globals::isSimulator() = dev.isSimulator();
+    platform::native::setAudioMixMode("playback");
+
+    // Screen metrics first from the whole content area; the white ground uses them.
+    const auto& c = dev.content();
+    ScreenMetrics& m = globals::screen();
+    m = ScreenMetrics{c.width, c.height, 0, 0, c.width, c.height, c.width * 0.5, c.height * 0.5};
+    globals::locationFetchTimer().reset();
+
+    std::srand(unsigned(QDateTime::currentSecsSinceEpoch()));
+    std::rand();
+    std::rand();
+    platform::native::setMultitouch(true);
+
+    auto* ground = DisplayFunctions::createRect(2 * m.W, 2 * m.H, 0, 0, -200, -200, platform::Color::white());
+    platform::Stage::instance().root().insertAt(0, ground);
+
+    globals::setScreenMetrics();
+    ReleaseManager::manage();
+    Specs::get();
+    installHandlers();
+    registerScenes();
+
+    if (dev.isAndroid() && !dev.isSimulator()) {
+        if (globals::checkStorageAccess()) {
+            startApp();
+        } else {
+            auto gate = std::make_shared<platform::Clock::Handle>(0);
+            *gate = platform::clock().every(1000, [gate] {
+                if (globals::checkStorageAccess()) {
+                    platform::clock().cancel(*gate);
+                    startApp();
+                }
+            });
+        }
+    } else {
+        startApp();
+    }
+}
+
+void startApp() {
+    platform::composer().gotoScene("SplashScreen");
+    platform::clock().after(2000, loadContent);
+}
+
+void loadContent() {
+    vars().set<bool>("updateAvailable", readUpdateAvailable());
+    auto manager = std::make_shared<ContentManager>(onContentReady);
+    vars().set<ContentManagerPtr>("contentManager", manager);
+    manager->retrieveContent();
+}
+
+void onContentReady() {
+    const QString language = "en-US";
+    const Specs& specs = Specs::get();
+    const QString cached = "cache-" + language + ".txt";
+    auto& dev = platform::Device::instance();
+    DataPtr data = Utils::fileExists(documents(cached))
+                       ? Data::create(cached, dev.documentsDir(), true, language, specs.getHeaders)
+                       : Data::create(specs.text("speciesCache"), dev.resourceDir(), false, language,
+                                      specs.getHeaders);
+
+    const QString lang = interfaceLanguage(dev.profile().language);
+    vars().set<QString>("curLanguage", lang);
+    vars().set<QString>("curLanguageDevice", lang);
+    vars().set<DataPtr>("dataen-US", data);
+    vars().set<DataPtr>("data", data);
+    vars().set<QString>("nameType", "commonName");
+
+    std::vector<TopBannerPtr> banners = createTopBanners();
+    TabBarPtr tabBar = createMainTabBar();
+    TabBarPtr tabBarSpecies = createSpeciesTabBar();
+    for (const TopBannerPtr& b : banners)
+        vars().set<TopBannerPtr>(b->key(), b);
+    vars().set<std::function<void(const QString&)>>("changeBanner", changeBanner);
+    vars().set<std::function<void(const QString&)>>("changeTabBar", changeTabBar);
+    changeBanner("none");
+    vars().set<TabBarPtr>("tabBar", tabBar);
+    vars().set<TabBarPtr>("tabBarSpecies", tabBarSpecies);
+    changeTabBar("none");
+
+    vars().set<QString>("sortType", "COMNAME");
+    vars().set<QString>("curLocation", "noloc");
+    vars().set<QVariantMap>("languageChanged", {{"contents", false}, {"species", false}, {"lifelist", false}});
+    showFirstScene();
+}
+
+void showFirstScene() {
+    if (Utils::fileExists(documents("checkFirst.txt")) || !Specs::get().flag("startWithTutorial")) {
+        vars().set<bool>("isFirstRun", false);
+        platform::composer().gotoScene("SpeciesView");
+        changeBanner("topBanner");
+    } else {
+        vars().set<bool>("isFirstRun", true);
+        platform::composer().gotoScene("TutorialView");
+        changeBanner("none");
+        Utils::writeFile(documents("checkFirst.txt"), "first");
+    }
+}
+
+void changeBanner(const QString& key) {
+    for (const QString& k : bannerKeys())
+        if (auto b = vars().get<TopBannerPtr>(k))
+            b->hide();
+    if (key == "none")
+        return;
+    if (auto b = vars().get<TopBannerPtr>(key)) {
+        b->show();
+        b->toFront();
+    }
+}
+
+void changeTabBar(const QString& key) {
+    for (const char* k : {"tabBar", "tabBarSpecies"})
+        if (auto t = vars().get<TabBarPtr>(k))
+            t->hide();
+    if (key == "none")
+        return;
+    if (auto t = vars().get<TabBarPtr>(key)) {
+        t->show();
+        t->toFront();
+    }
+}
+
+void onUnhandledError(const QString& message, const QString& stackTrace) {
+    platform::native::showAlert("An unexpected error occurred", "Please try restarting the app.",
+                                {"Report Error", "Dismiss"}, [message, stackTrace](int index) {
+                                    if (index != 0)
+                                        return;
+                                    auto& dev = platform::Device::instance();
+                                    const QString subject = "Support message: " + Specs::get().text("title") +
+                                                            " - " + dev.platformName() + " - ver. " +
+                                                            dev.appVersion();
+                                    const QString body = "Error occured. \n" + message + "\n" + stackTrace;
+                                    platform::native::showMailForm(dev.setting("supportEmail"), subject, body);
+                                });
+}
+
+} // namespace Startup

@@ -1,0 +1,69 @@
+#include "app/Utils.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace Utils {
+
+bool fileExists(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly);
+}
+
+std::optional<QString> readFile(const QString& path) {
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(f.readAll());
+}
+
+bool writeFile(const QString& path, const QString& content) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(content.toUtf8()) >= 0;
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& content) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(content);
+    return f.commit();
+}
+
+bool deleteFile(const QString& path) {
+    if (!fileExists(path))
+        return false;
+    return QFile::remove(path);
+}
+
+QVariant duplicateTable(const QVariant& v) {
+    // Qt's containers are values: a copy shares nothing that a later change could reach.
+    if (v.typeId() == QMetaType::QVariantMap) {
+        QVariantMap out;
+        const QVariantMap in = v.toMap();
+        for (auto it = in.begin(); it != in.end(); ++it)
+            out.insert(it.key(), duplicateTable(it.value()));
+        return out;
+    }
+    if (v.typeId() == QMetaType::QVariantList) {
+        QVariantList out;
+        for (const QVariant& e : v.toList())
+            out << duplicateTable(e);
+        return out;
+    }
+    return v;
+}
+
+QString extendTaxon(const QString& taxonId) {
+    return taxonId.size() >= 6 ? taxonId : QString(6 - taxonId.size(), '0') + taxonId;
+}
+
+QString extendTaxon(qint64 taxonId) { return extendTaxon(QString::number(taxonId)); }
+
+} // namespace Utils

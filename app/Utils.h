@@ -1,0 +1,34 @@
+#pragma once
+// File helpers, the zip extraction start and the six-digit padding of taxon ids.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace Utils {
+
+bool fileExists(const QString& path);
+// The whole file as text; nullopt when no path is given or the file does not open.
+std::optional<QString> readFile(const QString& path);
+// Creates or replaces the whole file. Returns false when it could not be written.
+bool writeFile(const QString& path, const QString& content);
+// Writes through a temporary file and a rename, so readers never see half a file.
+bool writeFileAtomic(const QString& path, const QByteArray& content);
+bool deleteFile(const QString& path);
+// Deep copy of a JSON-like value (QVariantMap / QVariantList nest by value in Qt).
+QVariant duplicateTable(const QVariant& v);
+// The id's decimal text left-padded with "0" to six characters.
+QString extendTaxon(const QString& taxonId);
+QString extendTaxon(qint64 taxonId);
+
+struct UnzipEvent {
+    bool isError = false;
+    QString errorMessage;
+    QStringList files; // paths written, relative to the destination
+};
+// Starts the extraction of directory/archive into destination in the background; the
+// listener gets one completion event on the event loop, whether or not it succeeded.
+void unzip(const QString& archive, const QString& directory, const QString& destination,
+           std::function<void(const UnzipEvent&)> listener);
+
+} // namespace Utils

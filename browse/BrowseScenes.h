@@ -1,0 +1,3 @@
+#pragma once
+// Registers the scenes of species browsing with the scene manager.
+void registerBrowseScenes();

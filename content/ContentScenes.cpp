@@ -1,0 +1,4 @@
+#include "content/ContentScenes.h"
+#include "app/StandInScene.h"
+
+void registerContentScenes() { registerStandInScene("UpdateContentView"); }

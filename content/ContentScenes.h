@@ -1,0 +1,3 @@
+#pragma once
+// Registers the content-delivery scenes (the update progress screen).
+void registerContentScenes();

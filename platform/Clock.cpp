@@ -1,0 +1,138 @@
+#include "platform/Clock.h"
+#include "platform/Runtime.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <map>
+#include <vector>
+
+namespace platform {
+
+struct Clock::Private {
+    struct Timer {
+        double due;
+        int interval; // 0: one-shot
+        std::function<void()> fn;
+    };
+    std::map<Handle, Timer> timers;
+    std::map<Handle, std::function<void()>> frameListeners;
+    Handle nextHandle = 1;
+    double nowMs = 0;
+    double manualNow = 0;
+    QElapsedTimer elapsed;
+    QTimer ticker;
+};
+
+Clock& Clock::instance() {
+    static Clock c;
+    return c;
+}
+
+Clock::Clock() : d(new Private) {
+    d->elapsed.start();
+    d->ticker.setTimerType(Qt::PreciseTimer);
+    d->ticker.setInterval(16);
+    QObject::connect(&d->ticker, &QTimer::timeout, [this] {
+        if (!manual_)
+            tick(double(d->elapsed.elapsed()));
+    });
+    d->ticker.start();
+}
+
+qint64 Clock::now() const { return qint64(d->nowMs); }
+
+Clock::Handle Clock::after(int ms, std::function<void()> fn) {
+    Handle h = d->nextHandle++;
+    d->timers[h] = {d->nowMs + std::max(0, ms), 0, std::move(fn)};
+    return h;
+}
+
+Clock::Handle Clock::every(int ms, std::function<void()> fn) {
+    Handle h = d->nextHandle++;
+    int interval = std::max(1, ms);
+    d->timers[h] = {d->nowMs + interval, interval, std::move(fn)};
+    return h;
+}
+
+void Clock::cancel(Handle h) { d->timers.erase(h); }
+
+bool Clock::isActive(Handle h) const { return d->timers.count(h) > 0; }
+
+Clock::Handle Clock::onFrame(std::function<void()> fn) {
+    Handle h = d->nextHandle++;
+    d->frameListeners[h] = std::move(fn);
+    return h;
+}
+
+void Clock::removeFrame(Handle h) { d->frameListeners.erase(h); }
+
+void Clock::setManual(bool manual) {
+    manual_ = manual;
+    d->manualNow = d->nowMs;
+}
+
+void Clock::advance(int ms) {
+    const double target = d->manualNow + ms;
+    while (d->manualNow + kFrameMs <= target + 1e-9) {
+        d->manualNow += kFrameMs;
+        tick(d->manualNow);
+    }
+    if (d->manualNow < target) {
+        // The remainder moves time without a frame, so timers due by then still fire.
+        d->manualNow = target;
+        tick(d->manualNow);
+        frames_--; // not a frame
+    }
+}
+
+void Clock::step() {
+    d->manualNow += kFrameMs;
+    tick(d->manualNow);
+}
+
+void Clock::reset() {
+    d->timers.clear();
+    d->frameListeners.clear();
+    d->nowMs = 0;
+    d->manualNow = 0;
+    frames_ = 0;
+    d->elapsed.restart();
+}
+
+void Clock::tick(double nowMs) {
+    d->nowMs = nowMs;
+    frames_++;
+    // Timers first, in due order; a timer may add or cancel others.
+    for (;;) {
+        Handle next = 0;
+        double bestDue = 0;
+        for (auto& [h, t] : d->timers) {
+            if (t.due <= nowMs + 1e-9 && (next == 0 || t.due < bestDue)) {
+                next = h;
+                bestDue = t.due;
+            }
+        }
+        if (next == 0)
+            break;
+        auto it = d->timers.find(next);
+        std::function<void()> fn = it->second.fn;
+        if (it->second.interval > 0)
+            it->second.due += it->second.interval;
+        else
+            d->timers.erase(it);
+        Runtime::guarded("timer", fn);
+    }
+    std::vector<Handle> handles;
+    handles.reserve(d->frameListeners.size());
+    for (auto& [h, fn] : d->frameListeners)
+        handles.push_back(h);
+    for (Handle h : handles) {
+        auto it = d->frameListeners.find(h);
+        if (it == d->frameListeners.end())
+            continue;
+        std::function<void()> fn = it->second;
+        Runtime::guarded("frame", fn);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// The one clock of the app: frame events at 60 Hz, one-shot and repeating timers.
+// In tests it runs by hand (setManual, advance), so nothing in time needs sleeping.
+#include <QtGlobal>
+#include <functional>
+
+namespace platform {
+
+class Clock {
+public:
+    using Handle = quint64;
+    static constexpr double kFrameMs = 1000.0 / 60.0;
+
+    static Clock& instance();
+
+    // Milliseconds since the clock started.
+    qint64 now() const;
+    // Frames delivered so far.
+    quint64 frameCount() const { return frames_; }
+
+    Handle after(int ms, std::function<void()> fn);
+    Handle every(int ms, std::function<void()> fn);
+    void cancel(Handle h);
+    bool isActive(Handle h) const;
+
+    Handle onFrame(std::function<void()> fn);
+    void removeFrame(Handle h);
+
+    // Manual mode: time moves only through advance() and step().
+    void setManual(bool manual);
+    bool isManual() const { return manual_; }
+    void advance(int ms);
+    void step();
+    // Drops every timer and frame listener and restarts time at 0.
+    void reset();
+
+private:
+    Clock();
+    void tick(double nowMs);
+    struct Private;
+    Private* d;
+    bool manual_ = false;
+    quint64 frames_ = 0;
+};
+
+inline Clock& clock() { return Clock::instance(); }
+
+} // namespace platform

@@ -1,0 +1,822 @@
+#include "platform/Display.h"
+#include "platform/Device.h"
+#include "platform/Stage.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// One graphics item class for every display object: it asks its object for the
+// rectangle and the painting.
+class ObjectItem : public QGraphicsItem {
+public:
+    ObjectItem(std::function<QRectF()> rect, std::function<void(QPainter*)> paint, bool clip = false)
+        : rect_(std::move(rect)), paint_(std::move(paint)) {
+        if (rect_)
+            cached_ = rect_();
+        if (!paint_)
+            setFlag(ItemHasNoContents, true);
+        if (clip)
+            setFlag(ItemClipsChildrenToShape, true);
+    }
+    // Cached, so the item never calls into its object while that object is being destroyed.
+    QRectF boundingRect() const override { return cached_; }
+    QPainterPath shape() const override {
+        QPainterPath p;
+        p.addRect(boundingRect());
+        return p;
+    }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+        if (paint_) {
+            p->setRenderHint(QPainter::Antialiasing, true);
+            p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            paint_(p);
+        }
+    }
+    void changed() {
+        prepareGeometryChange();
+        if (rect_)
+            cached_ = rect_();
+        update();
+    }
+
+private:
+    QRectF cached_;
+    std::function<QRectF()> rect_;
+    std::function<void(QPainter*)> paint_;
+};
+
+QColor toQColor(const Color& c) {
+    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
+                            float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(c.a, 0.0, 1.0)));
+}
+
+struct FontFace {
+    QString family;
+    int weight;
+    bool italic;
+};
+
+// Font names the screens use, onto families that the set-up installs.
+FontFace faceFor(const QString& name) {
+    static const QHash<QString, FontFace> table = {
+        {"Helvetica", {"Liberation Sans", QFont::Normal, false}},
+        {"HelveticaBold", {"Liberation Sans", QFont::Bold, false}},
+        {"Helvetica-Bold", {"Liberation Sans", QFont::Bold, false}},
+        {"HelvetivaBold", {"Liberation Sans", QFont::Bold, false}},
+        {"HelveticaNeueBold", {"Liberation Sans", QFont::Bold, false}},
+        {"HelveticaNueueBold", {"Liberation Sans", QFont::Bold, false}},
+        {"Helvetica-Oblique", {"Liberation Sans", QFont::Normal, true}},
+        {"HelveticaNeue", {"Liberation Sans", QFont::Normal, false}},
+        {"HelveticaNeue-Bold", {"Liberation Sans", QFont::Bold, false}},
+        {"HelveticaNeue-Light", {"Liberation Sans", QFont::Light, false}},
+        {"HelveticaNeue-Medium", {"Liberation Sans", QFont::Medium, false}},
+        {"Helvetica Neue", {"Liberation Sans", QFont::Normal, false}},
+        {"Arial", {"Liberation Sans", QFont::Normal, false}},
+        {"Arial-BoldMT", {"Liberation Sans", QFont::Bold, false}},
+        {"Baskerville", {"Liberation Serif", QFont::Normal, false}},
+        {"Georgia", {"Liberation Serif", QFont::Normal, false}},
+        {"native.systemFont", {"DejaVu Sans", QFont::Normal, false}},
+        {"native.systemFontBold", {"DejaVu Sans", QFont::Bold, false}},
+    };
+    auto it = table.find(name);
+    if (it != table.end())
+        return *it;
+    // Unknown names: a "Bold" in the name means the bold face.
+    const bool bold = name.contains("Bold", Qt::CaseInsensitive);
+    return {"Liberation Sans", bold ? QFont::Bold : QFont::Normal, false};
+}
+
+// Fonts are laid out at four times their size and drawn scaled down, so fractional
+// sizes keep their metrics.
+constexpr double kFontOversample = 4.0;
+
+QFont makeFont(const QString& name, double size) {
+    FontFace face = faceFor(name);
+    QFont f(face.family);
+    f.setWeight(QFont::Weight(face.weight));
+    f.setItalic(face.italic);
+    f.setPixelSize(std::max(1, int(std::lround(size * kFontOversample))));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+} // namespace
+
+Color Color::fromList(const QStringList& rgb, double a) {
+    Color c;
+    c.r = rgb.value(0).toDouble();
+    c.g = rgb.value(1).toDouble();
+    c.b = rgb.value(2).toDouble();
+    c.a = a;
+    return c;
+}
+
+// ---- DisplayObject ----
+
+DisplayObject::DisplayObject() = default;
+
+DisplayObject::~DisplayObject() {
+    if (parent_)
+        parent_->detach(this);
+    Stage::instance().objectDestroyed(this);
+    delete item_;
+}
+
+void DisplayObject::attachItem(QGraphicsItem* item) {
+    item_ = item;
+    updateTransform();
+}
+
+void DisplayObject::setX(double x) { setPosition(x, y_); }
+void DisplayObject::setY(double y) { setPosition(x_, y); }
+
+void DisplayObject::setPosition(double x, double y) {
+    x_ = x;
+    y_ = y;
+    if (item_)
+        item_->setPos(x, y);
+}
+
+void DisplayObject::setAnchor(double ax, double ay) {
+    anchorX_ = ax;
+    anchorY_ = ay;
+    geometryChanged();
+}
+
+void DisplayObject::setAlpha(double a) {
+    alpha_ = std::clamp(a, 0.0, 1.0);
+    if (item_)
+        item_->setOpacity(alpha_);
+}
+
+void DisplayObject::setVisible(bool v) {
+    visible_ = v;
+    if (item_)
+        item_->setVisible(v);
+}
+
+void DisplayObject::setScale(double sx, double sy) {
+    xScale_ = sx;
+    yScale_ = sy;
+    updateTransform();
+}
+
+void DisplayObject::setRotation(double degrees) {
+    rotation_ = degrees;
+    updateTransform();
+}
+
+void DisplayObject::updateTransform() {
+    if (!item_)
+        return;
+    QTransform t;
+    t.rotate(rotation_);
+    t.scale(xScale_, yScale_);
+    item_->setTransform(t);
+    item_->setPos(x_, y_);
+    item_->setOpacity(alpha_);
+    item_->setVisible(visible_);
+}
+
+void DisplayObject::geometryChanged() {
+    if (item_) {
+        if (auto* oi = dynamic_cast<ObjectItem*>(item_))
+            oi->changed();
+    }
+}
+
+void DisplayObject::toFront() {
+    if (!parent_)
+        return;
+    Group* p = parent_;
+    auto& v = p->children_;
+    auto it = std::find(v.begin(), v.end(), this);
+    if (it == v.end())
+        return;
+    v.erase(it);
+    v.push_back(this);
+    p->restack();
+}
+
+void DisplayObject::toBack() {
+    if (!parent_)
+        return;
+    Group* p = parent_;
+    auto& v = p->children_;
+    auto it = std::find(v.begin(), v.end(), this);
+    if (it == v.end())
+        return;
+    v.erase(it);
+    v.insert(v.begin(), this);
+    p->restack();
+}
+
+void DisplayObject::removeSelf() {
+    emit aboutToBeRemoved();
+    delete this;
+}
+
+void DisplayObject::localToContent(double lx, double ly, double* cx, double* cy) const {
+    QPointF p = item_ ? item_->mapToScene(QPointF(lx, ly)) : QPointF(lx, ly);
+    *cx = p.x();
+    *cy = p.y();
+}
+
+void DisplayObject::contentToLocal(double cx, double cy, double* lx, double* ly) const {
+    QPointF p = item_ ? item_->mapFromScene(QPointF(cx, cy)) : QPointF(cx, cy);
+    *lx = p.x();
+    *ly = p.y();
+}
+
+Bounds DisplayObject::contentBounds() const {
+    QRectF r;
+    if (isGroup()) {
+        Bounds b = static_cast<const Group*>(this)->childBounds();
+        r = QRectF(QPointF(b.xMin, b.yMin), QPointF(b.xMax, b.yMax));
+        if (const auto* c = qobject_cast<const Container*>(this))
+            r = QRectF(-c->anchorX() * c->width(), -c->anchorY() * c->height(), c->width(), c->height());
+    } else {
+        r = QRectF(leftEdge(), topEdge(), width(), height());
+    }
+    QRectF s = item_ ? item_->mapRectToScene(r) : r;
+    return {s.left(), s.top(), s.right(), s.bottom()};
+}
+
+bool DisplayObject::isShownOnStage() const {
+    const DisplayObject* o = this;
+    while (o) {
+        if (!o->visible_)
+            return false;
+        if (!o->parent_)
+            return o == &Stage::instance().root();
+        o = o->parent_;
+    }
+    return false;
+}
+
+bool DisplayObject::hitsPoint(double cx, double cy) const {
+    double lx, ly;
+    contentToLocal(cx, cy, &lx, &ly);
+    return lx >= leftEdge() && lx <= leftEdge() + width() && ly >= topEdge() && ly <= topEdge() + height();
+}
+
+int DisplayObject::addTouchListener(TouchListener fn) {
+    int id = nextListenerId_++;
+    touchListeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+int DisplayObject::addTapListener(TapListener fn) {
+    int id = nextListenerId_++;
+    tapListeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void DisplayObject::removeTouchListener(int id) {
+    std::erase_if(touchListeners_, [id](auto& p) { return p.first == id; });
+}
+
+void DisplayObject::removeTapListener(int id) {
+    std::erase_if(tapListeners_, [id](auto& p) { return p.first == id; });
+}
+
+void DisplayObject::removeAllListeners() {
+    touchListeners_.clear();
+    tapListeners_.clear();
+}
+
+bool DisplayObject::dispatchTouch(const TouchEvent& e) {
+    QPointer<DisplayObject> self(this);
+    auto listeners = touchListeners_;
+    for (auto& [id, fn] : listeners) {
+        TouchEvent ev = e;
+        ev.target = this;
+        if (fn(ev))
+            return true;
+        if (!self)
+            return true;
+    }
+    return false;
+}
+
+bool DisplayObject::dispatchTap(const TapEvent& e) {
+    QPointer<DisplayObject> self(this);
+    auto listeners = tapListeners_;
+    for (auto& [id, fn] : listeners) {
+        TapEvent ev = e;
+        ev.target = this;
+        if (fn(ev))
+            return true;
+        if (!self)
+            return true;
+    }
+    return false;
+}
+
+// ---- Group ----
+
+Group::Group(Group* parent) {
+    attachItem(new ObjectItem(nullptr, nullptr));
+    if (parent)
+        parent->insert(this);
+}
+
+Group::~Group() { clear(); }
+
+void Group::clear() {
+    clearing_ = true;
+    while (!children_.empty()) {
+        DisplayObject* c = children_.back();
+        children_.pop_back();
+        c->parent_ = nullptr;
+        if (c->graphicsItem())
+            c->graphicsItem()->setParentItem(nullptr);
+        emit c->aboutToBeRemoved();
+        delete c;
+    }
+    clearing_ = false;
+}
+
+void Group::insert(DisplayObject* child) { insertAt(int(children_.size()), child); }
+
+void Group::insertAt(int index, DisplayObject* child) {
+    if (!child || child == this)
+        return;
+    if (child->parent_)
+        child->parent_->detach(child);
+    index = std::clamp(index, 0, int(children_.size()));
+    children_.insert(children_.begin() + index, child);
+    child->parent_ = this;
+    child->graphicsItem()->setParentItem(graphicsItem());
+    restack();
+}
+
+int Group::indexOf(const DisplayObject* child) const {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    return it == children_.end() ? -1 : int(it - children_.begin());
+}
+
+void Group::detach(DisplayObject* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it != children_.end())
+        children_.erase(it);
+    child->parent_ = nullptr;
+    if (child->graphicsItem())
+        child->graphicsItem()->setParentItem(nullptr);
+}
+
+void Group::restack() {
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->graphicsItem()->setZValue(double(i));
+}
+
+Bounds Group::childBounds() const {
+    bool any = false;
+    QRectF all;
+    for (DisplayObject* c : children_) {
+        QRectF r;
+        if (c->isGroup()) {
+            Bounds b = static_cast<Group*>(c)->childBounds();
+            if (b.xMax <= b.xMin && b.yMax <= b.yMin && static_cast<Group*>(c)->numChildren() == 0)
+                continue;
+            r = QRectF(QPointF(b.xMin, b.yMin), QPointF(b.xMax, b.yMax));
+        } else {
+            r = QRectF(-c->anchorX() * c->width(), -c->anchorY() * c->height(), c->width(), c->height());
+        }
+        QRectF mapped = c->graphicsItem()->mapRectToParent(r);
+        all = any ? all.united(mapped) : mapped;
+        any = true;
+    }
+    return {all.left(), all.top(), all.right(), all.bottom()};
+}
+
+double Group::width() const {
+    Bounds b = childBounds();
+    return b.xMax - b.xMin;
+}
+
+double Group::height() const {
+    Bounds b = childBounds();
+    return b.yMax - b.yMin;
+}
+
+void Group::setAnchorChildren(bool on) { anchorChildren_ = on; }
+
+// ---- Container ----
+
+Container::Container(Group* parent, double width, double height) : Group(nullptr), w_(width), h_(height) {
+    delete graphicsItem();
+    attachItem(new ObjectItem(
+        [this] { return QRectF(-anchorX() * w_, -anchorY() * h_, w_, h_); }, nullptr, true));
+    if (parent)
+        parent->insert(this);
+}
+
+void Container::setSize(double w, double h) {
+    w_ = w;
+    h_ = h;
+    geometryChanged();
+}
+
+bool Container::clipsPoint(double cx, double cy) const {
+    double lx, ly;
+    contentToLocal(cx, cy, &lx, &ly);
+    return !(lx >= -anchorX() * w_ && lx <= (1 - anchorX()) * w_ && ly >= -anchorY() * h_ &&
+             ly <= (1 - anchorY()) * h_);
+}
+
+// ---- Shapes ----
+
+void Shape::setFillColor(const Color& c) {
+    fill_ = c;
+    if (graphicsItem())
+        graphicsItem()->update();
+}
+
+void Shape::setStroke(const Color& c, double width) {
+    stroke_ = c;
+    strokeWidth_ = width;
+    if (graphicsItem())
+        graphicsItem()->update();
+}
+
+Rect::Rect(Group* parent, double width, double height, double cornerRadius)
+    : w_(width), h_(height), radius_(cornerRadius) {
+    attachItem(new ObjectItem([this] { return QRectF(leftEdge(), topEdge(), w_, h_); },
+                              [this](QPainter* p) { paint(p); }));
+    if (parent)
+        parent->insert(this);
+}
+
+void Rect::setSize(double w, double h) {
+    w_ = w;
+    h_ = h;
+    geometryChanged();
+}
+
+void Rect::paint(QPainter* p) {
+    QRectF r(leftEdge(), topEdge(), w_, h_);
+    p->setBrush(toQColor(fill_));
+    if (strokeWidth_ > 0)
+        p->setPen(QPen(toQColor(stroke_), strokeWidth_));
+    else
+        p->setPen(Qt::NoPen);
+    if (radius_ > 0)
+        p->drawRoundedRect(r, radius_, radius_);
+    else
+        p->drawRect(r);
+}
+
+Circle::Circle(Group* parent, double radius) : r_(radius) {
+    attachItem(new ObjectItem([this] { return QRectF(leftEdge(), topEdge(), 2 * r_, 2 * r_); },
+                              [this](QPainter* p) { paint(p); }));
+    if (parent)
+        parent->insert(this);
+}
+
+bool Circle::hitsPoint(double cx, double cy) const {
+    double lx, ly;
+    contentToLocal(cx, cy, &lx, &ly);
+    const double dx = lx - (leftEdge() + r_), dy = ly - (topEdge() + r_);
+    return dx * dx + dy * dy <= r_ * r_;
+}
+
+void Circle::paint(QPainter* p) {
+    p->setBrush(toQColor(fill_));
+    if (strokeWidth_ > 0)
+        p->setPen(QPen(toQColor(stroke_), strokeWidth_));
+    else
+        p->setPen(Qt::NoPen);
+    p->drawEllipse(QRectF(leftEdge(), topEdge(), 2 * r_, 2 * r_));
+}
+
+Line::Line(Group* parent, double x1, double y1, double x2, double y2) {
+    points_ = {{0, 0}, {x2 - x1, y2 - y1}};
+    setAnchor(0, 0);
+    attachItem(new ObjectItem(
+        [this] {
+            double minX = 0, minY = 0, maxX = 0, maxY = 0;
+            for (auto& pt : points_) {
+                minX = std::min(minX, pt.first);
+                maxX = std::max(maxX, pt.first);
+                minY = std::min(minY, pt.second);
+                maxY = std::max(maxY, pt.second);
+            }
+            const double m = strokeWidth_;
+            return QRectF(minX - m, minY - m, maxX - minX + 2 * m, maxY - minY + 2 * m);
+        },
+        [this](QPainter* p) { paint(p); }));
+    setPosition(x1, y1);
+    if (parent)
+        parent->insert(this);
+}
+
+void Line::append(double x, double y) {
+    points_.append({x - this->x(), y - this->y()});
+    geometryChanged();
+}
+
+void Line::setStroke(const Color& c, double width) {
+    color_ = c;
+    strokeWidth_ = width;
+    geometryChanged();
+}
+
+double Line::width() const {
+    double minX = 0, maxX = 0;
+    for (auto& pt : points_) {
+        minX = std::min(minX, pt.first);
+        maxX = std::max(maxX, pt.first);
+    }
+    return maxX - minX;
+}
+
+double Line::height() const {
+    double minY = 0, maxY = 0;
+    for (auto& pt : points_) {
+        minY = std::min(minY, pt.second);
+        maxY = std::max(maxY, pt.second);
+    }
+    return maxY - minY;
+}
+
+void Line::paint(QPainter* p) {
+    p->setPen(QPen(toQColor(color_), strokeWidth_, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 1; i < points_.size(); ++i)
+        p->drawLine(QPointF(points_[i - 1].first, points_[i - 1].second),
+                    QPointF(points_[i].first, points_[i].second));
+}
+
+// ---- Image ----
+
+namespace {
+
+QString resolvePath(const QString& path) {
+    if (QFileInfo(path).isAbsolute())
+        return path;
+    return Device::instance().resourceDir() + "/" + path;
+}
+
+QPixmap loadPixmap(const QString& file) {
+    QPixmap pm;
+    if (QPixmapCache::find(file, &pm))
+        return pm;
+    if (pm.load(file))
+        QPixmapCache::insert(file, pm);
+    return pm;
+}
+
+QImage applyTint(const QImage& src, const Color& c) {
+    QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb px = line[x];
+            line[x] = qRgba(int(qRed(px) * c.r), int(qGreen(px) * c.g), int(qBlue(px) * c.b),
+                            int(qAlpha(px) * c.a));
+        }
+    }
+    return img;
+}
+
+QImage applyDuotone(const QImage& src, const Color& dark, const Color& light) {
+    QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb px = line[x];
+            const double l = (0.299 * qRed(px) + 0.587 * qGreen(px) + 0.114 * qBlue(px)) / 255.0;
+            auto mix = [l](double a, double b) { return int(255 * (a + (b - a) * l)); };
+            line[x] = qRgba(mix(dark.r, light.r), mix(dark.g, light.g), mix(dark.b, light.b), qAlpha(px));
+        }
+    }
+    return img;
+}
+
+} // namespace
+
+struct Image::Private {
+    QPixmap source;
+    QPixmap shown;
+    double variantScale = 1;
+};
+
+QString Image::variantPath(const QString& path, double* variantScale) {
+    const QString full = resolvePath(path);
+    const double scale = Device::instance().contentScale();
+    QFileInfo fi(full);
+    const QString base = fi.path() + "/" + fi.completeBaseName();
+    const QString ext = fi.suffix().isEmpty() ? QString() : "." + fi.suffix();
+    struct Candidate {
+        double minScale;
+        QString suffix;
+        double factor;
+    };
+    const Candidate candidates[] = {{3.0, "@4x", 4.0}, {1.5, "@2x", 2.0}};
+    for (const auto& c : candidates) {
+        if (scale >= c.minScale) {
+            QString p = base + c.suffix + ext;
+            if (QFileInfo::exists(p)) {
+                if (variantScale)
+                    *variantScale = c.factor;
+                return p;
+            }
+        }
+    }
+    if (variantScale)
+        *variantScale = 1;
+    return full;
+}
+
+Image::Image(Group* parent, const QString& path, double width, double height)
+    : d(new Private), path_(path) {
+    const QString file = variantPath(path, &d->variantScale);
+    d->source = loadPixmap(file);
+    d->shown = d->source;
+    w_ = width > 0 ? width : naturalWidth();
+    h_ = height > 0 ? height : naturalHeight();
+    attachItem(new ObjectItem([this] { return QRectF(leftEdge(), topEdge(), w_, h_); },
+                              [this](QPainter* p) { paint(p); }));
+    if (parent)
+        parent->insert(this);
+}
+
+Image::~Image() = default;
+
+bool Image::isLoaded() const { return !d->source.isNull(); }
+
+double Image::naturalWidth() const { return d->source.isNull() ? 0 : d->source.width() / d->variantScale; }
+double Image::naturalHeight() const { return d->source.isNull() ? 0 : d->source.height() / d->variantScale; }
+
+void Image::setSize(double w, double h) {
+    w_ = w;
+    h_ = h;
+    geometryChanged();
+}
+
+void Image::setFillColor(const Color& c) {
+    if (d->source.isNull())
+        return;
+    d->shown = QPixmap::fromImage(applyTint(d->source.toImage(), c));
+    graphicsItem()->update();
+}
+
+void Image::setDuotone(const Color& dark, const Color& light) {
+    if (d->source.isNull())
+        return;
+    d->shown = QPixmap::fromImage(applyDuotone(d->source.toImage(), dark, light));
+    graphicsItem()->update();
+}
+
+void Image::clearEffect() {
+    d->shown = d->source;
+    graphicsItem()->update();
+}
+
+void Image::paint(QPainter* p) {
+    if (!d->shown.isNull())
+        p->drawPixmap(QRectF(leftEdge(), topEdge(), w_, h_), d->shown, QRectF(d->shown.rect()));
+}
+
+// ---- Sprite ----
+
+struct Sprite::Private {
+    QPixmap sheet;
+};
+
+Sprite::Sprite(Group* parent, std::shared_ptr<const ImageSheet> sheet, int frame, double width, double height)
+    : d(new Private), sheet_(std::move(sheet)), frame_(frame), w_(width), h_(height) {
+    d->sheet = loadPixmap(resolvePath(sheet_->path));
+    attachItem(new ObjectItem([this] { return QRectF(leftEdge(), topEdge(), w_, h_); },
+                              [this](QPainter* p) { paint(p); }));
+    if (parent)
+        parent->insert(this);
+}
+
+Sprite::~Sprite() = default;
+
+void Sprite::setFrame(int frame) {
+    frame_ = frame;
+    graphicsItem()->update();
+}
+
+void Sprite::setSize(double w, double h) {
+    w_ = w;
+    h_ = h;
+    geometryChanged();
+}
+
+void Sprite::paint(QPainter* p) {
+    if (d->sheet.isNull() || frame_ < 0 || frame_ >= sheet_->frames.size())
+        return;
+    const auto& f = sheet_->frames[frame_];
+    p->drawPixmap(QRectF(leftEdge(), topEdge(), w_, h_), d->sheet, QRectF(f.x, f.y, f.width, f.height));
+}
+
+// ---- Text ----
+
+struct Text::Private {
+    QFont font;
+    Color highlight, shadow;
+    bool embossed = false;
+};
+
+Text::Text(Group* parent, const QString& text, const QString& font, double size, double wrapWidth,
+           double wrapHeight, TextAlign align)
+    : d(new Private), text_(text), font_(font), size_(size), wrapW_(wrapWidth), wrapH_(wrapHeight),
+      align_(align) {
+    d->font = makeFont(font_, size_);
+    measure();
+    attachItem(new ObjectItem([this] { return QRectF(leftEdge(), topEdge(), w_, h_); },
+                              [this](QPainter* p) { paint(p); }));
+    if (parent)
+        parent->insert(this);
+}
+
+Text::~Text() = default;
+
+QString Text::systemFont() { return "native.systemFont"; }
+QString Text::systemFontBold() { return "native.systemFontBold"; }
+
+QString Text::resolvedFamily() const { return QFontInfo(d->font).family(); }
+
+void Text::measure() {
+    QFontMetricsF fm(d->font);
+    if (wrapW_ > 0) {
+        const int flags = Qt::TextWordWrap | Qt::AlignTop |
+                          (align_ == TextAlign::Center  ? Qt::AlignHCenter
+                           : align_ == TextAlign::Right ? Qt::AlignRight
+                                                        : Qt::AlignLeft);
+        QRectF r = fm.boundingRect(QRectF(0, 0, wrapW_ * kFontOversample, 1e7), flags, text_);
+        w_ = wrapW_;
+        h_ = wrapH_ > 0 ? wrapH_ : std::max(r.height(), fm.height()) / kFontOversample;
+    } else {
+        w_ = fm.horizontalAdvance(text_) / kFontOversample;
+        h_ = fm.height() / kFontOversample;
+    }
+}
+
+void Text::setText(const QString& t) {
+    text_ = t;
+    measure();
+    geometryChanged();
+}
+
+void Text::setFont(const QString& font, double size) {
+    font_ = font;
+    size_ = size;
+    d->font = makeFont(font_, size_);
+    measure();
+    geometryChanged();
+}
+
+void Text::setFillColor(const Color& c) {
+    color_ = c;
+    graphicsItem()->update();
+}
+
+void Text::setEmbossed(bool on, const Color& highlight, const Color& shadow) {
+    d->embossed = on;
+    d->highlight = highlight;
+    d->shadow = shadow;
+    graphicsItem()->update();
+}
+
+void Text::paint(QPainter* p) {
+    p->save();
+    p->translate(leftEdge(), topEdge());
+    p->scale(1 / kFontOversample, 1 / kFontOversample);
+    p->setFont(d->font);
+    const QRectF box(0, 0, w_ * kFontOversample, h_ * kFontOversample);
+    int flags = Qt::AlignTop;
+    if (wrapW_ > 0)
+        flags |= Qt::TextWordWrap;
+    flags |= align_ == TextAlign::Center ? Qt::AlignHCenter : align_ == TextAlign::Right ? Qt::AlignRight
+                                                                                         : Qt::AlignLeft;
+    if (d->embossed) {
+        p->setPen(toQColor(d->shadow));
+        p->drawText(box.translated(0, -kFontOversample), flags, text_);
+        p->setPen(toQColor(d->highlight));
+        p->drawText(box.translated(0, kFontOversample), flags, text_);
+    }
+    p->setPen(toQColor(color_));
+    p->drawText(box, flags, text_);
+    p->restore();
+}
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// Native services: alerts, the mail form, external URLs, permission requests and the
+// switches a phone has (status bar, idle timer, audio mix, multitouch).
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace platform::native {
+
+using AlertHandle = int;
+// An asynchronous alert; the callback gets the 0-based index of the button pressed.
+AlertHandle showAlert(const QString& title, const QString& message, const QStringList& buttons,
+                      std::function<void(int)> onButton = {});
+void cancelAlert(AlertHandle h);
+
+struct AlertRecord {
+    AlertHandle handle;
+    QString title, message;
+    QStringList buttons;
+};
+// Alerts on show, oldest first.
+QList<AlertRecord> pendingAlerts();
+// Presses button `index` of the alert (tests; the dialog does the same).
+bool answerAlert(AlertHandle h, int index);
+// Tests: alerts are only recorded, no dialog is opened.
+void setHeadless(bool headless);
+
+// Opens an address with the desktop; every address opened is recorded for tests.
+bool openURL(const QUrl& url);
+bool canOpenURL(const QUrl& url);
+QList<QUrl> openedURLs();
+void clearOpenedURLs();
+
+// The mail form: a percent-encoded mailto address.
+void showMailForm(const QString& to, const QString& subject, const QString& body);
+QUrl mailtoUrl(const QString& to, const QString& subject, const QString& body);
+
+struct PermissionRequest {
+    QString permission, urgency, rationaleTitle, rationaleText, settingsTitle, settingsText;
+};
+// Shows the request (an alert on the desktop); its outcome is not awaited.
+void requestPermission(const PermissionRequest& r);
+QList<PermissionRequest> permissionRequests();
+
+void setStatusBarHidden(bool hidden);
+void setIdleTimer(bool enabled);
+bool idleTimerEnabled();
+void setAudioMixMode(const QString& mode);
+void setMultitouch(bool on);
+
+void resetForTest();
+
+} // namespace platform::native

@@ -1,0 +1,113 @@
+#pragma once
+// Scenes and the scene manager: a registry of scenes by name, moves between them with an
+// effect and parameters, and the shared scene variables that carry the app's state.
+#include "platform/Display.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+// Scene parameters. A move back carries fromBack = true.
+using SceneParams = QVariantMap;
+inline SceneParams backParams() { return {{"fromBack", true}}; }
+inline bool isFromBack(const SceneParams& p) { return p.value("fromBack").toBool(); }
+
+class Scene {
+public:
+    virtual ~Scene();
+    Group* view() const { return view_; }
+    QString sceneName() const { return name_; }
+
+    virtual void create(const SceneParams&) {}
+    virtual void willShow(const SceneParams&) {}
+    virtual void didShow(const SceneParams&) {}
+    virtual void willHide() {}
+    virtual void didHide() {}
+    // Called before the view is deleted when the scene is removed.
+    virtual void destroy() {}
+
+private:
+    friend class SceneManager;
+    Group* view_ = nullptr;
+    QString name_;
+};
+
+enum class SceneEffect {
+    None,
+    FromRight, // the new scene slides in from the right (forward moves)
+    FromLeft,  // the new scene slides in from the left (moves back)
+    Fade,
+};
+
+class SceneManager {
+public:
+    using Factory = std::function<std::unique_ptr<Scene>()>;
+    static SceneManager& instance();
+
+    void registerScene(const QString& name, Factory f);
+    bool isRegistered(const QString& name) const { return factories_.count(name) > 0; }
+
+    // Phases: old willHide, new create (first visit), new willShow, transition,
+    // old didHide, new didShow. With no effect everything happens in this call.
+    void gotoScene(const QString& name, SceneEffect effect = SceneEffect::None, int timeMs = 0,
+                   const SceneParams& params = {});
+    void removeScene(const QString& name);
+    void removeAll();
+
+    QString currentName() const { return current_; }
+    QString previousName() const { return previous_; }
+    Scene* scene(const QString& name) const;
+    Scene* current() const { return scene(current_); }
+    bool isTransitioning() const { return transitioning_; }
+    // Names of the moves made, in order (for tests).
+    const QStringList& history() const { return history_; }
+
+private:
+    SceneManager() = default;
+    void finish(const QString& oldName, const QString& newName, const SceneParams& params);
+    std::map<QString, Factory> factories_;
+    std::map<QString, std::unique_ptr<Scene>> scenes_;
+    QString current_, previous_;
+    bool transitioning_ = false;
+    QStringList history_;
+};
+
+inline SceneManager& composer() { return SceneManager::instance(); }
+
+// The shared scene variables: one process-wide store of named values of any type.
+class SceneVariables {
+public:
+    static SceneVariables& instance();
+
+    template <typename T> void set(const QString& key, T value) { values_[key] = std::any(std::move(value)); }
+    bool has(const QString& key) const { return values_.count(key) > 0; }
+    void remove(const QString& key) { values_.erase(key); }
+    void clear() { values_.clear(); }
+
+    // The value under key, or def when it is absent or of another type.
+    template <typename T> T get(const QString& key, T def = T()) const {
+        auto it = values_.find(key);
+        if (it == values_.end())
+            return def;
+        if (const T* v = std::any_cast<T>(&it->second))
+            return *v;
+        return def;
+    }
+    QString text(const QString& key, const QString& def = {}) const { return get<QString>(key, def); }
+    bool flag(const QString& key, bool def = false) const { return get<bool>(key, def); }
+    int number(const QString& key, int def = 0) const { return get<int>(key, def); }
+
+private:
+    SceneVariables() = default;
+    std::map<QString, std::any> values_;
+};
+
+inline SceneVariables& vars() { return SceneVariables::instance(); }
+
+} // namespace platform

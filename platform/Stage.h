@@ -1,0 +1,60 @@
+#pragma once
+// The stage: the root of the display tree with its layers, and our own touch dispatch.
+// A touch goes to the objects under it, topmost first (a group after its children); the
+// first listener that returns true takes it. A touch with a focus object goes only there.
+// Touches nobody took reach the app-wide listeners.
+#include "platform/Display.h"
+
+#include <map>
+
+namespace platform {
+
+class Stage {
+public:
+    static Stage& instance();
+
+    Group& root() { return *root_; }
+    // Scene views live here; everything that floats above all scenes goes on the overlay.
+    Group& sceneLayer() { return *scenes_; }
+    Group& overlay() { return *overlay_; }
+
+    // Per-touch focus: later phases of that touch go only to obj (nullptr releases).
+    void setFocus(DisplayObject* obj, int touchId);
+    DisplayObject* focus(int touchId) const;
+
+    int addRuntimeTouchListener(TouchListener fn);
+    void removeRuntimeTouchListener(int id);
+
+    // The entry of every touch, from the view or from tests. Coordinates in content points.
+    void touch(TouchEvent::Phase phase, int id, double x, double y);
+
+    // Test helpers: a whole touch with moves in steps; the clock is not advanced.
+    void tap(double x, double y, int id = 0);
+
+    void objectDestroyed(DisplayObject* obj);
+    // Deletes every layer's content and starts again with empty layers.
+    void reset();
+
+private:
+    Stage();
+    void buildLayers();
+    void collectHits(Group* g, double x, double y, std::vector<QPointer<DisplayObject>>& out, bool tap) const;
+    bool deliver(const TouchEvent& e);
+
+    struct ActiveTouch {
+        double xStart, yStart;
+        qint64 startTime;
+        double maxTravel = 0;
+    };
+    Group* root_ = nullptr;
+    Group* scenes_ = nullptr;
+    Group* overlay_ = nullptr;
+    std::map<int, QPointer<DisplayObject>> focus_;
+    std::map<int, ActiveTouch> active_;
+    std::vector<std::pair<int, TouchListener>> runtimeListeners_;
+    int nextRuntimeId_ = 1;
+};
+
+inline Stage& stage() { return Stage::instance(); }
+
+} // namespace platform

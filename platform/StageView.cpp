@@ -1,0 +1,130 @@
+#include "platform/StageView.h"
+#include "platform/Device.h"
+#include "platform/Runtime.h"
+#include "platform/Stage.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTouchEvent>
+
+namespace platform {
+
+namespace {
+// Mouse input is touch 0; real touches get ids from 1 up.
+constexpr int kMouseTouchId = 0;
+constexpr int kTouchIdBase = 1;
+} // namespace
+
+StageView::StageView(QGraphicsScene* scene) : QGraphicsView(scene) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameStyle(QFrame::NoFrame);
+    setBackgroundBrush(Qt::black);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
+    setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
+    const auto& c = Device::instance().content();
+    setSceneRect(0, 0, c.width, c.height);
+}
+
+void StageView::fit() {
+    const auto& c = Device::instance().content();
+    setSceneRect(0, 0, c.width, c.height);
+    fitInView(sceneRect(), Qt::KeepAspectRatio);
+    emit letterboxChanged();
+}
+
+void StageView::resizeEvent(QResizeEvent* e) {
+    QGraphicsView::resizeEvent(e);
+    fit();
+}
+
+QRect StageView::contentToWidget(const QRectF& content) const {
+    return mapFromScene(content).boundingRect();
+}
+
+QPointF StageView::widgetToContent(const QPointF& p) const { return mapToScene(p.toPoint()); }
+
+void StageView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    mouseDown_ = true;
+    QPointF p = mapToScene(e->position().toPoint());
+    Stage::instance().touch(TouchEvent::Began, kMouseTouchId, p.x(), p.y());
+}
+
+void StageView::mouseMoveEvent(QMouseEvent* e) {
+    if (!mouseDown_)
+        return;
+    QPointF p = mapToScene(e->position().toPoint());
+    Stage::instance().touch(TouchEvent::Moved, kMouseTouchId, p.x(), p.y());
+}
+
+void StageView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !mouseDown_)
+        return;
+    mouseDown_ = false;
+    QPointF p = mapToScene(e->position().toPoint());
+    Stage::instance().touch(TouchEvent::Ended, kMouseTouchId, p.x(), p.y());
+}
+
+void StageView::wheelEvent(QWheelEvent* e) { e->accept(); }
+
+bool StageView::viewportEvent(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        auto* te = static_cast<QTouchEvent*>(e);
+        if (te->device() && te->device()->type() != QInputDevice::DeviceType::TouchScreen)
+            return QGraphicsView::viewportEvent(e);
+        for (const QEventPoint& pt : te->points()) {
+            QPointF p = mapToScene(pt.position().toPoint());
+            const int id = kTouchIdBase + pt.id();
+            TouchEvent::Phase phase = TouchEvent::Moved;
+            if (e->type() == QEvent::TouchCancel)
+                phase = TouchEvent::Cancelled;
+            else if (pt.state() == QEventPoint::Pressed)
+                phase = TouchEvent::Began;
+            else if (pt.state() == QEventPoint::Released)
+                phase = TouchEvent::Ended;
+            else if (pt.state() == QEventPoint::Stationary)
+                continue;
+            Stage::instance().touch(phase, id, p.x(), p.y());
+        }
+        e->accept();
+        return true;
+    }
+    default:
+        return QGraphicsView::viewportEvent(e);
+    }
+}
+
+namespace {
+QString keyName(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Back)
+        return "back";
+    if (e->key() == Qt::Key_Escape)
+        return Device::instance().isAndroid() ? "back" : "escape";
+    return e->text();
+}
+} // namespace
+
+void StageView::keyPressEvent(QKeyEvent* e) {
+    if (e->isAutoRepeat())
+        return;
+    if (!Runtime::dispatchKey({keyName(e), "down"}))
+        QGraphicsView::keyPressEvent(e);
+}
+
+void StageView::keyReleaseEvent(QKeyEvent* e) {
+    if (e->isAutoRepeat())
+        return;
+    if (!Runtime::dispatchKey({keyName(e), "up"}))
+        QGraphicsView::keyReleaseEvent(e);
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The window: a QGraphicsView that letterboxes the content area into whatever size the
+// user gives it and turns mouse and touch input into stage touches. Platform pieces that
+// lay native widgets over the stage (text fields, web views) map content rectangles here.
+#include <QGraphicsView>
+#include <QRectF>
+
+namespace platform {
+
+class StageView : public QGraphicsView {
+    Q_OBJECT
+public:
+    explicit StageView(QGraphicsScene* scene);
+    // A rectangle in content points as a rectangle of this widget's pixels.
+    QRect contentToWidget(const QRectF& content) const;
+    QPointF widgetToContent(const QPointF& p) const;
+
+signals:
+    void letterboxChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void fit();
+    bool mouseDown_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the scenes of sighting reports, the partner account and the settings.
+void registerSightingsScenes();

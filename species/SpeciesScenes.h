@@ -1,0 +1,3 @@
+#pragma once
+// Registers the species-account scenes with the scene manager.
+void registerSpeciesScenes();

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless. Fails when a test fails.
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+"$top/scripts/setup.sh"
+export QT_QPA_PLATFORM=offscreen
+cd "$top/build"
+ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Draws the shell's own images into resources/essentialImages (cover, share image)."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngdraw import Canvas  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "essentialImages")
+
+
+def frond(c, x, y, scale, color):
+    # A stem with leaflets that shrink towards the tip.
+    c.line(x, y, x, y - 150 * scale, 4 * scale, color)
+    for i in range(9):
+        ly = y - 14 * scale - i * 15 * scale
+        size = (40 - i * 4) * scale
+        c.ellipse(x - size * 0.6, ly, size * 0.6, 5 * scale, color)
+        c.ellipse(x + size * 0.6, ly, size * 0.6, 5 * scale, color)
+
+
+def cover(path):
+    w, h = 367, 343  # the cover's 1834:1716 shape at a fifth
+    c = Canvas(w, h, (246, 241, 226, 255))
+    c.rect(12, 12, w - 12, h - 12, (109, 126, 71, 255))
+    c.rect(18, 18, w - 18, h - 18, (246, 241, 226, 255))
+    frond(c, w * 0.5, h - 40, 1.6, (70, 110, 60, 255))
+    frond(c, w * 0.3, h - 40, 1.1, (109, 126, 71, 255))
+    frond(c, w * 0.7, h - 40, 1.2, (90, 120, 70, 255))
+    c.save(path)
+
+
+def share(path):
+    c = Canvas(240, 240, (41, 115, 77, 255))
+    c.circle(120, 120, 90, (246, 241, 226, 255))
+    frond(c, 120, 200, 1.0, (41, 115, 77, 255))
+    c.save(path)
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    cover(os.path.join(OUT, "cover.png"))
+    share(os.path.join(OUT, "share.png"))
