@@ -80,8 +80,7 @@ void Clock::advance(int ms) {
     if (d->manualNow < target) {
         // The remainder moves time without a frame, so timers due by then still fire.
         d->manualNow = target;
-        tick(d->manualNow);
-        frames_--; // not a frame
+        tick(d->manualNow, false);
     }
 }
 
@@ -99,9 +98,8 @@ void Clock::reset() {
     d->elapsed.restart();
 }
 
-void Clock::tick(double nowMs) {
+void Clock::tick(double nowMs, bool frame) {
     d->nowMs = nowMs;
-    frames_++;
     // Timers first, in due order; a timer may add or cancel others.
     for (;;) {
         Handle next = 0;
@@ -122,6 +120,9 @@ void Clock::tick(double nowMs) {
             d->timers.erase(it);
         Runtime::guarded("timer", fn);
     }
+    if (!frame)
+        return;
+    frames_++;
     std::vector<Handle> handles;
     handles.reserve(d->frameListeners.size());
     for (auto& [h, fn] : d->frameListeners)

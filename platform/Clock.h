@@ -36,7 +36,7 @@ public:
 
 private:
     Clock();
-    void tick(double nowMs);
+    void tick(double nowMs, bool frame = true);
     struct Private;
     Private* d;
     bool manual_ = false;

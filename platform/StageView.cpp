@@ -32,7 +32,11 @@ StageView::StageView(QGraphicsScene* scene) : QGraphicsView(scene) {
 void StageView::fit() {
     const auto& c = Device::instance().content();
     setSceneRect(0, 0, c.width, c.height);
-    fitInView(sceneRect(), Qt::KeepAspectRatio);
+    // Our own fit: fitInView keeps a margin of a few pixels.
+    const QSize vp = viewport()->size();
+    const double k = std::min(vp.width() / c.width, vp.height() / c.height);
+    setTransform(QTransform::fromScale(k, k));
+    centerOn(c.width / 2, c.height / 2);
     emit letterboxChanged();
 }
 

@@ -135,7 +135,7 @@ Handle start(DisplayObject* obj, TweenParams p) {
     Handle h = reg().next++;
     if (!obj)
         return h;
-    Tween t{obj, std::move(p), Clock::instance().now()};
+    Tween t{obj, std::move(p), Clock::instance().now(), false, {}};
     if (t.params.time <= 0 && t.params.delay <= 0) {
         // Time 0 applies at once.
         advanceTween(t, t.start);

@@ -1,4 +1,395 @@
+// The platform layer itself: touches, focus, taps, the clock, transitions, scenes and
+// the letterbox.
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Display.h"
+#include "platform/Native.h"
+#include "platform/Runtime.h"
+#include "platform/Scene.h"
+#include "platform/Stage.h"
+#include "platform/StageView.h"
+#include "platform/Transition.h"
+#include "support/TestSupport.h"
+
+#include <QGraphicsScene>
 #include <QtTest>
-class TestPlatform : public QObject { Q_OBJECT private slots: void nothing() {} };
+
+using namespace platform;
+using testsupport::advance;
+
+namespace {
+
+// A scene that records its phases into a shared log.
+class PhaseScene : public Scene {
+public:
+    PhaseScene(QString n, QStringList* log) : n_(std::move(n)), log_(log) {}
+    void create(const SceneParams&) override { *log_ << n_ + ":create"; }
+    void willShow(const SceneParams& p) override {
+        *log_ << n_ + ":willShow" + (isFromBack(p) ? "(back)" : "");
+    }
+    void didShow(const SceneParams&) override { *log_ << n_ + ":didShow"; }
+    void willHide() override { *log_ << n_ + ":willHide"; }
+    void didHide() override { *log_ << n_ + ":didHide"; }
+    void destroy() override { *log_ << n_ + ":destroy"; }
+
+private:
+    QString n_;
+    QStringList* log_;
+};
+
+} // namespace
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Scratch> scratch;
+
+private slots:
+    void init() { scratch = testsupport::startPlatform(); }
+
+    void touchGoesTopmostFirstAndFallsThrough() {
+        Group* g = new Group(&stage().overlay());
+        auto* below = new Rect(g, 100, 100);
+        below->setPosition(50, 50);
+        auto* above = new Rect(g, 100, 100);
+        above->setPosition(50, 50);
+        QStringList log;
+        bool aboveTakes = false;
+        below->addTouchListener([&](const TouchEvent& e) {
+            log << "below" + QString::number(e.phase);
+            return true;
+        });
+        above->addTouchListener([&](const TouchEvent&) {
+            log << "above";
+            return aboveTakes;
+        });
+        g->addTouchListener([&](const TouchEvent&) {
+            log << "group";
+            return true;
+        });
+        stage().touch(TouchEvent::Began, 0, 60, 60);
+        QCOMPARE(log, QStringList({"above", "below0"}));
+
+        log.clear();
+        aboveTakes = true;
+        stage().touch(TouchEvent::Began, 1, 60, 60);
+        QCOMPARE(log, QStringList({"above"}));
+
+        // A hidden object is skipped unless it is hit-testable.
+        log.clear();
+        above->setVisible(false);
+        stage().touch(TouchEvent::Began, 2, 60, 60);
+        QCOMPARE(log, QStringList({"below0"}));
+        log.clear();
+        above->setHitTestable(true);
+        stage().touch(TouchEvent::Began, 3, 60, 60);
+        QCOMPARE(log, QStringList({"above"}));
+
+        // Outside both rectangles the group, which only gets its children's touches, stays silent.
+        log.clear();
+        stage().touch(TouchEvent::Began, 4, 200, 200);
+        QVERIFY(log.isEmpty());
+    }
+
+    void focusKeepsTheTouchAndUntakenTouchesReachTheRuntime() {
+        auto* a = new Rect(&stage().overlay(), 50, 50);
+        a->setPosition(25, 25);
+        QList<TouchEvent> got;
+        a->addTouchListener([&](const TouchEvent& e) {
+            got << e;
+            if (e.phase == TouchEvent::Began)
+                stage().setFocus(e.target, e.id);
+            return true;
+        });
+        QList<TouchEvent> untaken;
+        stage().addRuntimeTouchListener([&](const TouchEvent& e) {
+            untaken << e;
+            return true;
+        });
+        stage().touch(TouchEvent::Began, 7, 20, 20);
+        stage().touch(TouchEvent::Moved, 7, 300, 300); // far outside, still focused
+        stage().touch(TouchEvent::Ended, 7, 300, 310);
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(got[2].phase, TouchEvent::Ended);
+        QCOMPARE(got[2].xStart, 20.0);
+        QCOMPARE(got[2].yStart, 20.0);
+        QVERIFY(untaken.isEmpty());
+        QVERIFY(!stage().focus(7));
+
+        stage().touch(TouchEvent::Began, 8, 200, 200);
+        QCOMPARE(untaken.size(), 1);
+        QCOMPARE(untaken[0].x, 200.0);
+    }
+
+    void focusedObjectDestroyedMidTouchDropsTheFocus() {
+        auto* a = new Rect(&stage().overlay(), 50, 50);
+        a->setPosition(25, 25);
+        a->addTouchListener([](const TouchEvent& e) {
+            stage().setFocus(e.target, e.id);
+            return true;
+        });
+        stage().touch(TouchEvent::Began, 0, 20, 20);
+        QVERIFY(stage().focus(0) == a);
+        a->removeSelf();
+        QVERIFY(!stage().focus(0));
+        stage().touch(TouchEvent::Ended, 0, 20, 20); // no crash
+    }
+
+    void tapFollowsAShortTouchOnly() {
+        auto* a = new Rect(&stage().overlay(), 100, 100);
+        a->setPosition(50, 50);
+        int taps = 0;
+        a->addTapListener([&](const TapEvent&) {
+            ++taps;
+            return true;
+        });
+        testsupport::tap(40, 40);
+        QCOMPARE(taps, 1);
+        testsupport::drag(40, 40, 40, 70, 5, 80);
+        QCOMPARE(taps, 1);
+    }
+
+    void clippingContainerHidesTouchesOutsideIt() {
+        auto* box = new Container(&stage().overlay(), 100, 100);
+        box->setPosition(50, 50);
+        auto* inner = new Rect(box, 300, 300);
+        int hits = 0;
+        inner->addTouchListener([&](const TouchEvent&) {
+            ++hits;
+            return true;
+        });
+        stage().touch(TouchEvent::Began, 0, 60, 60);
+        stage().touch(TouchEvent::Began, 1, 140, 140);
+        QCOMPARE(hits, 1);
+    }
+
+    void timersAndFramesFollowTheManualClock() {
+        QStringList log;
+        platform::clock().after(10, [&] { log << "once"; });
+        auto rep = platform::clock().every(100, [&] { log << "tick"; });
+        auto cancelled = platform::clock().after(50, [&] { log << "never"; });
+        platform::clock().cancel(cancelled);
+        int frames = 0;
+        platform::clock().onFrame([&] { ++frames; });
+        advance(9);
+        QVERIFY(log.isEmpty());
+        advance(300);
+        QCOMPARE(log, QStringList({"once", "tick", "tick", "tick"}));
+        QCOMPARE(frames, 18); // 309 ms at 60 Hz
+        platform::clock().cancel(rep);
+        advance(200);
+        QCOMPARE(log.size(), 4);
+    }
+
+    void transitionsEaseAndComplete() {
+        auto* r = new Rect(&stage().overlay(), 10, 10);
+        r->setPosition(0, 0);
+        bool done = false;
+        TweenParams p;
+        p.x = 100;
+        p.alpha = 0;
+        p.time = 400;
+        p.easing = Easing::OutExpo;
+        p.onComplete = [&] { done = true; };
+        transition::to(r, p);
+        advance(200);
+        QVERIFY(r->x() > 90 && r->x() < 100); // out-expo is nearly there halfway
+        QVERIFY(!done);
+        advance(250);
+        QCOMPARE(r->x(), 100.0);
+        QCOMPARE(r->alpha(), 0.0);
+        QVERIFY(done);
+
+        // Time 0 applies at once; a cancelled transition never completes.
+        TweenParams now;
+        now.y = 33;
+        now.time = 0;
+        transition::to(r, now);
+        QCOMPARE(r->y(), 33.0);
+        bool late = false;
+        TweenParams slow;
+        slow.x = 0;
+        slow.time = 300;
+        slow.onComplete = [&] { late = true; };
+        transition::to(r, slow);
+        advance(100);
+        transition::cancelAll(r);
+        advance(400);
+        QVERIFY(!late);
+        QVERIFY(r->x() > 0);
+    }
+
+    void transitionOnRemovedObjectIsDropped() {
+        auto* r = new Rect(&stage().overlay(), 10, 10);
+        bool done = false;
+        TweenParams p;
+        p.x = 100;
+        p.time = 300;
+        p.onComplete = [&] { done = true; };
+        transition::to(r, p);
+        advance(100);
+        r->removeSelf();
+        advance(400);
+        QVERIFY(!done);
+        QCOMPARE(transition::activeCount(), 0);
+    }
+
+    void scenePhasesRunInOrder() {
+        QStringList log;
+        composer().registerScene("A", [&] { return std::make_unique<PhaseScene>("A", &log); });
+        composer().registerScene("B", [&] { return std::make_unique<PhaseScene>("B", &log); });
+        composer().gotoScene("A");
+        QCOMPARE(log, QStringList({"A:create", "A:willShow", "A:didShow"}));
+        log.clear();
+        composer().gotoScene("B", SceneEffect::FromRight, 300);
+        QCOMPARE(log, QStringList({"A:willHide", "B:create", "B:willShow"}));
+        advance(150);
+        QVERIFY(composer().scene("B")->view()->x() > 0);
+        advance(200);
+        QCOMPARE(log, QStringList({"A:willHide", "B:create", "B:willShow", "A:didHide", "B:didShow"}));
+        QVERIFY(!composer().scene("A")->view()->isVisible());
+        QCOMPARE(composer().scene("B")->view()->x(), 0.0);
+        log.clear();
+        composer().gotoScene("A", SceneEffect::FromLeft, 300, backParams());
+        advance(400);
+        QCOMPARE(log, QStringList({"B:willHide", "A:willShow(back)", "B:didHide", "A:didShow"}));
+        log.clear();
+        composer().removeScene("B");
+        QCOMPARE(log, QStringList({"B:destroy"}));
+        QVERIFY(!composer().scene("B"));
+        composer().removeAll(); // the scenes log into this test's list
+    }
+
+    void sharedVariablesKeepTheirTypes() {
+        vars().set<QString>("curLocation", "noloc");
+        vars().set<int>("curSpeciesIndex", 3);
+        QCOMPARE(vars().text("curLocation"), QString("noloc"));
+        QCOMPARE(vars().number("curSpeciesIndex"), 3);
+        QCOMPARE(vars().text("curSpeciesIndex", "absent"), QString("absent")); // wrong type reads as absent
+        QVERIFY(!vars().has("nothing"));
+    }
+
+    void contentArea_data() {
+        QTest::addColumn<int>("pw");
+        QTest::addColumn<int>("ph");
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("h");
+        QTest::newRow("iphone-x") << 1125 << 2436 << 320.0 << 693.0;
+        QTest::newRow("ipad") << 768 << 1024 << 360.0 << 480.0;
+        QTest::newRow("iphone-4") << 640 << 960 << 320.0 << 480.0;
+        QTest::newRow("android") << 1080 << 1920 << 320.0 << 569.0;
+    }
+    void contentArea() {
+        QFETCH(int, pw);
+        QFETCH(int, ph);
+        QFETCH(double, w);
+        QFETCH(double, h);
+        ContentArea a = ContentArea::forScreen(pw, ph);
+        QCOMPARE(a.width, w);
+        QCOMPARE(a.height, h);
+    }
+
+    void iosProfileHasASafeArea() {
+        ContentArea a = ContentArea::forProfile(DeviceProfile::ios());
+        QVERIFY(a.safeY > 30 && a.safeY < 45);
+        QVERIFY(a.safeHeight < a.height - 60);
+        QCOMPARE(a.safeWidth, a.width);
+    }
+
+    void letterboxMapsContentIntoTheWindow() {
+        QGraphicsScene scene;
+        StageView view(&scene);
+        view.resize(720, 640); // wider than the 320 x 569 content: bars left and right
+        view.show();
+        QCoreApplication::processEvents();
+        QSignalSpy spy(&view, &StageView::letterboxChanged);
+        view.resize(720, 640 * 2);
+        QCoreApplication::processEvents();
+        QVERIFY(spy.count() >= 1);
+        const QRect r = view.contentToWidget(QRectF(0, 0, 320, 569));
+        QVERIFY(qAbs(r.width() - 720) <= 2);
+        QVERIFY(qAbs(r.height() - 1280) <= 3);
+        const QPointF p = view.widgetToContent(view.contentToWidget(QRectF(100, 200, 1, 1)).topLeft());
+        QVERIFY(qAbs(p.x() - 100) < 1.5 && qAbs(p.y() - 200) < 1.5);
+    }
+
+    void imageVariantFollowsContentScale() {
+        QTemporaryDir dir;
+        QImage one(10, 10, QImage::Format_ARGB32), two(20, 20, QImage::Format_ARGB32),
+            four(40, 40, QImage::Format_ARGB32);
+        one.save(dir.path() + "/pic.png");
+        two.save(dir.path() + "/pic@2x.png");
+        four.save(dir.path() + "/pic@4x.png");
+        double scale = 0;
+        // The android profile's 1080 px over 320 points is above 3: the @4x file.
+        QString chosen = Image::variantPath(dir.path() + "/pic.png", &scale);
+        QVERIFY(chosen.endsWith("pic@4x.png"));
+        Image img(nullptr, dir.path() + "/pic.png");
+        QCOMPARE(img.naturalWidth(), 10.0);
+        Device::instance().configure([] {
+            DeviceProfile p = DeviceProfile::android();
+            p.pixelWidth = 640;
+            p.pixelHeight = 960;
+            return p;
+        }());
+        chosen = Image::variantPath(dir.path() + "/pic.png", &scale);
+        QVERIFY(chosen.endsWith("pic@2x.png"));
+        QCOMPARE(scale, 2.0);
+    }
+
+    void textMeasuresAndResolvesFonts() {
+        Text t(nullptr, "Quillfern", "HelveticaBold", 20);
+        QVERIFY(t.width() > 40);
+        QVERIFY(t.height() >= 20);
+        QCOMPARE(t.resolvedFamily(), QString("Liberation Sans"));
+        Text wrapped(nullptr, "a long line of words that must wrap into several lines", "Helvetica", 14, 80, 0,
+                     TextAlign::Center);
+        QCOMPARE(wrapped.width(), 80.0);
+        QVERIFY(wrapped.height() > 2 * t.height());
+    }
+
+    void exceptionsReachTheUnhandledErrorListener() {
+        QString message;
+        Runtime::setUnhandledErrorListener([&](const QString& m, const QString& stack) {
+            message = m;
+            QVERIFY(stack.contains("timer"));
+        });
+        platform::clock().after(5, [] { throw std::runtime_error("boom"); });
+        advance(20);
+        QCOMPARE(message, QString("boom"));
+    }
+
+    void alertsAreAnsweredAsync() {
+        int pressed = -1;
+        auto h = native::showAlert("T", "M", {"A", "B"}, [&](int i) { pressed = i; });
+        QCOMPARE(native::pendingAlerts().size(), 1);
+        QVERIFY(native::answerAlert(h, 1));
+        QCOMPARE(pressed, 1);
+        QVERIFY(native::pendingAlerts().isEmpty());
+    }
+
+    void mailFormEncodesItsParts() {
+        const QUrl u = native::mailtoUrl("help@example.org", "Support: a & b", "line 1\nline 2");
+        const QString s = u.toString(QUrl::FullyEncoded);
+        QVERIFY(s.startsWith("mailto:help@example.org?subject="));
+        QVERIFY(s.contains("%26"));
+        QVERIFY(s.contains("%0A"));
+        QVERIFY(!s.contains(' '));
+    }
+
+    void optionsParse() {
+        QString err;
+        RunOptions o = RunOptions::parse({"--device", "ios", "--screen", "768x1024", "--lang", "es-MX",
+                                          "--setting", "contentServer=http://127.0.0.1:9/"},
+                                         nullptr, &err);
+        QVERIFY(err.isEmpty());
+        QCOMPARE(o.device, QString("ios"));
+        QCOMPARE(o.screenWidth, 768);
+        QCOMPARE(o.language, QString("es-MX"));
+        QCOMPARE(o.settings, QStringList({"contentServer=http://127.0.0.1:9/"}));
+        RunOptions::parse({"--screen", "wide"}, nullptr, &err);
+        QVERIFY(!err.isEmpty());
+    }
+};
+
 QTEST_MAIN(TestPlatform)
 #include "test_platform.moc"
