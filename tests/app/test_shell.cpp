@@ -1,0 +1,494 @@
+// The app shell: edition sheet, terms, release check, helpers, splash and start-up.
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/LocalizableStrings.h"
+#include "app/ReleaseManager.h"
+#include "app/SplashScreen.h"
+#include "app/Specs.h"
+#include "app/Startup.h"
+#include "app/TopBanner.h"
+#include "app/Utils.h"
+#include "platform/Device.h"
+#include "platform/Native.h"
+#include "platform/Runtime.h"
+#include "platform/Scene.h"
+#include "platform/Stage.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using platform::vars;
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of the shipped resources whose sheet has one cell of this edition replaced.
+QString resourcesWith(QTemporaryDir& dir, const QString& field, const QString& value) {
+    const QString src = testsupport::sourceDir() + "/resources";
+    const QString dst = dir.path() + "/resources";
+    QDir().mkpath(dst);
+    for (const QString& f : QDir(src).entryList(QDir::Files))
+        QFile::copy(src + "/" + f, dst + "/" + f);
+    QFile::link(src + "/essentialImages", dst + "/essentialImages");
+    QString csv = QString::fromUtf8(read(src + "/specsSheet.csv"));
+    QStringList lines = csv.split('\n');
+    const QStringList keys = lines[0].split(',');
+    for (QString& line : lines) {
+        if (!line.startsWith("quiquistart"))
+            continue;
+        QStringList cells = line.split(',');
+        // Braced cells hold commas; walk cell by cell keeping brace depth.
+        QStringList merged;
+        QString cur;
+        int depth = 0;
+        for (const QString& c : cells) {
+            cur = cur.isEmpty() && depth == 0 ? c : cur + "," + c;
+            depth += c.count('{') - c.count('}');
+            if (depth == 0) {
+                merged << cur;
+                cur.clear();
+            }
+        }
+        merged[keys.indexOf(field)] = value;
+        line = merged.join(',');
+    }
+    write(dst + "/specsSheet.csv", lines.join('\n').toUtf8());
+    return dst;
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Scratch> scratch;
+    QString docs(const QString& name) const { return scratch->documents() + "/" + name; }
+
+private slots:
+    void init() { scratch = testsupport::startPlatform(); }
+
+    // ---- edition sheet ----
+
+    void sheetParse_data() {
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QVariantMap>("expected");
+        const QString keys = "lookupKeyStart,a,b,c,lookupKeyEnd\n";
+        QTest::newRow("quoted braces keep commas")
+            << keys + "xxstart,\"{one,two,three}\",t,u,xxend"
+            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", QStringList{"one", "two", "three"}}, {"b", "t"},
+                           {"c", "u"}};
+        QTest::newRow("comma without braces shifts values")
+            << keys + "xxstart,x,y,z,xxend"
+            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", "x"}, {"b", "y"}, {"c", "z"}};
+        QTest::newRow("text with a comma splits")
+            << keys + "xxstart,one, two,three,xxend"
+            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", "one"}, {"b", " two"}, {"c", "three"}};
+        QTest::newRow("empty cell, booleans, empty lists")
+            << keys + "xxstart,,TRUE,true,xxend"
+            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", ""}, {"b", true}, {"c", "true"}};
+        QTest::newRow("nested and empty braces give empty lists")
+            << keys + "xxstart,{},{x,{y}},FALSE,xxend"
+            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", QStringList{}}, {"b", QStringList{}}, {"c", false}};
+        QTest::newRow("empty key cell moves values one key earlier")
+            << "lookupKeyStart,a,,c,lookupKeyEnd\nxxstart,1,2,3,xxend"
+            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", "1"}, {"c", "2"}};
+        QTest::newRow("list items keep blanks before commas, TRUE stays text")
+            << keys + "xxstart,\"{TRUE , b,c}\",,,xxend"
+            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", QStringList{"TRUE ", "b", "c"}}, {"b", ""},
+                           {"c", ""}};
+        QTest::newRow("rows of other editions are ignored")
+            << keys + "yystart,n,n,n,yyend\nxxstart,1,2,3,xxend"
+            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", "1"}, {"b", "2"}, {"c", "3"}};
+    }
+    void sheetParse() {
+        QFETCH(QString, csv);
+        QFETCH(QVariantMap, expected);
+        QCOMPARE(Specs::parseSheet(csv, "xx"), expected);
+    }
+
+    void sheetWithoutMarkersNamesWhatIsMissing() {
+        try {
+            Specs::parseSheet("lookupKeyStart,a,lookupKeyEnd\nnothing here", "quiqui");
+            QFAIL("no error");
+        } catch (const SpecsError& e) {
+            QVERIFY(QString(e.what()).contains("quiquistart"));
+        }
+    }
+
+    void suffixRule_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("folder and dot") << "tutorial/slide.v2" << "tutorial_qf/slide.v2";
+        QTest::newRow("plain") << "thumbnails" << "thumbnails_qf";
+        QTest::newRow("file") << "species.json" << "species_qf.json";
+        QTest::newRow("none") << "none" << "none";
+    }
+    void suffixRule() {
+        QFETCH(QString, value);
+        QFETCH(QString, result);
+        QCOMPARE(Specs::applySuffix(value, "_qf"), result);
+    }
+
+    void shippedSheetBuildsTheEdition() {
+        const Specs& s = Specs::get();
+        QCOMPARE(s.app, QString("quillfern"));
+        QCOMPARE(s.text("title"), QString("Quillfern"));
+        QCOMPARE(s.text("speciesCache"), QString("species_qf.json"));
+        QCOMPARE(s.list("mainTabs").first(), QString("Contents"));
+        QVERIFY(s.flag("startWithTutorial"));
+        QCOMPARE(s.contentFolders["photos"].resource, QString("photos_qf"));
+        QCOMPARE(s.contentFolders["photos"].documents, QString("photos"));
+        QVERIFY(s.content.contains("sightings"));
+        QCOMPARE(s.projectIDs.value("Ridge Survey 2026"), 102); // blanks around the name dropped
+        QVERIFY(!s.usesRemoteDownload);
+        // Android: no Accept-Encoding.
+        QVERIFY(!s.getHeaders.contains("Accept-Encoding"));
+        QCOMPARE(s.getHeaders["QARN-Device-Display-Size"], QString("1080x1920"));
+        QCOMPARE(s.getHeaders["User-Agent"], QString("Quillfern/1.0-1 (Android; en-US) ROruzeru"));
+        const HeaderTable es = s.headersForLanguage("es-MX");
+        QCOMPARE(es["Accept-Language"], QString("es-MX;q=0.8"));
+        QCOMPARE(es["User-Agent"], QString("Quillfern/1.0-1 (Android; es-MX) ROruzeru"));
+        QCOMPARE(s.getHeaders["Accept-Language"], QString("en, en-us;q=0.8"));
+    }
+
+    void iosHeaders() {
+        Specs s = Specs::build(testsupport::sourceDir() + "/resources", scratch->documents(), "ios", 1125, 2436);
+        QCOMPARE(s.getHeaders["Accept-Encoding"], QString("gzip"));
+        QCOMPARE(s.getHeaders["QARN-Device-Type"], QString("iOS-x86_64"));
+    }
+
+    void projectListIdIsTheFirstDigitRun() {
+        QTemporaryDir dir;
+        const QString res = resourcesWith(dir, "projectIDsFile", "projects2");
+        write(res + "/projects2_qf.txt", "h1\nh2\n7 | Survey 2025 \r\n8|Fern Watch\n9|Fern Watch\n");
+        Specs s = Specs::build(res, scratch->documents(), "android", 1080, 1920);
+        QCOMPARE(s.projectIDs.value("Survey 2025"), 7);
+        QCOMPARE(s.projectIDs.value("Fern Watch"), 9);
+        write(res + "/projects2_qf.txt", "h1\nh2\nno bar here\n");
+        QVERIFY_THROWS_EXCEPTION(SpecsError, Specs::build(res, scratch->documents(), "android", 1080, 1920));
+    }
+
+    void stampIsSeededOnlyWhenMissing() {
+        const QString stamp = docs("lastUpdateDatetime.txt");
+        Specs::build(testsupport::sourceDir() + "/resources", scratch->documents(), "android", 1, 1);
+        QCOMPARE(read(stamp), read(testsupport::sourceDir() + "/resources/preloadedDatetime.txt"));
+        write(stamp, "20270101120000");
+        Specs::build(testsupport::sourceDir() + "/resources", scratch->documents(), "android", 1, 1);
+        QCOMPARE(read(stamp), QByteArray("20270101120000"));
+    }
+
+    // ---- terms ----
+
+    void terms_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("apostrophes") << "lastName" << "es" << "'Segundo' Nombre";
+        QTest::newRow("nearby en") << "nearbySpecies" << "en" << "Nearby";
+        QTest::newRow("nearby es") << "nearbySpecies" << "ES" << "Especies cercanas";
+        QTest::newRow("colon en") << "seasonalAbundance" << "en" << "Seasonal Abundance:";
+        QTest::newRow("colon es") << "seasonalAbundance" << "es" << "Abundancia estacional:";
+        QTest::newRow("other language") << "cancel" << "fr" << "";
+    }
+    void terms() {
+        QFETCH(QString, key);
+        QFETCH(QString, lang);
+        QFETCH(QString, text);
+        QCOMPARE(LocalizableStrings::getTerm(key, lang), text);
+    }
+
+    // ---- release check ----
+
+    void releaseCheck() {
+        const QString d = scratch->documents();
+        write(d + "/storedAppVersion.txt", "1.1.0");
+        write(d + "/speciesen-US.sql", "x");
+        QVERIFY(!ReleaseManager::manage(d, "1.1.0"));
+        QVERIFY(QFile::exists(d + "/speciesen-US.sql"));
+
+        write(d + "/storedAppVersion.txt", "1.1.0\n"); // a line end counts as another version
+        write(d + "/list.json", "{}");
+        write(d + "/credquillfern.txt", "user");
+        write(d + "/rangemaps/000042/map.png", "x");
+        write(d + "/photos/000042/p.jpg", "x");
+        write(d + "/illustrations/000042/list.json.bak", "keep");
+        write(d + "/illustrations/000042/a.jpg", "x");
+        write(d + "/thumbnails_qf/t.png", "x");
+        QVERIFY(ReleaseManager::manage(d, "1.1.0"));
+        QCOMPARE(read(d + "/storedAppVersion.txt"), QByteArray("1.1.0"));
+        QVERIFY(!QFile::exists(d + "/speciesen-US.sql"));
+        QVERIFY(!QFile::exists(d + "/credquillfern.txt"));
+        QVERIFY(QFile::exists(d + "/list.json"));
+        QVERIFY(!QFileInfo::exists(d + "/rangemaps"));
+        QVERIFY(!QFileInfo::exists(d + "/thumbnails_qf"));
+        QVERIFY(QFile::exists(d + "/photos/000042/p.jpg"));
+        QVERIFY(QFile::exists(d + "/illustrations/000042/list.json.bak"));
+        QVERIFY(!QFile::exists(d + "/illustrations/000042/a.jpg"));
+    }
+
+    // ---- helpers ----
+
+    void extendTaxon_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("padded");
+        QTest::newRow("42") << "42" << "000042";
+        QTest::newRow("seven digits") << "1234567" << "1234567";
+        QTest::newRow("text 7") << "7" << "000007";
+        QTest::newRow("six") << "123456" << "123456";
+    }
+    void extendTaxon() {
+        QFETCH(QString, id);
+        QFETCH(QString, padded);
+        QCOMPARE(Utils::extendTaxon(id), padded);
+        QCOMPARE(Utils::extendTaxon(id.toLongLong()), padded);
+    }
+
+    void fileHelpers() {
+        const QString missing = docs("missing.txt");
+        QVERIFY(!Utils::readFile(missing).has_value());
+        QVERIFY(!Utils::deleteFile(missing));
+        QVERIFY(!Utils::fileExists(""));
+        QVERIFY(Utils::writeFile(docs("a.txt"), "hello"));
+        QCOMPARE(*Utils::readFile(docs("a.txt")), QString("hello"));
+        QVERIFY(Utils::deleteFile(docs("a.txt")));
+        QVERIFY(!Utils::fileExists(docs("a.txt")));
+        QVariantMap inner{{"k", 1}};
+        QVariantMap outer{{"x", inner}, {"y", inner}};
+        QVariant copy = Utils::duplicateTable(outer);
+        QCOMPARE(copy.toMap()["y"].toMap()["k"].toInt(), 1);
+    }
+
+    void updateTextKeepsARightAnchor() {
+        auto* t = DisplayFunctions::createDisplayText("short", "Helvetica", 14, 1, 0.5, 300, 20,
+                                                      &platform::stage().overlay());
+        const double right = t->contentBounds().xMax;
+        DisplayFunctions::updateText(t, "a much longer text than before");
+        QCOMPARE(t->x(), 300.0);
+        QCOMPARE(t->anchorX(), 1.0);
+        QVERIFY(qAbs(t->contentBounds().xMax - right) < 0.01);
+        QVERIFY(t->contentBounds().xMin < right - 100);
+    }
+
+    // ---- splash ----
+
+    void splashCreditsGaps() {
+        platform::composer().registerScene("SplashScreen", [] { return std::make_unique<SplashScreen>(); });
+        platform::composer().gotoScene("SplashScreen");
+        platform::Group* v = platform::composer().current()->view();
+        // The subtitle lines, bottom up: "Greenleaf Press" (18) then "in association with" (12).
+        QList<platform::Text*> texts;
+        for (int i = 0; i < v->numChildren(); ++i)
+            if (auto* t = qobject_cast<platform::Text*>(v->child(i)))
+                texts << t;
+        auto find = [&](const QString& s) {
+            for (auto* t : texts)
+                if (t->text() == s)
+                    return t;
+            return static_cast<platform::Text*>(nullptr);
+        };
+        auto* last = find("Greenleaf Press");
+        auto* assoc = find("in association with");
+        auto* company = find("Quillfern Labs");
+        QVERIFY(last && assoc && company);
+        QCOMPARE(last->y(), S().H * 0.97);
+        QVERIFY(qAbs(assoc->y() - (last->y() - last->height() - 2)) < 1e-6); // size 18: 2 points
+        QVERIFY(qAbs(company->y() - (assoc->y() - assoc->height() - 8)) < 1e-6); // size 12: 8 points
+        // Touches on the splash do nothing.
+        bool reached = false;
+        platform::stage().addRuntimeTouchListener([&](const platform::TouchEvent&) { return reached = true; });
+        testsupport::tap(S().CENTERX, S().CENTERY);
+        QVERIFY(!reached);
+    }
+
+    void splashImageFillsTheWidth_data() {
+        QTest::addColumn<int>("pw");
+        QTest::addColumn<int>("ph");
+        QTest::addColumn<double>("lift");
+        QTest::newRow("iphone-x") << 1125 << 2436 << 4.0;
+        QTest::newRow("other") << 1125 << 2437 << 0.0;
+    }
+    void splashImageFillsTheWidth() {
+        QFETCH(int, pw);
+        QFETCH(int, ph);
+        QFETCH(double, lift);
+        QTemporaryDir dir;
+        const QString res = resourcesWith(dir, "splashImage", "splash.png");
+        QImage img(640, 400, QImage::Format_ARGB32);
+        img.fill(Qt::green);
+        img.save(res + "/splash.png");
+        scratch = testsupport::startPlatform("ios", pw, ph, res);
+        globals::setScreenMetrics();
+        platform::composer().registerScene("SplashScreen", [] { return std::make_unique<SplashScreen>(); });
+        platform::composer().gotoScene("SplashScreen");
+        platform::Group* v = platform::composer().current()->view();
+        platform::Image* shown = nullptr;
+        for (int i = 0; i < v->numChildren(); ++i)
+            if (auto* im = qobject_cast<platform::Image*>(v->child(i)))
+                shown = im;
+        QVERIFY(shown);
+        QCOMPARE(shown->width(), 320.0); // 640 pixels drawn at half size
+        QCOMPARE(shown->height(), 200.0);
+        QCOMPARE(shown->y(), S().CENTERY - lift);
+    }
+
+    // ---- start-up ----
+
+    void firstLaunchShowsTheTutorialThenTheList() {
+        testsupport::runStartup();
+        QCOMPARE(platform::composer().currentName(), QString("TutorialView"));
+        QVERIFY(vars().flag("isFirstRun"));
+        QCOMPARE(read(docs("checkFirst.txt")), QByteArray("first"));
+        QCOMPARE(read(docs("storedAppVersion.txt")), QByteArray("1.1.0"));
+        for (const char* k : {"topBanner", "topBannerSpecies"})
+            QVERIFY(!vars().get<TopBannerPtr>(k)->isShown());
+        QCOMPARE(vars().text("sortType"), QString("COMNAME"));
+        QCOMPARE(vars().text("curLocation"), QString("noloc"));
+        QCOMPARE(vars().text("nameType"), QString("commonName"));
+        QCOMPARE(vars().get<QVariantMap>("languageChanged")["species"].toBool(), false);
+
+        // Second launch on the same documents.
+        const QString documents = scratch->documents();
+        platform::RunOptions o;
+        o.documentsDir = documents;
+        o.temporaryDir = scratch->temporary();
+        o.resourceDir = testsupport::sourceDir() + "/resources";
+        platform::Runtime::startForTest(o);
+        Specs::resetForTest();
+        testsupport::runStartup();
+        QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
+        QVERIFY(!vars().flag("isFirstRun", true));
+        QVERIFY(vars().get<TopBannerPtr>("topBanner")->isShown());
+    }
+
+    void splashStaysForTwoSeconds() {
+        Startup::main();
+        QCOMPARE(platform::composer().currentName(), QString("SplashScreen"));
+        testsupport::advance(1990);
+        QCOMPARE(platform::composer().currentName(), QString("SplashScreen"));
+        testsupport::advance(20);
+        QCOMPARE(platform::composer().currentName(), QString("TutorialView"));
+    }
+
+    void withoutTutorialTheListComesFirst() {
+        QTemporaryDir dir;
+        const QString res = resourcesWith(dir, "startWithTutorial", "FALSE");
+        scratch = testsupport::startPlatform("android", 0, 0, res);
+        testsupport::runStartup();
+        QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
+        QVERIFY(!QFile::exists(docs("checkFirst.txt")));
+    }
+
+    void interfaceLanguage_data() {
+        QTest::addColumn<QString>("pref");
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("french") << "fr-FR" << "en-US";
+        QTest::newRow("mexico") << "es-MX" << "es-mx";
+        QTest::newRow("britain") << "EN-GB" << "en-gb";
+    }
+    void interfaceLanguage() {
+        QFETCH(QString, pref);
+        QFETCH(QString, lang);
+        QCOMPARE(Startup::interfaceLanguage(pref), lang);
+    }
+
+    void updateFlagIsExactlyTrue() {
+        QVERIFY(!Startup::readUpdateAvailable());
+        write(docs("updateAvailable.txt"), "true\n");
+        QVERIFY(!Startup::readUpdateAvailable());
+        write(docs("updateAvailable.txt"), "true");
+        QVERIFY(Startup::readUpdateAvailable());
+    }
+
+    void bannersAndTheBackKey() {
+        write(docs("checkFirst.txt"), "first");
+        testsupport::runStartup();
+        int backs = 0;
+        auto species = vars().get<TopBannerPtr>("topBannerSpecies");
+        species->backAction = [&] { ++backs; };
+        auto changeBanner = vars().get<std::function<void(const QString&)>>("changeBanner");
+        changeBanner("topBannerSpecies");
+        QVERIFY(species->isShown());
+        changeBanner("none");
+        QVERIFY(!species->isShown());
+        QVERIFY(vars().has("onBackButton")); // hiding leaves the action
+        changeBanner("topBanner");
+        // One press, down and up: one back action.
+        QVERIFY(platform::Runtime::dispatchKey({"back", "down"}));
+        QVERIFY(platform::Runtime::dispatchKey({"back", "up"}));
+        QCOMPARE(backs, 1);
+    }
+
+    void backKeyWithoutActionFallsThrough() {
+        write(docs("checkFirst.txt"), "first");
+        testsupport::runStartup();
+        QVERIFY(!platform::Runtime::dispatchKey({"back", "down"}));
+    }
+
+    void iosNeverHandlesTheBackKey() {
+        scratch = testsupport::startPlatform("ios");
+        write(docs("checkFirst.txt"), "first");
+        testsupport::runStartup();
+        int backs = 0;
+        vars().set<std::function<void()>>("onBackButton", [&] { ++backs; });
+        QVERIFY(!platform::Runtime::dispatchKey({"back", "down"}));
+        QCOMPARE(backs, 0);
+    }
+
+    void unhandledErrorOffersAMailReport() {
+        platform::Device::instance().overrideSetting("supportEmail", "help@quillfern.example");
+        testsupport::runStartup();
+        platform::clock().after(1, [] { throw std::runtime_error("bad thing"); });
+        testsupport::advance(20);
+        const auto alerts = platform::native::pendingAlerts();
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts[0].title, QString("An unexpected error occurred"));
+        QCOMPARE(alerts[0].message, QString("Please try restarting the app."));
+        QCOMPARE(alerts[0].buttons, QStringList({"Report Error", "Dismiss"}));
+        platform::native::answerAlert(alerts[0].handle, 0);
+        const QUrl mail = platform::native::openedURLs().value(0);
+        QCOMPARE(mail.scheme(), QString("mailto"));
+        QCOMPARE(mail.path(), QString("help@quillfern.example"));
+        const QString query = QUrl::fromPercentEncoding(mail.query(QUrl::FullyEncoded).toUtf8());
+        QVERIFY(query.contains("subject=Support message: Quillfern - android - ver. 1.1.0&"));
+        QVERIFY(query.contains("Error occured. \nbad thing\n"));
+    }
+
+    void storageGateWaitsOnADevice() {
+        platform::DeviceProfile p = platform::DeviceProfile::android();
+        p.simulator = false;
+        p.grantedPermissions.clear();
+        platform::Device::instance().configure(p);
+        Startup::main();
+        QVERIFY(platform::composer().currentName().isEmpty());
+        testsupport::advance(3000);
+        QVERIFY(platform::native::permissionRequests().size() >= 3); // asked again every second
+        QCOMPARE(platform::native::permissionRequests()[0].rationaleTitle, QString("Storage access required"));
+        platform::Device::instance().grantPermission("Storage");
+        testsupport::advance(1000);
+        QCOMPARE(platform::composer().currentName(), QString("SplashScreen"));
+    }
+
+    void safeAreaNarrowsTheMetrics() {
+        scratch = testsupport::startPlatform("ios");
+        globals::setScreenMetrics();
+        QVERIFY(S().TOP > 0);
+        QVERIFY(S().H < 693);
+        QCOMPARE(S().BOTTOM, S().TOP + S().H);
+        QCOMPARE(S().CENTERY, S().TOP + S().H * 0.5);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
