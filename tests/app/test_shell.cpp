@@ -42,7 +42,8 @@ QString resourcesWith(QTemporaryDir& dir, const QString& field, const QString& v
     QDir().mkpath(dst);
     for (const QString& f : QDir(src).entryList(QDir::Files))
         QFile::copy(src + "/" + f, dst + "/" + f);
-    QFile::link(src + "/essentialImages", dst + "/essentialImages");
+    for (const QString& d : QDir(src).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QFile::link(src + "/" + d, dst + "/" + d);
     QString csv = QString::fromUtf8(read(src + "/specsSheet.csv"));
     QStringList lines = csv.split('\n');
     const QStringList keys = lines[0].split(',');
