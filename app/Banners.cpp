@@ -1,5 +1,19 @@
 #include "app/Banners.h"
-#include "app/Specs.h"
+#include "app/TabBarSpecies.h"
+#include "app/TopBannerFilter.h"
+#include "app/TopBannerGlossary.h"
+#include "app/TopBannerIllustrations.h"
+#include "app/TopBannerIntroduction.h"
+#include "app/TopBannerMain.h"
+#include "app/TopBannerManageAccount.h"
+#include "app/TopBannerRange.h"
+#include "app/TopBannerSWV.h"
+#include "app/TopBannerSelectSpecies.h"
+#include "app/TopBannerSettings.h"
+#include "app/TopBannerSightingMap.h"
+#include "app/TopBannerSpecies.h"
+#include "app/TopBannerSubmissionsHelp.h"
+#include "app/TopBannerSubmit.h"
 
 const QStringList& bannerKeys() {
     static const QStringList keys = {"topBanner",
@@ -20,14 +34,19 @@ const QStringList& bannerKeys() {
 }
 
 std::vector<TopBannerPtr> createTopBanners() {
-    std::vector<TopBannerPtr> out;
-    for (const QString& key : bannerKeys())
-        out.push_back(std::make_shared<TopBanner>(key, key == "topBanner" ? Specs::get().text("title") : QString()));
-    return out;
+    return {std::make_shared<TopBannerMain>(),          std::make_shared<TopBannerSpecies>(),
+            std::make_shared<TopBannerSettings>(),      std::make_shared<TopBannerIntroduction>(),
+            std::make_shared<TopBannerGlossary>(),      std::make_shared<TopBannerIllustrations>(),
+            std::make_shared<TopBannerRange>(),         std::make_shared<TopBannerFilter>(),
+            std::make_shared<TopBannerSubmit>(),        std::make_shared<TopBannerSubmissionsHelp>(),
+            std::make_shared<TopBannerSightingMap>(),   std::make_shared<TopBannerSWV>(),
+            std::make_shared<TopBannerManageAccount>(), std::make_shared<TopBannerSelectSpecies>()};
 }
 
-TabBarPtr createMainTabBar() { return std::make_shared<TabBar>("tabBar", Specs::get().list("mainTabs")); }
+TabBarPtr createMainTabBar() {
+    return std::make_shared<TabBar>();
+}
 
 TabBarPtr createSpeciesTabBar() {
-    return std::make_shared<TabBar>("tabBarSpecies", Specs::get().list("tabBarTabs"));
+    return std::make_shared<TabBarSpecies>();
 }

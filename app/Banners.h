@@ -8,6 +8,8 @@
 
 // The banner keys in the order changeBanner hides them.
 const QStringList& bannerKeys();
+// Main, species, settings, introduction, glossary, illustrations, range, filter, submit,
+// submissions help, sighting map, simple web view, manage account, select species.
 std::vector<TopBannerPtr> createTopBanners();
 TabBarPtr createMainTabBar();
 TabBarPtr createSpeciesTabBar();

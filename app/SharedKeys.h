@@ -10,15 +10,17 @@
 //   changeBanner, changeTabBar . std::function<void(const QString&)>
 //   onBackButton ............... std::function<void()>
 //   curLanguage, curLanguageDevice, nameType, sortType, curLocation, curTaxon,
-//   curGlossaryTerm, sceneOnLogInExit ... QString
+//   curGlossaryTerm, sceneOnLogInExit, selectedTaxon ... QString
 //   curSpeciesIndex ............ int (1-based)
 //   curSpeciesList ............. QVariantList of QVariantMap entries with "taxonid"
 //                                (QString) and, from the species list, "comname",
 //                                "sciname", "thumbFile"
 //   languageChanged ............ QVariantMap {contents, species, lifelist: bool}
 //   updateAvailable, isFirstRun, nameTypeChanged, sortOrderChanged, lifeListChanged,
-//   reloadSpeciesView .......... bool
-//   updateProgress ............. double (0..1)
+//   reloadSpeciesView, saveLocDetails ... bool
+//   scrollLoc .................. double (the species list's content position at its last hide)
+//   updateProgress ............. QVariant: a QVariantMap {downloaded, totalDownload: qint64
+//                                bytes}, or the QString "complete"
 #include "platform/Scene.h"
 
 #include <QString>

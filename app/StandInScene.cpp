@@ -11,3 +11,24 @@ void StandInScene::create(const platform::SceneParams&) {
 void registerStandInScene(const QString& name) {
     platform::composer().registerScene(name, [name] { return std::make_unique<StandInScene>(name); });
 }
+
+void RoadStandIn::create(const platform::SceneParams& params) {
+    StandInScene::create(params);
+    if (road_.onCreate)
+        road_.onCreate(view());
+}
+
+void RoadStandIn::willShow(const platform::SceneParams&) {
+    if (road_.onWillShow)
+        road_.onWillShow();
+}
+
+void RoadStandIn::willHide() {
+    if (road_.onWillHide)
+        road_.onWillHide();
+}
+
+void registerRoadStandIn(const QString& name, Road road) {
+    platform::composer().registerScene(name,
+                                       [name, road] { return std::make_unique<RoadStandIn>(name, road); });
+}

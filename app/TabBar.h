@@ -1,32 +1,80 @@
 #pragma once
-// The bottom tab bars: `tabBar` with the main tabs and `tabBarSpecies` with the
-// species-account tabs. Both live for the whole run on the overlay layer.
+// The bottom tab bars. TabBar is the main bar (`tabBar`: species list, contents, life list,
+// settings and the Submit tab); TabBarSpecies (`tabBarSpecies`) builds on it with the
+// species-account tabs. Both live for the whole run on the overlay layer, each with a
+// selection overlay: a copy of the marked tab's image in the edition colour, above the bar.
 #include "platform/Display.h"
 
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
 
+class PhotoMenu;
+
+struct TabSpec {
+    QString id;
+    QString idleImage, selectedImage;
+    QString scene; // empty: the tab opens no scene
+    QString label;
+};
+
 class TabBar {
 public:
-    TabBar(const QString& key, const QStringList& tabs);
+    // The main bar, one tab per entry of the edition field mainTabs.
+    TabBar();
     virtual ~TabBar();
+    TabBar(const TabBar&) = delete;
+    TabBar& operator=(const TabBar&) = delete;
+
     QString key() const { return key_; }
-    virtual void show();
-    virtual void hide();
+    // The bar and its overlay.
+    void show();
+    void hide();
+    // Raises the bar, then its overlay above it.
     void toFront();
     bool isShown() const;
-    // A tab id that is not among the bar's tabs changes nothing.
+    // Marks the tab without running its press action and redraws the overlay on it. An id
+    // that is not among the bar's tabs changes nothing.
     virtual void setSelected(const QString& tabId);
-    QString selected() const { return selected_; }
-    QStringList tabs() const { return tabs_; }
+    // Main bar: the current tab id (empty at start). Species bar: the marked tab's id.
+    virtual QString selected() const { return current_; }
+
+    QStringList tabs() const;
+    int markedIndex() const { return marked_; }
+    int overlayIndex() const { return overlayIndex_; }
     platform::Group* group() const { return group_; }
+    platform::Image* selectionOverlay() const { return overlay_; }
+    // The centre of tab i (0-based) on the screen.
+    double tabX(int index) const;
+    double tabY() const;
+    QString tabLabel(int index) const;
 
 protected:
+    TabBar(const QString& key, QList<TabSpec> tabs, int overlayIndex);
+    // A press, after the platform bar has marked the tab.
+    virtual void onTabPress(int index);
+    void mark(int index);
+    void drawOverlay(int index);
+    void build();
+
     QString key_;
-    QStringList tabs_;
-    QString selected_;
+    QList<TabSpec> specs_;
+    QString current_;
+    int marked_ = -1;
+    int overlayIndex_ = -1;
     QPointer<platform::Group> group_;
+    QPointer<platform::Image> overlay_;
+    struct TabButton {
+        QPointer<platform::Group> group;
+        QPointer<platform::Image> idle, selected;
+        QPointer<platform::Text> label;
+    };
+    QList<TabButton> buttons_;
+
+private:
+    void pressSubmit();
+    std::unique_ptr<PhotoMenu> photoMenu_;
 };
 
 using TabBarPtr = std::shared_ptr<TabBar>;

@@ -1,19 +1,67 @@
 #include "app/TopBanner.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
-#include "platform/Scene.h"
+#include "app/Specs.h"
 #include "platform/Stage.h"
 
-TopBanner::TopBanner(const QString& key, const QString& title) : key_(key) {
-    group_ = new platform::Group(&platform::Stage::instance().overlay());
+#include <algorithm>
+
+using platform::Color;
+
+namespace {
+const Color kLineGrey = Color::rgb(0.8, 0.8, 0.8);
+} // namespace
+
+Color editionColor() {
+    return Color::fromList(Specs::get().list("colorScheme"));
+}
+Color editionOverColor() {
+    return Color::fromList(Specs::get().list("overColorScheme"));
+}
+
+TitleSpec TitleSpec::common(const QString& text) {
+    TitleSpec t;
+    t.text = text;
+    t.x = S().W * 0.5;
+    t.color = editionColor();
+    return t;
+}
+
+TopBanner::TopBanner(const QString& key, double height, const TitleSpec& title, std::optional<BackSpec> back)
+    : key_(key), height_(height), titleSpec_(title) {
+    auto& overlay = platform::Stage::instance().overlay();
+    group_ = new platform::Group(&overlay);
     group_->name = key;
-    DisplayFunctions::createRect(S().W, 40, 0, 0, S().LEFT, S().TOP, platform::Color::white(), group_);
-    titleText_ = DisplayFunctions::createDisplayText(title, "HelveticaBold", 17, 0.5, 0.5, S().CENTERX,
-                                                     S().TOP + 20, group_);
-    group_->setVisible(false);
+    group_->setPosition(0, S().TOP);
+    DisplayFunctions::createRect(S().W, height, 0, 0, 0, 0, Color::white(), group_);
+    topLine_ = DisplayFunctions::createRect(S().W, 1, 0, 0, 0, S().TOP + 1, kLineGrey, &overlay);
+    topLine_->name = key + ".topLine";
+    DisplayFunctions::createRect(S().W, 1, 0, 0, 0, height - 1, kLineGrey, group_);
+    titleText_ =
+        DisplayFunctions::createDisplayText(title.text, title.font, title.size, title.anchorX, title.anchorY,
+                                            title.x, title.y, group_, false, title.color);
+    if (back) {
+        backAction = back->action;
+        platform::ButtonOptions o;
+        o.width = 42;
+        o.height = 22;
+        o.defaultFile = "essentialImages/backButtonOver.png";
+        o.overFile = "essentialImages/backButton.png";
+        o.onRelease = [this](const platform::ButtonEvent&) {
+            if (backAction)
+                backAction();
+        };
+        backButton_ = new platform::Button(group_, o);
+        backButton_->name = key + ".back";
+        backButton_->setPosition(30, 20);
+        backButton_->setAlpha(0.13);
+        backButton_->setVisible(back->visible);
+    }
 }
 
 TopBanner::~TopBanner() {
+    if (topLine_)
+        topLine_->removeSelf();
     if (group_)
         group_->removeSelf();
 }
@@ -22,13 +70,15 @@ void TopBanner::show() {
     if (!group_)
         return;
     group_->setVisible(true);
-    if (backAction)
+    if (backButton_ && backAction)
         platform::vars().set<std::function<void()>>("onBackButton", backAction);
+    showTopLine();
 }
 
 void TopBanner::hide() {
     if (group_)
         group_->setVisible(false);
+    hideTopLine();
 }
 
 void TopBanner::toFront() {
@@ -36,11 +86,97 @@ void TopBanner::toFront() {
         group_->toFront();
 }
 
-bool TopBanner::isShown() const { return group_ && group_->isVisible(); }
-
-void TopBanner::setTitle(const QString& title) {
-    if (titleText_)
-        DisplayFunctions::updateText(titleText_, title);
+bool TopBanner::isShown() const {
+    return group_ && group_->isVisible();
 }
 
-QString TopBanner::title() const { return titleText_ ? titleText_->text() : QString(); }
+double TopBanner::titleSize(const QString& text, double specSize) {
+    const qsizetype bytes = text.toUtf8().size();
+    if (bytes <= 20)
+        return specSize;
+    return std::max(36.0 - double(bytes), 13.0);
+}
+
+void TopBanner::setTitle(const QString& title) {
+    if (!titleText_)
+        return;
+    titleText_->setFont(titleSpec_.font, titleSize(title, titleSpec_.size));
+    DisplayFunctions::updateText(titleText_, title);
+    titleText_->setX(titleSpec_.x);
+}
+
+QString TopBanner::title() const {
+    return titleText_ ? titleText_->text() : QString();
+}
+
+void TopBanner::hideBackButton() {
+    if (backButton_)
+        backButton_->setVisible(false);
+}
+
+void TopBanner::showBackButton() {
+    if (backButton_)
+        backButton_->setVisible(true);
+}
+
+bool TopBanner::isBackButtonShown() const {
+    return backButton_ && backButton_->isVisible();
+}
+
+void TopBanner::showTopLine() {
+    if (topLine_)
+        topLine_->setVisible(true);
+}
+
+void TopBanner::hideTopLine() {
+    if (topLine_)
+        topLine_->setVisible(false);
+}
+
+bool TopBanner::isTopLineShown() const {
+    return topLine_ && topLine_->isVisible();
+}
+
+void TopBanner::insert(platform::DisplayObject* obj) {
+    if (group_)
+        group_->insert(obj);
+}
+
+platform::Button* TopBanner::makeTextButton(const QString& label, double x, std::function<void()> onRelease) {
+    platform::ButtonOptions o;
+    o.width = 50;
+    o.height = 20;
+    o.shape = true;
+    o.cornerRadius = 3;
+    o.fillDefault = Color::rgb(0.9, 0.9, 0.9);
+    o.fillOver = Color::rgb(0.7, 0.7, 0.7);
+    o.label = label;
+    o.font = "Helvetica";
+    o.fontSize = 14;
+    o.labelDefault = editionColor();
+    o.labelOver = editionOverColor();
+    o.onRelease = [fn = std::move(onRelease)](const platform::ButtonEvent&) {
+        if (fn)
+            fn();
+    };
+    auto* b = new platform::Button(group_, o);
+    b->setPosition(x, 20);
+    return b;
+}
+
+platform::Button* TopBanner::makeIconButton(const QString& idle, const QString& pressed, double size,
+                                            double x, std::function<void()> onRelease) {
+    platform::ButtonOptions o;
+    o.width = size;
+    o.height = size;
+    o.defaultFile = idle;
+    o.overFile = pressed;
+    o.onRelease = [fn = std::move(onRelease)](const platform::ButtonEvent&) {
+        if (fn)
+            fn();
+    };
+    auto* b = new platform::Button(group_, o);
+    b->setPosition(x, 20);
+    b->setImageTint(editionColor());
+    return b;
+}

@@ -25,10 +25,20 @@ struct UnzipEvent {
     bool isError = false;
     QString errorMessage;
     QStringList files; // paths written, relative to the destination
+    qint64 bytes = 0;  // unpacked bytes written
+};
+struct UnzipOptions {
+    // Top-level folders every entry must lie in; empty allows any safe name.
+    QStringList allowedFolders;
+    // The most the archive may unpack to; 0 keeps the platform's cap.
+    qint64 maxBytes = 0;
 };
 // Starts the extraction of directory/archive into destination in the background; the
 // listener gets one completion event on the event loop, whether or not it succeeded.
+// Unsafe entries (links, "..", absolute names, backslashes) refuse the whole archive.
 void unzip(const QString& archive, const QString& directory, const QString& destination,
            std::function<void(const UnzipEvent&)> listener);
+void unzip(const QString& archive, const QString& directory, const QString& destination,
+           const UnzipOptions& options, std::function<void(const UnzipEvent&)> listener);
 
 } // namespace Utils

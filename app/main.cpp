@@ -31,5 +31,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "quillfern: cannot start: %s\n", e.what());
         return 1;
     }
-    return app.exec();
+    const int code = app.exec();
+    // Scenes and the data store go before the application object does.
+    platform::Runtime::shutdown();
+    return code;
 }

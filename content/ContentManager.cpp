@@ -1,8 +1,29 @@
 #include "content/ContentManager.h"
+#include "app/Specs.h"
+#include "platform/Device.h"
+#include "platform/Scene.h"
 
-ContentManager::ContentManager(std::function<void()> onContentReady) : onContentReady_(std::move(onContentReady)) {}
+#include <QDir>
+
+ContentManager::ContentManager(std::function<void()> onContentReady)
+    : onContentReady_(std::move(onContentReady)),
+      packs_(ContentPackConfig::fromSpecs(Specs::get(), platform::device().setting("contentServer"))),
+      updater_(std::make_unique<ContentUpdater>(onContentReady_, packs_)) {}
 
 void ContentManager::retrieveContent() {
-    if (onContentReady_)
-        onContentReady_();
+    QDir().mkpath(platform::device().documentsDir() + "/descriptions");
+    if (platform::vars().flag("updateAvailable")) {
+        if (onContentReady_)
+            onContentReady_();
+        return;
+    }
+    updater_->checkUpdate();
+}
+
+void ContentManager::doUpdate() {
+    updater_->doUpdate();
+}
+
+void ContentManager::cancelUpdate() {
+    updater_->cancelUpdate();
 }

@@ -1,4 +1,7 @@
 #include "content/ContentScenes.h"
-#include "app/StandInScene.h"
+#include "content/UpdateContentView.h"
 
-void registerContentScenes() { registerStandInScene("UpdateContentView"); }
+void registerContentScenes() {
+    platform::composer().registerScene("UpdateContentView",
+                                       [] { return std::make_unique<UpdateContentView>(); });
+}

@@ -1,8 +1,609 @@
 #include "data/Data.h"
 
-std::shared_ptr<Data> Data::create(const QString&, const QString&, bool, const QString& language,
+#include "app/Utils.h"
+#include "data/CreateDescription.h"
+#include "data/SpeciesIndex.h"
+#include "data/StripAccents.h"
+#include "platform/Device.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+QString documentsPath(const QString& relative) { return platform::device().documentsDir() + "/" + relative; }
+QString resourcePath(const QString& relative) { return platform::device().resourceDir() + "/" + relative; }
+
+std::optional<QJsonDocument> decodeFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonParseError err;
+    QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+    if (err.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return doc;
+}
+
+// A whole number from a JSON value (a number without fraction or a decimal text).
+std::optional<qint64> wholeNumber(const QJsonValue& v) {
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d >= 0 && d < 9.0e15 && d == double(qint64(d)))
+            return qint64(d);
+        return std::nullopt;
+    }
+    if (v.isString()) {
+        if (auto id = Data::validTaxonId(v.toString()))
+            return id->toLongLong();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> jsonTaxonId(const QJsonValue& v) {
+    if (auto n = wholeNumber(v))
+        return QString::number(*n);
+    return std::nullopt;
+}
+
+qint64 numberOr(const QJsonValue& v, qint64 fallback) {
+    if (v.isDouble())
+        return qint64(v.toDouble());
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        return ok ? n : fallback;
+    }
+    return fallback;
+}
+
+// A file name taken from an index entry names a file inside the species folder only.
+bool isSafeFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains("..");
+}
+
+QString raiseToHttps(const QString& url) {
+    if (url.startsWith("http:", Qt::CaseInsensitive))
+        return "https:" + url.mid(5);
+    return url;
+}
+
+// The image file name of an index URL: its last path segment up to ".jpg", plus ".jpg".
+std::optional<QString> imageFileName(const QString& url) {
+    const QString segment = url.mid(url.lastIndexOf('/') + 1);
+    const qsizetype jpg = segment.indexOf(".jpg");
+    if (jpg < 0)
+        return std::nullopt;
+    return segment.left(jpg) + ".jpg";
+}
+
+// The number right after the first dash that a digit follows.
+std::optional<qint64> variantNumber(const QString& fileName) {
+    static const QRegularExpression re("-(\\d+)");
+    const QRegularExpressionMatch m = re.match(fileName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = m.captured(1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QString nextConnectionName(const QString& language) {
+    static std::atomic<int> counter{0};
+    return "quill-species-" + language + "-" + QString::number(++counter);
+}
+
+QString glossaryLinkBase() { return platform::device().setting("glossaryBaseURL"); }
+
+} // namespace
+
+std::optional<QString> Data::validTaxonId(const QString& taxonId) {
+    const QString t = taxonId.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (QChar c : t)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QString::number(n);
+}
+
+QString Data::abundanceFileKey(const QString& fileName) {
+    static const QRegularExpression firstDigit("-*\\d");
+    const QRegularExpressionMatch m = firstDigit.match(fileName);
+    if (m.hasMatch())
+        return fileName.left(m.capturedStart());
+    return fileName.endsWith(".json") ? fileName.chopped(5) : fileName;
+}
+
+QString Data::regionKey(const QString& regionName) {
+    QString key = StripAccents::stripAccents(regionName);
+    key.replace(' ', '-');
+    key.remove('(');
+    key.remove(')');
+    return key;
+}
+
+std::shared_ptr<Data> Data::create(const QString& fileName, const QString&, bool, const QString& language,
                                    const HeaderTable&) {
-    auto d = std::make_shared<Data>();
+    std::shared_ptr<Data> d(new Data());
     d->language_ = language;
+    const Specs& specs = Specs::get();
+    d->keyTaxonId_ = specs.text("termTaxonId");
+    d->keyComName_ = specs.text("termComName");
+    d->keySciName_ = specs.text("termSciName");
+    d->keyCodes_ = specs.text("termCodes");
+    d->keyGroupId_ = specs.text("termGroupId");
+    d->keyOrder_ = specs.text("termOrder");
+    d->keyThumbnails_ = specs.text("thumbnailRoot");
+    d->keyVariants_ = specs.text("termVariants");
+    d->keyYearAbundance_ = specs.text("termYearAbundance");
+
+    d->readSpeciesList(fileName);
+    d->openIndex();
+    d->readTexts();
+    d->readRegions();
+    d->startLocationUpdates();
+    d->readLifeList();
+    d->readGlossary();
     return d;
 }
+
+Data::~Data() {
+    if (connectionName_.isEmpty())
+        return;
+    QSqlDatabase::database(connectionName_, false).close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Data::readSpeciesList(const QString& fileName) {
+    const Specs& specs = Specs::get();
+    const QString listKey = specs.text("speciesTypeKey");
+    // A copy in the documents directory wins; one that does not decode, or holds no
+    // species list, gives way to the shipped one.
+    QJsonObject list;
+    bool found = false;
+    for (const QString& path : {documentsPath(fileName), resourcePath(fileName)}) {
+        const std::optional<QJsonDocument> doc = decodeFile(path);
+        if (doc && doc->isObject() && doc->object().value(listKey).isArray()) {
+            list = doc->object();
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        throw DataError(("The species list " + fileName + " could not be read.").toStdString());
+
+    for (const QJsonValue& v : list.value(listKey).toArray()) {
+        const QJsonObject rec = v.toObject();
+        const std::optional<QString> id = jsonTaxonId(rec.value(keyTaxonId_));
+        if (!id)
+            continue; // an id that is no whole number can name no folder and no row
+        taxonList_ << *id;
+        speciesByTaxon_.insert(*id, rec);
+        QStringList states;
+        for (const QJsonValue& s : rec.value("states").toArray())
+            states << s.toString();
+        statesByTaxon_.insert(*id, states);
+    }
+    for (const QJsonValue& v : list.value("groups").toArray()) {
+        const QJsonObject g = v.toObject();
+        if (auto gid = wholeNumber(g.value("id")))
+            groupNames_.insert(*gid, g.value("name").toString());
+    }
+    for (const QJsonValue& v : list.value(specs.text("variantsJsonName")).toArray()) {
+        const QJsonObject label = v.toObject();
+        if (auto lid = wholeNumber(label.value("id")))
+            variantShorts_.insert(*lid, label.value("short").toString());
+    }
+}
+
+void Data::openIndex() {
+    const QString path = documentsPath(indexFileName(language_));
+    connectionName_ = nextConnectionName(language_);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName_);
+    db.setDatabaseName(path);
+
+    if (QFile::exists(path) && db.open() && SpeciesIndex::hasSpeciesTable(connectionName_))
+        return;
+    // Missing, or a file that is no index (a damaged file, a build that never finished).
+    db.close();
+    QList<SpeciesRow> rows;
+    rows.reserve(taxonList_.size());
+    for (const QString& id : std::as_const(taxonList_)) {
+        const QJsonObject& rec = speciesByTaxon_[id];
+        SpeciesRow r;
+        r.comName = rec.value(keyComName_).toString();
+        r.lastName = SpeciesIndex::lastName(r.comName);
+        r.comNameStripped = StripAccents::stripAccents(r.comName);
+        r.groupId = numberOr(rec.value(keyGroupId_), 0);
+        r.groupName = groupNames_.value(r.groupId);
+        r.speciesOrder = numberOr(rec.value(keyOrder_), 0);
+        r.sciName = rec.value(keySciName_).toString();
+        r.sciLastName = SpeciesIndex::lastName(r.sciName);
+        QStringList codes;
+        for (const QJsonValue& c : rec.value(keyCodes_).toArray())
+            codes << c.toString();
+        r.codeNames = codes.join(' ');
+        r.taxonId = id.toLongLong();
+        rows << r;
+    }
+    QString error;
+    if (!SpeciesIndex::build(path, rows, &error)) {
+        // Left closed: opening would create an empty file in its place.
+        qWarning() << "species index not built:" << error;
+        return;
+    }
+    if (!db.open())
+        qWarning() << "species index not opened:" << db.lastError().text();
+}
+
+void Data::readTexts() {
+    const ContentFolder folder = Specs::get().contentFolders.value("descriptions", {"descriptions", "descriptions"});
+    const QString name = "text-" + language_ + ".txt";
+    QJsonObject texts;
+    bool found = false;
+    for (const QString& path : {documentsPath(folder.documents + "/" + name), resourcePath(folder.resource + "/" + name)}) {
+        const std::optional<QJsonDocument> doc = decodeFile(path);
+        if (doc && doc->isObject() && doc->object().value("taxa").isArray()) {
+            texts = doc->object();
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        throw DataError(("The description texts " + name + " could not be read.").toStdString());
+
+    for (const QJsonValue& v : texts.value("taxa").toArray()) {
+        const QJsonObject entry = v.toObject();
+        const std::optional<QString> id = jsonTaxonId(entry.value(keyTaxonId_));
+        const QJsonValue first = entry.value("text").toArray().at(0);
+        if (id && first.isString() && !first.toString().isEmpty())
+            speciesTexts_.insert(*id, first.toString());
+    }
+    defaultPage_ = CreateDescription::generate(texts.value("default").toString(), {},
+                                               Specs::get().text("colorSchemeHex"), glossaryLinkBase());
+    if (!Utils::writeFileAtomic(documentsPath("description_default.html"), defaultPage_.toUtf8()))
+        qWarning() << "description_default.html not written";
+}
+
+void Data::readRegions() {
+    const Specs& specs = Specs::get();
+    if (const std::optional<QJsonDocument> doc = decodeFile(resourcePath(specs.text("locationsFile")))) {
+        const QJsonArray all = doc->array();
+        for (qsizetype i = 1; i < all.size(); ++i) {
+            const QJsonObject loc = all.at(i).toObject();
+            LocationRecord r;
+            r.name = loc.value("name").toString();
+            r.latitude = loc.value("latitude").toDouble();
+            r.longitude = loc.value("longitude").toDouble();
+            r.hasDescription = loc.contains("description");
+            r.description = loc.value("description").toString();
+            locationNames_ << r.name;
+            locationData_ << r;
+        }
+    }
+
+    const QString folder = specs.text("abundanceFolder");
+    for (const QString& file : specs.list("locations")) {
+        const QString fileKey = abundanceFileKey(file);
+        for (const QString& region : std::as_const(locationNames_)) {
+            if (regionKey(region) != fileKey)
+                continue;
+            if (const std::optional<QJsonDocument> doc = decodeFile(resourcePath(folder + "/" + file)))
+                abundanceByLocation_.insert(region, doc->array().toVariantList());
+        }
+    }
+    for (const QString& region : std::as_const(locationNames_)) {
+        QHash<QString, QVariantList> byTaxon;
+        QStringList ids;
+        for (const QVariant& v : abundanceByLocation_.value(region)) {
+            const QVariantMap rec = v.toMap();
+            if (auto id = jsonTaxonId(QJsonValue::fromVariant(rec.value(keyTaxonId_)))) {
+                ids << *id;
+                byTaxon.insert(*id, rec.value(keyYearAbundance_).toList());
+            }
+        }
+        taxonsByLocation_.insert(region, ids);
+        yearAbundanceByLocation_.insert(region, byTaxon);
+    }
+}
+
+void Data::readLifeList() {
+    const QString path = documentsPath("list.json");
+    if (!QFile::exists(path)) {
+        for (const QString& id : std::as_const(taxonList_)) {
+            const QString name = speciesByTaxon_[id].value(keyComName_).toString();
+            if (!name.isEmpty())
+                lifeList_.insert(name, false);
+        }
+        if (!writeLifeList())
+            qWarning() << "list.json not written";
+        return;
+    }
+    if (const std::optional<QJsonDocument> doc = decodeFile(path)) {
+        const QJsonObject seen = doc->object();
+        for (auto it = seen.begin(); it != seen.end(); ++it)
+            lifeList_.insert(it.key(), it.value().toBool());
+    }
+}
+
+void Data::readGlossary() {
+    const Specs& specs = Specs::get();
+    if (!specs.isSet("glossaryFile"))
+        return;
+    const std::optional<QJsonDocument> doc = decodeFile(resourcePath(specs.text("glossaryFile")));
+    if (!doc)
+        return;
+    const QJsonObject terms = doc->object();
+    for (auto it = terms.begin(); it != terms.end(); ++it) {
+        const QString definition = it.value().toString();
+        glossary_.insert(it.key(), definition);
+        glossary_.insert(it.key().toLower(), definition);
+    }
+}
+
+bool Data::writeLifeList() const {
+    QJsonObject out;
+    for (auto it = lifeList_.begin(); it != lifeList_.end(); ++it)
+        out.insert(it.key(), it.value());
+    return Utils::writeFileAtomic(documentsPath("list.json"), QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
+
+const QJsonObject* Data::record(const QString& taxonId) const {
+    const std::optional<QString> id = validTaxonId(taxonId);
+    if (!id)
+        return nullptr;
+    auto it = speciesByTaxon_.constFind(*id);
+    return it == speciesByTaxon_.constEnd() ? nullptr : &it.value();
+}
+
+std::optional<QString> Data::getComName(const QString& taxonId) const {
+    if (const QJsonObject* rec = record(taxonId))
+        return rec->value(keyComName_).toString();
+    return std::nullopt;
+}
+
+std::optional<QString> Data::getSciName(const QString& taxonId) const {
+    if (const QJsonObject* rec = record(taxonId))
+        return rec->value(keySciName_).toString();
+    return std::nullopt;
+}
+
+std::optional<QString> Data::getGroup(const QString& taxonId) const {
+    if (const QJsonObject* rec = record(taxonId))
+        return groupNames_.value(numberOr(rec->value(keyGroupId_), 0));
+    return std::nullopt;
+}
+
+std::optional<QString> Data::getThumbnail(const QString& taxonId) const {
+    const QJsonObject* rec = record(taxonId);
+    if (!rec)
+        return std::nullopt;
+    static const QRegularExpression fileName("\\d+-\\d+\\.jpg");
+    const QString text = rec->value(keyThumbnails_).toArray().at(0).toObject().value("thumbnail").toString();
+    const QRegularExpressionMatch m = fileName.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Specs::get().text("thumbnailFolder") + "/" + Utils::extendTaxon(*validTaxonId(taxonId)) + "/" +
+           m.captured(0);
+}
+
+std::optional<QStringList> Data::getStatesData(const QString& taxonId) const {
+    const std::optional<QString> id = validTaxonId(taxonId);
+    if (!id || !statesByTaxon_.contains(*id))
+        return std::nullopt;
+    return statesByTaxon_.value(*id);
+}
+
+std::optional<QVariantList> Data::getPlumages(const QString& taxonId) const {
+    if (const QJsonObject* rec = record(taxonId))
+        return rec->value(keyVariants_).toArray().toVariantList();
+    return std::nullopt;
+}
+
+QVariantMap Data::getPatterns(const QString& taxonId) const {
+    QVariantMap out;
+    const QJsonObject* rec = record(taxonId);
+    if (!rec)
+        return out;
+    const QJsonObject first = rec->value(keyVariants_).toArray().at(0).toObject();
+    for (int n = 1; n <= 5; ++n) {
+        const QString key = "pattern" + QString::number(n);
+        if (first.contains(key))
+            out.insert(key, first.value(key).toVariant());
+    }
+    return out;
+}
+
+QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const QString& kind) const {
+    QList<ImageItem> items;
+    const std::optional<QString> id = validTaxonId(taxonId);
+    if (!id || (kind != "illustrations" && kind != "photos"))
+        return items;
+    const ContentFolder folder = Specs::get().contentFolders.value(kind, {kind, kind});
+    const QString id6 = Utils::extendTaxon(*id);
+    const QString indexName = id6 + "/resourceIndex.txt";
+
+    // A documents index hides the shipped one completely, even when it does not decode.
+    std::optional<QJsonDocument> index;
+    if (QFile::exists(documentsPath(folder.documents + "/" + indexName)))
+        index = decodeFile(documentsPath(folder.documents + "/" + indexName));
+    else
+        index = decodeFile(resourcePath(folder.resource + "/" + indexName));
+    if (!index)
+        return items;
+
+    const QString urlKey = kind == "illustrations" ? "illustration" : "photo";
+    for (const QJsonValue& v : index->array()) {
+        const QJsonObject entry = v.toObject();
+        const QString url = entry.value(urlKey).toString();
+        const std::optional<QString> name = imageFileName(url);
+        if (!name || !isSafeFileName(*name))
+            continue;
+        ImageItem item;
+        if (kind == "illustrations") {
+            item.path = id6 + "/" + *name;
+        } else {
+            // Updated photos lie in the documents folder that content updates write.
+            const QString updated = folder.documents + "/" + id6 + "/" + *name;
+            item.path = QFile::exists(documentsPath(updated)) ? updated : folder.resource + "/" + id6 + "/" + *name;
+        }
+        if (auto n = variantNumber(*name))
+            item.variantLabel = variantShorts_.value(*n);
+        item.title = entry.value("title").toString();
+        item.url = raiseToHttps(url);
+        items << item;
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ImageItem& a, const ImageItem& b) { return a.path.toUtf8() < b.path.toUtf8(); });
+    return items;
+}
+
+QString Data::getRangeMap(const QString& taxonId) const {
+    const std::optional<QString> id = validTaxonId(taxonId);
+    if (!id)
+        return {};
+    const ContentFolder folder = Specs::get().contentFolders.value("maps", {"maps", "maps"});
+    const QString id6 = Utils::extendTaxon(*id);
+    const QString name = id6 + "/" + id6 + "-1.jpg";
+    if (QFile::exists(documentsPath(folder.documents + "/" + name)))
+        return folder.documents + "/" + name;
+    return folder.resource + "/" + name;
+}
+
+QList<SoundItem> Data::getSounds(const QString& taxonId) const {
+    QList<SoundItem> items;
+    const std::optional<QString> id = validTaxonId(taxonId);
+    if (!id)
+        return items;
+    const Specs& specs = Specs::get();
+    const ContentFolder folder = specs.contentFolders.value("sounds", {"sounds", "sounds"});
+    const QString id6 = Utils::extendTaxon(*id);
+    const QString indexName = id6 + "/resourceIndex.txt";
+    std::optional<QJsonDocument> index;
+    if (QFile::exists(documentsPath(folder.documents + "/" + indexName)))
+        index = decodeFile(documentsPath(folder.documents + "/" + indexName));
+    else
+        index = decodeFile(resourcePath(folder.resource + "/" + indexName));
+    if (!index)
+        return items;
+
+    const QString prefix = specs.isSet("audioFilePrefix") ? specs.text("audioFilePrefix") : QString();
+    static const QRegularExpression digit("\\d");
+    for (const QJsonValue& v : index->array()) {
+        const QJsonObject entry = v.toObject();
+        const QString sound = entry.value("sound").toString();
+        const qsizetype first = sound.indexOf(digit);
+        const qsizetype mp3 = sound.lastIndexOf("mp3");
+        if (first < 0 || mp3 < first)
+            continue;
+        const QString name = prefix + sound.mid(first, mp3 + 3 - first);
+        if (!isSafeFileName(name))
+            continue;
+        SoundItem item;
+        const QString title = entry.value("title").toString();
+        const qsizetype mark = title.indexOf("; subssp");
+        const qsizetype colon = mark < 0 ? -1 : title.indexOf(": ", mark);
+        if (colon >= 0) {
+            item.title = title.left(mark);
+            item.subssp = title.mid(colon + 2);
+        } else {
+            item.title = title;
+        }
+        const QString updated = folder.documents + "/" + id6 + "/" + name;
+        item.soundFile = QFile::exists(documentsPath(updated)) ? updated : folder.resource + "/" + id6 + "/" + name;
+        item.author = entry.value("recordist").toString();
+        items << item;
+    }
+    return items;
+}
+
+QStringList Data::getTutorialImages() const {
+    const Specs& specs = Specs::get();
+    QStringList out;
+    const int n = specs.text("numTutorialSlides").toInt();
+    for (int i = 1; i <= n; ++i)
+        out << specs.text("tutorialPath") + QString::number(i) + ".png";
+    return out;
+}
+
+QString Data::getStoreLink() const { return Specs::get().text("storeLink"); }
+
+QStringList Data::getTaxonsInLocation(const QString& region) const {
+    if (region == "nearby")
+        return nearbyTaxa_;
+    return taxonsByLocation_.value(region);
+}
+
+std::optional<QVariantList> Data::getAbundanceData(const QString& taxonId, const QString& region) const {
+    const std::optional<QString> id = validTaxonId(taxonId);
+    if (!id)
+        return std::nullopt;
+    auto byRegion = yearAbundanceByLocation_.constFind(region);
+    if (byRegion == yearAbundanceByLocation_.constEnd())
+        return std::nullopt;
+    auto it = byRegion->constFind(*id);
+    if (it == byRegion->constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<bool> Data::inLifeList(const QString& comName) const {
+    auto it = lifeList_.constFind(comName);
+    if (it == lifeList_.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+void Data::changeWhetherSpeciesSeen(const QString& comName, const QVariant&) {
+    lifeList_[comName] = !lifeList_.value(comName, false);
+    // The flag stays changed in memory; the next toggle writes the whole list again.
+    if (!writeLifeList())
+        qWarning() << "list.json not written";
+}
+
+QSqlDatabase Data::getDB() const { return QSqlDatabase::database(connectionName_, false); }
+
+DescriptionPageRef Data::getDescriptionPage(const QString& taxonId) const {
+    const std::optional<QString> id = validTaxonId(taxonId);
+    auto text = id ? speciesTexts_.constFind(*id) : speciesTexts_.constEnd();
+    if (text == speciesTexts_.constEnd())
+        return {"description_default.html", platform::device().documentsDir()};
+    DescriptionPageRef page{"description-" + language_ + "-" + *id + ".html", platform::device().temporaryDir()};
+    if (!QFile::exists(page.path())) {
+        const QString html = CreateDescription::generate(text.value(), glossary_, Specs::get().text("colorSchemeHex"),
+                                                         glossaryLinkBase());
+        QDir().mkpath(page.baseDir);
+        if (!Utils::writeFileAtomic(page.path(), html.toUtf8()))
+            qWarning() << "description page not written:" << page.path();
+    }
+    return page;
+}
+
+void Data::startLocationUpdates() {}
+
+void Data::setNearbyRecords(const QVariantList& records) {
+    QHash<QString, QVariantList> byTaxon;
+    for (const QVariant& v : records) {
+        const QVariantMap rec = v.toMap();
+        if (auto id = jsonTaxonId(QJsonValue::fromVariant(rec.value(keyTaxonId_)))) {
+            nearbyTaxa_ << *id;
+            byTaxon.insert(*id, rec.value(keyYearAbundance_).toList());
+        }
+    }
+    abundanceByLocation_.insert("nearby", records);
+    yearAbundanceByLocation_.insert("nearby", byTaxon);
+}
+
+void Data::getSightings(const SightingsQuery&, std::function<void(const QVariantList&)>, bool) {}

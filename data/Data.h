@@ -1,19 +1,192 @@
 #pragma once
-// The species data store of one content language.
+// The species data store of one content language: the species list in memory, the SQLite
+// index SPECIES, regions and seasonal abundance, media look-ups (documents before
+// resources), the life list, the glossary and the description pages.
+//
+// Taxon ids cross this interface as QString holding a decimal integer; an id that is not
+// a valid integer is treated like one the list does not hold. Lists and maps returned by
+// const reference are the store's own: read them, never change them.
 #include "app/Specs.h"
 
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+
+// One region of the locations file.
+struct LocationRecord {
+    QString name;
+    double latitude = 0;
+    double longitude = 0;
+    QString description;         // shown by the region chooser
+    bool hasDescription = false; // the file gave one
+};
+
+// One image of a species' gallery.
+struct ImageItem {
+    QString path;         // illustrations: id6/file.jpg; photos: photos_qf/id6/file.jpg
+    QString variantLabel; // short label of the variant named in the file name, or empty
+    QString title;        // caption, empty when the index has none
+    QString url;          // download address, always https
+};
+
+// One recording of a species.
+struct SoundItem {
+    QString title;
+    std::optional<QString> subssp; // the subspecies named in the title, if any
+    QString soundFile;             // relative path: sounds/id6/name or sounds_qf/id6/name
+    QString author;                // the recordist
+};
+
+// A generated page: the file name and the directory it lies in.
+struct DescriptionPageRef {
+    QString fileName;
+    QString baseDir;
+    QString path() const { return baseDir + "/" + fileName; }
+};
+
+struct SightingsQuery {
+    QString taxonid;
+    double latitude = 0;
+    double longitude = 0;
+};
+
+class DataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class Data {
 public:
-    // fileName in directory is the species list JSON; isCached marks a documents copy.
+    // Builds the store. fileName is the species list; it is looked up in the documents
+    // directory first, then in the resource directory (directory, isCached and headers are
+    // accepted for the callers' sake and not used). Throws DataError when neither the
+    // species list nor the description texts decode.
     static std::shared_ptr<Data> create(const QString& fileName, const QString& directory, bool isCached,
                                         const QString& language, const HeaderTable& headers);
+    ~Data();
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+
     QString language() const { return language_; }
 
+    // Names and groups. Absent (nullopt) for an id the list does not hold.
+    const QStringList& getTaxonList() const { return taxonList_; }
+    int getNumSpecies() const { return int(taxonList_.size()); }
+    std::optional<QString> getComName(const QString& taxonId) const;
+    std::optional<QString> getSciName(const QString& taxonId) const;
+    std::optional<QString> getGroup(const QString& taxonId) const;
+    // thumbnails/id6/NNNN-N.jpg, the same in both directories; absent when the record's
+    // thumbnail text holds no such file name.
+    std::optional<QString> getThumbnail(const QString& taxonId) const;
+    std::optional<QStringList> getStatesData(const QString& taxonId) const;
+
+    // Smart search: the record's variant list (each a QVariantMap), absent for an unknown
+    // id; the first variant's "pattern1".."pattern5" values (empty map without variants).
+    std::optional<QVariantList> getPlumages(const QString& taxonId) const;
+    QVariantMap getPatterns(const QString& taxonId) const;
+
+    // Media. Each call reads the directories again, so files added during a run are found.
+    // kind is "illustrations" or "photos"; the list is sorted by path, bytewise.
+    QList<ImageItem> getIllustrationsAndTitles(const QString& taxonId, const QString& kind) const;
+    // maps/id6/id6-1.jpg when the documents directory has it, else maps_qf/id6/id6-1.jpg.
+    QString getRangeMap(const QString& taxonId) const;
+    QList<SoundItem> getSounds(const QString& taxonId) const;
+    // tutorial_qf/slide1.png ... from the resource directory.
+    QStringList getTutorialImages() const;
+    QString getStoreLink() const;
+
+    // Regions. region is a name of the locations file or "nearby".
+    const QStringList& getLocations() const { return locationNames_; }
+    const QList<LocationRecord>& getLocationsData() const { return locationData_; }
+    const QList<LocationRecord>& getMapData() const { return locationData_; }
+    // The region's taxon ids in its abundance file's order; empty for an unknown region.
+    // "nearby" is empty until the nearby answer arrives (ask again after it).
+    QStringList getTaxonsInLocation(const QString& region) const;
+    // The 48 quarter-month values (0..10) as stored in the file; absent when the region does
+    // not list the species or is unknown.
+    std::optional<QVariantList> getAbundanceData(const QString& taxonId, const QString& region) const;
+
+    // The life list: common name -> seen. Changes only through changeWhetherSpeciesSeen.
+    const QMap<QString, bool>& getLifeList() const { return lifeList_; }
+    std::optional<bool> inLifeList(const QString& comName) const;
+    // Flips the name's flag (an unknown name becomes true) and writes list.json whole.
+    // The tag is ignored.
+    void changeWhetherSpeciesSeen(const QString& comName, const QVariant& tag = {});
+
+    // The open species index (table SPECIES). Callers build their own SELECT text and bind
+    // every value: QSqlQuery q(data->getDB()); q.prepare(...); q.addBindValue(...).
+    QSqlDatabase getDB() const;
+    QString connectionName() const { return connectionName_; }
+
+    // Term -> definition HTML, each term as written and lower-cased.
+    const QMap<QString, QString>& getGlossaryTerms() const { return glossary_; }
+
+    // The page of one species: description-<lang>-<id>.html in the app's temporary folder,
+    // built on first request; description_default.html in the documents directory for a
+    // species without a text of its own.
+    DescriptionPageRef getDescriptionPage(const QString& taxonId) const;
+
+    // Device location and server requests. The location listening and the nearby and
+    // sightings requests are built by the nearby-species work: startLocationUpdates() is
+    // called at the end of construction and does nothing yet; the nearby answer's
+    // `nearby` list goes into setNearbyRecords(), which fills the region "nearby".
+    void startLocationUpdates();
+    void setNearbyRecords(const QVariantList& records);
+    // Sends the sightings request; the callback receives the decoded list later. Not sent
+    // yet (see above): the callback is not called.
+    void getSightings(const SightingsQuery& query, std::function<void(const QVariantList&)> callback,
+                      bool unused = false);
+
+    // The index file in the documents directory: "species" + language + ".sql".
+    static QString indexFileName(const QString& language) { return "species" + language + ".sql"; }
+    // The canonical decimal text of a taxon id, or nullopt when it is not a whole number >= 0.
+    static std::optional<QString> validTaxonId(const QString& taxonId);
+    // Abundance files serve regions whose keys are equal: the file name cut before its first
+    // digit (and the dashes just before it), or without ".json" when it has no digit; the
+    // region name folded, blanks as "-", brackets removed.
+    static QString abundanceFileKey(const QString& fileName);
+    static QString regionKey(const QString& regionName);
+
 private:
+    Data() = default;
+    void readSpeciesList(const QString& fileName);
+    void openIndex();
+    void readTexts();
+    void readRegions();
+    void readLifeList();
+    void readGlossary();
+    const QJsonObject* record(const QString& taxonId) const;
+    bool writeLifeList() const;
+
     QString language_;
+    QString connectionName_;
+    // Key names of the species list, from the edition sheet.
+    QString keyTaxonId_, keyComName_, keySciName_, keyCodes_, keyGroupId_, keyOrder_, keyThumbnails_,
+        keyVariants_, keyYearAbundance_;
+    QStringList taxonList_;
+    QHash<QString, QJsonObject> speciesByTaxon_;
+    QMap<qint64, QString> groupNames_;
+    QMap<qint64, QString> variantShorts_;
+    QHash<QString, QString> speciesTexts_; // taxon id -> first text
+    QString defaultPage_;
+    QStringList locationNames_;
+    QList<LocationRecord> locationData_;
+    QMap<QString, QVariantList> abundanceByLocation_;
+    QMap<QString, QStringList> taxonsByLocation_; // the valid ids of each list, in order
+    QMap<QString, QHash<QString, QVariantList>> yearAbundanceByLocation_;
+    QStringList nearbyTaxa_;
+    QHash<QString, QStringList> statesByTaxon_;
+    QMap<QString, bool> lifeList_;
+    QMap<QString, QString> glossary_;
 };
 
 using DataPtr = std::shared_ptr<Data>;

@@ -10,6 +10,7 @@
 #include <QGraphicsItem>
 #include <QHash>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -77,10 +78,14 @@ FontFace faceFor(const QString& name) {
         {"Helvetica", {"Liberation Sans", QFont::Normal, false}},
         {"HelveticaBold", {"Liberation Sans", QFont::Bold, false}},
         {"Helvetica-Bold", {"Liberation Sans", QFont::Bold, false}},
+        {"Helevetica-Bold", {"Liberation Sans", QFont::Bold, false}},
+        {"HelveticaLight", {"Liberation Sans", QFont::Light, false}},
+        {"HelveticaLightOblique", {"Liberation Sans", QFont::Light, true}},
         {"HelvetivaBold", {"Liberation Sans", QFont::Bold, false}},
         {"HelveticaNeueBold", {"Liberation Sans", QFont::Bold, false}},
         {"HelveticaNueueBold", {"Liberation Sans", QFont::Bold, false}},
         {"Helvetica-Oblique", {"Liberation Sans", QFont::Normal, true}},
+        {"HelveticaOblique", {"Liberation Sans", QFont::Normal, true}},
         {"HelveticaNeue", {"Liberation Sans", QFont::Normal, false}},
         {"HelveticaNeue-Bold", {"Liberation Sans", QFont::Bold, false}},
         {"HelveticaNeue-Light", {"Liberation Sans", QFont::Light, false}},
@@ -338,7 +343,21 @@ Group::Group(Group* parent) {
 
 Group::~Group() { clear(); }
 
+void Group::removeControlsInside() {
+    std::vector<QPointer<DisplayObject>> snapshot(children_.begin(), children_.end());
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        DisplayObject* c = *it;
+        if (!c || c->parent_ != this)
+            continue;
+        if (c->control_)
+            c->removeSelf();
+        else if (c->isGroup())
+            static_cast<Group*>(c)->removeControlsInside();
+    }
+}
+
 void Group::clear() {
+    removeControlsInside();
     clearing_ = true;
     while (!children_.empty()) {
         DisplayObject* c = children_.back();
@@ -469,9 +488,24 @@ void Rect::setSize(double w, double h) {
     geometryChanged();
 }
 
+void Rect::setFillGradient(const Color& top, const Color& bottom) {
+    gradient_ = true;
+    gradientTop_ = top;
+    gradientBottom_ = bottom;
+    if (graphicsItem())
+        graphicsItem()->update();
+}
+
 void Rect::paint(QPainter* p) {
     QRectF r(leftEdge(), topEdge(), w_, h_);
-    p->setBrush(toQColor(fill_));
+    if (gradient_) {
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, toQColor(gradientTop_));
+        g.setColorAt(1, toQColor(gradientBottom_));
+        p->setBrush(g);
+    } else {
+        p->setBrush(toQColor(fill_));
+    }
     if (strokeWidth_ > 0)
         p->setPen(QPen(toQColor(stroke_), strokeWidth_));
     else

@@ -122,6 +122,12 @@ public:
 
     QGraphicsItem* graphicsItem() const { return item_; }
 
+    // Controls (the app's lists, buttons) carry this flag: a group that is removed or
+    // cleared first removes the controls inside it, at any depth of plain groups, the last
+    // child first, so each runs its own finaliser before the other display objects go.
+    bool isControl() const { return control_; }
+    void setControl(bool on) { control_ = on; }
+
     // Whether a content point lies on this object (leaf shapes; groups never).
     virtual bool hitsPoint(double cx, double cy) const;
     virtual bool isGroup() const { return false; }
@@ -147,6 +153,7 @@ private:
     double alpha_ = 1;
     bool visible_ = true;
     bool hitTestable_ = false;
+    bool control_ = false;
     double xScale_ = 1, yScale_ = 1;
     double rotation_ = 0;
     int nextListenerId_ = 1;
@@ -183,6 +190,7 @@ private:
     friend class DisplayObject;
     void detach(DisplayObject* child);
     void restack();
+    void removeControlsInside();
     std::vector<DisplayObject*> children_;
     bool anchorChildren_ = false;
     bool clearing_ = false;
@@ -224,10 +232,17 @@ public:
     double height() const override { return h_; }
     void setSize(double w, double h);
     double cornerRadius() const { return radius_; }
+    // A vertical gradient from the top colour to the bottom one, in place of the fill colour.
+    void setFillGradient(const Color& top, const Color& bottom);
+    bool hasFillGradient() const { return gradient_; }
+    Color gradientTop() const { return gradientTop_; }
+    Color gradientBottom() const { return gradientBottom_; }
     void paint(QPainter* p);
 
 private:
     double w_, h_, radius_;
+    bool gradient_ = false;
+    Color gradientTop_, gradientBottom_;
 };
 
 class Circle : public Shape {

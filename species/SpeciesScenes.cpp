@@ -1,8 +1,12 @@
 #include "species/SpeciesScenes.h"
 #include "app/StandInScene.h"
+#include "species/DescriptionView.h"
+#include "species/GlossaryView.h"
 
 void registerSpeciesScenes() {
-    for (const char* name : {"TutorialView", "DescriptionView", "GlossaryView", "IllustrationsView", "PhotosView",
-                             "RangeView", "SoundsView", "IntroductionView"})
+    platform::composer().registerScene("DescriptionView", [] { return std::make_unique<DescriptionView>(); });
+    platform::composer().registerScene("GlossaryView", [] { return std::make_unique<GlossaryView>(); });
+    for (const char* name :
+         {"TutorialView", "IllustrationsView", "PhotosView", "RangeView", "SoundsView", "IntroductionView"})
         registerStandInScene(name);
 }

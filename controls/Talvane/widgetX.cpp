@@ -1,1 +1,48 @@
-void quillControlsAnchor() {}
+#include "controls/Talvane/widgetX.h"
+#include "platform/Device.h"
+
+namespace widgetX {
+
+namespace {
+const talvane::ControlTheme* chosenTheme = nullptr;
+} // namespace
+
+const talvane::ControlTheme& themeForPlatform(const QString& platformName) {
+    // Case-sensitive on purpose: only the platform's own name picks the Android theme.
+    return platformName == QLatin1String("android") ? talvane::holoLightTheme() : talvane::ios7Theme();
+}
+
+const talvane::ControlTheme& theme() {
+    if (!chosenTheme)
+        chosenTheme = &themeForPlatform(platform::device().platformName());
+    return *chosenTheme;
+}
+
+void resetForTest() {
+    chosenTheme = nullptr;
+}
+
+// The platform builds every object centre-anchored, which is the anchor the controls get;
+// inside them every piece sets its own anchor, so nothing depends on a changed default.
+TableView* newTableView(platform::Group* parent, TableViewOptions options) {
+    return new TableView(parent, std::move(options), theme().list);
+}
+
+platform::ButtonOptions buttonDefaults() {
+    platform::ButtonOptions o;
+    const talvane::ButtonThemeEntry& b = theme().button;
+    o.font = b.font;
+    o.fontSize = b.fontSize;
+    o.labelDefault = b.labelDefault;
+    o.labelOver = b.labelOver;
+    return o;
+}
+
+platform::Button* newButton(platform::Group* parent, platform::ButtonOptions options) {
+    auto* button = new platform::Button(parent, std::move(options));
+    button->setControl(true);
+    button->setAnchor(0.5, 0.5);
+    return button;
+}
+
+} // namespace widgetX

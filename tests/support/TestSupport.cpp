@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 #include "platform/Stage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace testsupport {
@@ -13,6 +14,12 @@ QString sourceDir() { return QStringLiteral(QUILL_SOURCE_DIR); }
 
 std::unique_ptr<Scratch> startPlatform(const QString& device, int screenWidth, int screenHeight,
                                        const QString& resourceDir, const QString& language) {
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) {
+        // What a test leaves behind goes while the application object still exists.
+        qAddPostRoutine([] { platform::Runtime::shutdown(); });
+        cleanupRegistered = true;
+    }
     auto s = std::make_unique<Scratch>();
     platform::RunOptions o;
     o.device = device;

@@ -1,0 +1,69 @@
+#include "app/TabBarSpecies.h"
+#include "app/LocalizableStrings.h"
+#include "app/Specs.h"
+#include "platform/Scene.h"
+
+namespace {
+
+QList<TabSpec> speciesTabSpecs() {
+    struct Row {
+        const char *id, *idle, *selected, *scene, *term;
+    };
+    static const Row rows[] = {
+        {"Illustrations", "illustrations.imageset/illustrations.png",
+         "illustrations-selected.imageset/pic_fields_album.png", "IllustrationsView",
+         "tabBarSpeciesIllustrations"},
+        {"Images", "photos.imageset/photos.png", "photos-selected.imageset/photos-selected.png", "ImagesView",
+         "tabBarSpeciesImages"},
+        {"Photos", "photos.imageset/photos.png", "photos-selected.imageset/photos-selected.png", "ImagesView",
+         "tabBarSpeciesPhotos"},
+        {"Description", "species-text.imageset/species-text.png",
+         "species-text-selected.imageset/species-text-selected.png", "DescriptionView",
+         "tabBarSpeciesDescription"},
+        {"Range", "globe.imageset/globe.png", "globe-selected.imageset/globe.png", "RangeView",
+         "tabBarSpeciesRange"},
+        {"Sounds", "vol_loud.imageset/vol_loud.png", "vol_loud-selected.imageset/vol_loud.png", "SoundsView",
+         "tabBarSpeciesSounds"},
+    };
+    const Specs& specs = Specs::get();
+    const QString lang = platform::vars().text("curLanguage").left(2);
+    const bool sightingsOnly = specs.content.contains("sightings") && !specs.content.contains("rangemaps");
+    QList<TabSpec> out;
+    for (const QString& id : specs.list("tabBarTabs")) {
+        for (const Row& r : rows) {
+            if (id != r.id)
+                continue;
+            QString label = LocalizableStrings::getTerm(r.term, lang);
+            if (id == "Range" && sightingsOnly)
+                label = "Sightings";
+            out.append({id, QString("Brantis-Images.xcassets/") + r.idle,
+                        QString("Brantis-Images.xcassets/") + r.selected, r.scene, label});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TabBarSpecies::TabBarSpecies() : TabBar("tabBarSpecies", speciesTabSpecs(), 0) {
+    mark(0);
+}
+
+QString TabBarSpecies::selected() const {
+    return markedIndex() >= 0 && markedIndex() < specs_.size() ? specs_[markedIndex()].id : QString();
+}
+
+void TabBarSpecies::setSelected(const QString& tabId) {
+    const int index = tabs().lastIndexOf(tabId);
+    if (index < 0)
+        return;
+    mark(index);
+    drawOverlay(index);
+}
+
+void TabBarSpecies::onTabPress(int index) {
+    drawOverlay(index);
+    platform::composer().gotoScene(specs_[index].scene);
+    if (overlay_)
+        overlay_->toFront();
+}

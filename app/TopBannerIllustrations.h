@@ -1,0 +1,13 @@
+#pragma once
+// The full-screen image viewer's banner; back returns to the gallery it was opened from.
+#include "app/TopBanner.h"
+
+class TopBannerIllustrations : public TopBanner {
+public:
+    TopBannerIllustrations();
+    void setBackScene(const QString& scene) { backScene_ = scene; }
+    QString backScene() const { return backScene_; }
+
+private:
+    QString backScene_ = "IllustrationsView";
+};

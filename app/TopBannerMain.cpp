@@ -1,0 +1,103 @@
+#include "app/TopBannerMain.h"
+#include "app/Banners.h"
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/SharedKeys.h"
+#include "app/Specs.h"
+#include "browse/LocationPopup.h"
+#include "platform/Native.h"
+#include "platform/Stage.h"
+
+namespace {
+
+TitleSpec mainTitle() {
+    TitleSpec t;
+    t.text = Specs::get().text("title");
+    t.size = 20;
+    t.x = S().LEFT + 40;
+    t.anchorX = 0;
+    t.color = editionColor();
+    return t;
+}
+
+} // namespace
+
+TopBannerMain::TopBannerMain(std::function<void()> searchAction, std::function<void()> onSelectLocation)
+    : TopBanner("topBanner", 40, mainTitle(), std::nullopt), search_(std::move(searchAction)),
+      onSelect_(std::move(onSelectLocation)) {
+    auto* globe =
+        DisplayFunctions::createDisplayImg("essentialImages/globe.png", 18, 18, 0.5, 0.5, 20, 20, group_);
+    globe->setFillColor(editionColor());
+    searchButton_ = makeIconButton("essentialImages/search.png", "essentialImages/searchOver.png", 16,
+                                   S().W - 50, [this] {
+                                       setCanTap(false);
+                                       if (search_)
+                                           search_();
+                                   });
+    searchButton_->name = "topBanner.search";
+    smartSearchButton_ = makeIconButton("essentialImages/filter.png", "essentialImages/filterOver.png", 16,
+                                        S().W - 20, [this] { onSmartSearch(); });
+    smartSearchButton_->name = "topBanner.smartSearch";
+
+    popup_ = std::make_unique<LocationPopup>(S().CENTERX, S().CENTERY, onSelect_);
+    popup_->hide();
+    touchListener_ = platform::Stage::instance().addRuntimeTouchListener(
+        [this](const platform::TouchEvent& e) { return onUntakenTouch(e); });
+}
+
+TopBannerMain::~TopBannerMain() {
+    platform::Stage::instance().removeRuntimeTouchListener(touchListener_);
+}
+
+void TopBannerMain::changeOnSelectLocation(std::function<void()> fn) {
+    onSelect_ = fn;
+    if (popup_)
+        popup_->changeOnSelectLocation(std::move(fn));
+}
+
+void TopBannerMain::hide(bool keepTopLine) {
+    TopBanner::hide();
+    if (keepTopLine)
+        showTopLine();
+}
+
+bool TopBannerMain::isBannerOnShow() const {
+    if (!isShown())
+        return false;
+    const platform::Group& overlay = platform::Stage::instance().overlay();
+    const int mine = overlay.indexOf(group_);
+    for (const QString& k : bannerKeys()) {
+        if (k == key_)
+            continue;
+        auto other = platform::vars().get<TopBannerPtr>(k);
+        if (other && other->isShown() && overlay.indexOf(other->group()) > mine)
+            return false;
+    }
+    return true;
+}
+
+bool TopBannerMain::onUntakenTouch(const platform::TouchEvent& e) {
+    if (e.phase != platform::TouchEvent::Ended)
+        return false;
+    if (e.y >= S().TOP + 40 || e.x >= S().W * 0.75)
+        return false;
+    // Only the banner on show opens the chooser: one left visible under another banner
+    // must not open it over that screen.
+    if (!canTap_ || !isBannerOnShow() || !popup_)
+        return false;
+    popup_->show();
+    return true;
+}
+
+void TopBannerMain::onSmartSearch() {
+    if (platform::vars().text("curLocation") != "noloc") {
+        shared::changeBanner("topBannerFilter");
+        platform::composer().gotoScene("SmartSearchView");
+        return;
+    }
+    platform::native::showAlert(
+        "Select a Region",
+        "To use Smart Search - to filter species by color, size or habitat - please select "
+        "your region by tapping the globe menu icon above.",
+        {"Dismiss"});
+}

@@ -1,0 +1,48 @@
+#include "app/TopBannerSubmit.h"
+#include "app/Globals.h"
+#include "app/SharedKeys.h"
+#include "platform/TextField.h"
+
+TopBannerSubmit::TopBannerSubmit()
+    : TopBanner("topBannerSubmit", 40, TitleSpec::common("Sighting"),
+                BackSpec{[] {
+                             platform::composer().gotoScene("SpeciesView", platform::SceneEffect::FromLeft,
+                                                            300, platform::backParams());
+                             platform::composer().removeScene("SightingLocationView");
+                             shared::changeBanner("topBanner");
+                         },
+                         true}) {
+    submitButton_ = makeTextButton("Submit", S().W - 35, [this] {
+        if (submit_)
+            submit_();
+    });
+    submitButton_->name = "topBannerSubmit.submit";
+    helpButton_ =
+        makeIconButton("essentialImages/info.png", "essentialImages/infoOver.png", 20, S().W - 80, [] {
+            platform::composer().gotoScene("SubmissionsHelpView", platform::SceneEffect::FromRight, 300,
+                                           {{"taxon", platform::vars().text("curTaxon")}});
+        });
+    helpButton_->name = "topBannerSubmit.help";
+    doneButton_ = makeTextButton("Done", S().W - 30, [this] {
+        onTextEditEnd();
+        if (done_)
+            done_();
+    });
+    doneButton_->name = "topBannerSubmit.done";
+    doneButton_->setVisible(false);
+}
+
+void TopBannerSubmit::onTextEditStart() {
+    doneButton_->setVisible(true);
+    helpButton_->setVisible(false);
+    submitButton_->setVisible(false);
+    hideBackButton();
+}
+
+void TopBannerSubmit::onTextEditEnd() {
+    doneButton_->setVisible(false);
+    helpButton_->setVisible(true);
+    submitButton_->setVisible(true);
+    showBackButton();
+    platform::TextField::clearFocus();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The sighting form's banner: Submit, help and Done buttons that follow the form's text
+// editing, and a back button to the species list.
+#include "app/TopBanner.h"
+
+class TopBannerSubmit : public TopBanner {
+public:
+    TopBannerSubmit();
+
+    void setSubmitButtonFunc(std::function<void()> fn) { submit_ = std::move(fn); }
+    void setDoneButtonFunc(std::function<void()> fn) { done_ = std::move(fn); }
+    // Editing: Done shows; help, Submit and back hide.
+    void onTextEditStart();
+    // Not editing: the reverse, and the keyboard closes.
+    void onTextEditEnd();
+
+    platform::Button* submitButton() const { return submitButton_; }
+    platform::Button* helpButton() const { return helpButton_; }
+    platform::Button* doneButton() const { return doneButton_; }
+
+private:
+    std::function<void()> submit_;
+    std::function<void()> done_;
+    QPointer<platform::Button> submitButton_;
+    QPointer<platform::Button> helpButton_;
+    QPointer<platform::Button> doneButton_;
+};

@@ -1,0 +1,233 @@
+// The species data store: building the index of 10,000 species against a bare SQLite
+// C-API program inserting the same rows in one transaction; the species-list query of each
+// keystroke on 10,000 species; and building the store for the shipped edition with and
+// without an existing index.
+#include "app/Specs.h"
+#include "data/Data.h"
+#include "data/SpeciesIndex.h"
+#include "platform/Device.h"
+#include "platform/Runtime.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+QTemporaryDir* scratch = nullptr;
+int runNumber = 0;
+
+// A fresh platform on the given resources, in new documents and temporary folders.
+void startOn(const QString& resources) {
+    const QString run = scratch->path() + "/run" + QString::number(++runNumber);
+    platform::RunOptions o;
+    o.documentsDir = run + "/documents";
+    o.temporaryDir = run + "/temporary";
+    o.resourceDir = resources;
+    platform::Runtime::startForTest(o);
+    Specs::resetForTest();
+}
+
+DataPtr createData() { return Data::create("species_qf.json", {}, false, "en-US", {}); }
+
+QString indexPath() { return platform::device().documentsDir() + "/" + Data::indexFileName("en-US"); }
+
+// The rows the store writes for the synthetic edition, read back from its index.
+const QList<SpeciesRow>& syntheticRows() {
+    static QList<SpeciesRow> rows;
+    if (!rows.isEmpty())
+        return rows;
+    startOn(SYNTHETIC_EDITION);
+    DataPtr data = createData();
+    QSqlQuery q(data->getDB());
+    q.exec("SELECT * FROM SPECIES");
+    while (q.next())
+        rows << SpeciesRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong(),
+                           q.value(4).toString(), q.value(5).toLongLong(), q.value(6).toString(), q.value(7).toString(),
+                           q.value(8).toString(), q.value(9).toLongLong()};
+    return rows;
+}
+
+void IndexBuildQt(benchmark::State& state) {
+    const QList<SpeciesRow>& rows = syntheticRows();
+    const QString path = scratch->path() + "/qt-index.sql";
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+        if (!SpeciesIndex::build(path, rows))
+            state.SkipWithError("index build failed");
+    }
+    state.counters["rows"] = double(rows.size());
+}
+BENCHMARK(IndexBuildQt)->Unit(benchmark::kMillisecond);
+
+struct CRow {
+    std::string comName, lastName, stripped, groupName, sciName, sciLastName, codes;
+    sqlite3_int64 groupId, order, taxonId;
+};
+
+void IndexBuildSqliteC(benchmark::State& state) {
+    std::vector<CRow> rows;
+    for (const SpeciesRow& r : syntheticRows())
+        rows.push_back({r.comName.toStdString(), r.lastName.toStdString(), r.comNameStripped.toStdString(),
+                        r.groupName.toStdString(), r.sciName.toStdString(), r.sciLastName.toStdString(),
+                        r.codeNames.toStdString(), r.groupId, r.speciesOrder, r.taxonId});
+    const std::string path = (scratch->path() + "/c-index.sql").toStdString();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
+                     "GROUPNAME TEXT, SPECIESORDER INTEGER, SCINAME TEXT, SCILASTNAME TEXT, CODENAMES TEXT, "
+                     "TAXONID INTEGER)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO SPECIES VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
+        for (const CRow& r : rows) {
+            sqlite3_bind_text(st, 1, r.comName.data(), int(r.comName.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, r.lastName.data(), int(r.lastName.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, r.stripped.data(), int(r.stripped.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(st, 4, r.groupId);
+            sqlite3_bind_text(st, 5, r.groupName.data(), int(r.groupName.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(st, 6, r.order);
+            sqlite3_bind_text(st, 7, r.sciName.data(), int(r.sciName.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 8, r.sciLastName.data(), int(r.sciLastName.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 9, r.codes.data(), int(r.codes.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(st, 10, r.taxonId);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(IndexBuildSqliteC)->Unit(benchmark::kMillisecond);
+
+std::vector<double> keystrokeMs;
+
+// The species list's query as it runs on each keystroke: search text, optional region
+// clause, one of the three orders; every row read as the row model reads it.
+void KeystrokeQuery(benchmark::State& state) {
+    syntheticRows();
+    startOn(SYNTHETIC_EDITION);
+    DataPtr data = createData();
+    const QStringList region = data->getTaxonsInLocation("North Ridge");
+    const QStringList typed = {"", "l", "la", "lan", "lant", "lante", "lanter", "q", "qu", "qua"};
+    const QStringList orders = {"CAST(GROUPID as integer), SPECIESORDER", "GROUPNAME, COMNAME", "GROUPNAME, LASTNAME"};
+    QString placeholders;
+    for (qsizetype i = 0; i < region.size(); ++i)
+        placeholders += i ? ", ?" : "?";
+    size_t step = 0;
+    qint64 rowsRead = 0;
+    keystrokeMs.clear();
+    for (auto _ : state) {
+        const QString t = typed[step % typed.size()];
+        const QString order = orders[(step / typed.size()) % orders.size()];
+        const bool inRegion = (step / (typed.size() * orders.size())) % 2 == 1;
+        ++step;
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery q(data->getDB());
+        q.setForwardOnly(true);
+        q.prepare("SELECT * FROM SPECIES WHERE " + (inRegion ? "TAXONID IN (" + placeholders + ") AND " : QString()) +
+                  "(COMNAME LIKE ? OR TAXONID LIKE ? OR COMNAME LIKE ? OR COMNAMESTRIPPED LIKE ? OR SCINAME LIKE ? "
+                  "OR CODENAMES LIKE ?) ORDER BY " + order);
+        if (inRegion)
+            for (const QString& id : region)
+                q.addBindValue(id.toLongLong());
+        for (const QString& v : {"%" + t + "%", t + "%", "%" + t + "%", "%" + t + "%", "%" + t + "%", t + "%"})
+            q.addBindValue(v);
+        q.exec();
+        qint64 lastGroup = 0;
+        while (q.next()) {
+            const qint64 group = q.value(3).toLongLong();
+            benchmark::DoNotOptimize(q.value(9).toLongLong());
+            lastGroup = group;
+            ++rowsRead;
+        }
+        benchmark::DoNotOptimize(lastGroup);
+        keystrokeMs.push_back(timer.nsecsElapsed() / 1.0e6);
+    }
+    state.counters["rows/query"] = double(rowsRead) / double(std::max<size_t>(step, 1));
+}
+BENCHMARK(KeystrokeQuery)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+void ConstructShippedWithIndex(benchmark::State& state) {
+    startOn(QStringLiteral(QUILL_SOURCE_DIR) + "/resources");
+    createData(); // builds the index, the life list and the default page once
+    for (auto _ : state)
+        benchmark::DoNotOptimize(createData());
+}
+BENCHMARK(ConstructShippedWithIndex)->Unit(benchmark::kMillisecond);
+
+void ConstructShippedWithoutIndex(benchmark::State& state) {
+    startOn(QStringLiteral(QUILL_SOURCE_DIR) + "/resources");
+    createData();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(indexPath());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(createData());
+    }
+}
+BENCHMARK(ConstructShippedWithoutIndex)->Unit(benchmark::kMillisecond);
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> milliseconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                milliseconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    scratch = &dir;
+
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& ms = reporter.milliseconds;
+    if (ms.count("IndexBuildQt") && ms.count("IndexBuildSqliteC"))
+        std::printf("\nindex build, %lld species: %.2f ms through Qt SQL, %.2f ms through the SQLite C API; "
+                    "ratio %.2f (goal at most 1.3)\n",
+                    static_cast<long long>(syntheticRows().size()), ms["IndexBuildQt"], ms["IndexBuildSqliteC"],
+                    ms["IndexBuildQt"] / ms["IndexBuildSqliteC"]);
+    if (!keystrokeMs.empty()) {
+        std::vector<double> sorted = keystrokeMs;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("keystroke query on 10,000 species: median %.3f ms, 90th percentile %.3f ms, max %.3f ms over %zu "
+                    "queries (goal: median at most 2 ms)\n",
+                    sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], sorted.back(), sorted.size());
+    }
+    if (ms.count("ConstructShippedWithIndex") && ms.count("ConstructShippedWithoutIndex"))
+        std::printf("store construction, shipped edition: %.2f ms with the index, %.2f ms building it\n",
+                    ms["ConstructShippedWithIndex"], ms["ConstructShippedWithoutIndex"]);
+    platform::Runtime::shutdown();
+    return 0;
+}

@@ -1,0 +1,452 @@
+#include "browse/SpeciesView.h"
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/LocalizableStrings.h"
+#include "app/SharedKeys.h"
+#include "app/Specs.h"
+#include "app/TabBar.h"
+#include "app/TopBannerMain.h"
+#include "app/TopBannerSpecies.h"
+#include "app/Utils.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using platform::Color;
+using platform::vars;
+
+namespace {
+
+constexpr int kRowsPerFrame = 10;
+constexpr double kThumbColumn = 70;
+
+const QString kSeenMark = "Brantis-Images.xcassets/checkmark-list.imageset/checkmark-list.png";
+
+TabBarPtr bar(const char* key) {
+    return vars().get<TabBarPtr>(key);
+}
+
+} // namespace
+
+SpeciesView::Query SpeciesView::buildQuery(const QString& searchText, const QString& location,
+                                           const QStringList& regionIds, const QString& sortType,
+                                           const QString& nameType) {
+    Query q;
+    const bool scientific = nameType == "scientificName";
+    QString t2 = searchText;
+    if (t2.contains('\''))
+        t2.replace('\'', QChar(0x2019));
+    else if (t2.contains(QChar(0x2019)))
+        t2.replace(QChar(0x2019), '\'');
+
+    QString region;
+    if (location != "noloc") {
+        QStringList marks;
+        for (const QString& id : regionIds) {
+            bool ok = false;
+            const qint64 n = id.trimmed().toLongLong(&ok);
+            if (!ok)
+                continue; // only integers reach the statement
+            marks << "?";
+            q.values << n;
+        }
+        if (marks.isEmpty()) {
+            q.matchesNothing = true;
+            return q;
+        }
+        region = "TAXONID IN (" + marks.join(", ") + ") AND ";
+    }
+
+    QString order;
+    if (sortType == "TAXONID")
+        order = "CAST(GROUPID as integer), SPECIESORDER";
+    else if (sortType == "LASTNAME")
+        order = scientific ? "GROUPNAME, CAST(GROUPID as integer), SCILASTNAME"
+                           : "GROUPNAME, CAST(GROUPID as integer), LASTNAME";
+    else
+        order = "GROUPNAME, CAST(GROUPID as integer), COMNAME";
+
+    const QString name = scientific ? "SCINAME" : "COMNAME";
+    q.sql = "SELECT TAXONID, GROUPID FROM SPECIES WHERE " + region + "(" + name +
+            " LIKE ? OR TAXONID LIKE ? OR " + name +
+            " LIKE ? OR COMNAMESTRIPPED LIKE ? OR SCINAME LIKE ? OR CODENAMES LIKE ?) ORDER BY " + order;
+    const QString contains = "%" + searchText + "%";
+    const QString begins = searchText + "%";
+    q.values << contains << begins << ("%" + t2 + "%") << contains << contains << begins;
+    return q;
+}
+
+QList<SpeciesView::Item> SpeciesView::buildItems(const QList<QPair<QString, qint64>>& rows,
+                                                 const Data& data) {
+    QList<Item> items;
+    bool first = true;
+    qint64 previousGroup = 0;
+    for (const auto& [taxonId, groupId] : rows) {
+        // The first row always opens a group, also one whose id is 0.
+        if (first || groupId != previousGroup)
+            items.append({true, data.getGroup(taxonId).value_or(QString()), QString()});
+        first = false;
+        previousGroup = groupId;
+        items.append({false, QString(), taxonId});
+    }
+    return items;
+}
+
+void SpeciesView::create(const platform::SceneParams&) {
+    data_ = vars().get<DataPtr>("data");
+    regionAtLastHide_ = vars().text("curLocation");
+    group_ = new platform::Group(view());
+    group_->setPosition(0, S().TOP);
+
+    const QString lang = vars().text("curLanguage").left(2);
+    SearchableTableViewOptions o;
+    o.left = 0;
+    o.top = 40;
+    o.width = S().W;
+    o.height = S().H - 80;
+    o.nolines = false;
+    o.rowTouchDelay = 20;
+    o.barHeight = 40;
+    o.fontSize = 15;
+    o.placeholderText = LocalizableStrings::getTerm(
+        Specs::get().flag("hasAlphaCodes") ? "searchByNameOrAlpha" : "searchByName", lang);
+    o.onRowRender = [this](const widgetX::RowRenderEvent& e) { renderRow(e); };
+    o.onRowTouch = [this](const widgetX::RowTouchEvent& e) { rowReleased(e); };
+    o.onEdit = [this] { rebuild(); };
+    o.onSearchActivate = [] {
+        if (auto main = bannerAs<TopBannerMain>("topBanner")) {
+            main->hide(true);
+            main->setCanTap(false);
+        }
+    };
+    o.onCancel = [this] {
+        if (auto main = bannerAs<TopBannerMain>("topBanner")) {
+            main->show();
+            main->setCanTap(true);
+        }
+        rebuild();
+    };
+    o.listener = [this](const widgetX::ListEvent& e) {
+        if (e.phase == "ended" && list_ && list_->list()) {
+            double lx = 0, ly = 0;
+            list_->list()->contentToLocal(e.x, e.y, &lx, &ly);
+            thumbnailColumn_ = lx + list_->list()->viewWidth() * list_->list()->anchorX() < kThumbColumn;
+        }
+    };
+    list_ = std::make_unique<SearchableTableView>(group_, o);
+
+    if (auto b = bar("tabBar"))
+        b->toFront();
+    if (auto main = vars().get<TopBannerPtr>("topBanner"))
+        main->toFront();
+    rebuild();
+    if (list_->list())
+        list_->list()->reloadData();
+}
+
+void SpeciesView::rebuild() {
+    data_ = vars().get<DataPtr>("data");
+    runQuery();
+    insertRows(firstBuild_);
+    firstBuild_ = false;
+    // Every build opens the region tap zone again, except under an open search, whose
+    // edits rebuild too: the zone stays shut while the search field is active.
+    if (auto main = bannerAs<TopBannerMain>("topBanner"))
+        main->setCanTap(!(list_ && list_->getActive()));
+}
+
+void SpeciesView::runQuery() {
+    items_.clear();
+    if (!data_)
+        return;
+    const QString location = vars().text("curLocation");
+    const QStringList ids = location == "noloc" ? QStringList() : data_->getTaxonsInLocation(location);
+    const Query q = buildQuery(list_ ? list_->searchText() : QString(), location, ids,
+                               vars().text("sortType"), vars().text("nameType"));
+    if (q.matchesNothing)
+        return;
+    QSqlQuery sql(data_->getDB());
+    if (!sql.prepare(q.sql)) {
+        qWarning("species query: %s", qPrintable(sql.lastError().text()));
+        return;
+    }
+    for (const QVariant& v : q.values)
+        sql.addBindValue(v);
+    if (!sql.exec()) {
+        qWarning("species query: %s", qPrintable(sql.lastError().text()));
+        return;
+    }
+    QList<QPair<QString, qint64>> rows;
+    while (sql.next())
+        rows.append({sql.value(0).toString(), sql.value(1).toLongLong()});
+    items_ = buildItems(rows, *data_);
+}
+
+void SpeciesView::stopInsertion() {
+    if (insertFrame_) {
+        platform::clock().removeFrame(insertFrame_);
+        insertFrame_ = 0;
+    }
+}
+
+void SpeciesView::insertItemRow(int itemIndex) {
+    const Item& item = items_[itemIndex];
+    widgetX::RowOptions r;
+    if (item.isHeader) {
+        r.rowHeight = 25;
+        r.isCategory = true;
+        r.rowColor = widgetX::RowColor{Color::rgb(0.95, 0.95, 0.95), Color::rgb(0.95, 0.95, 0.95)};
+        r.lineColor = Color::rgb(1, 1, 1, 0);
+        r.params = {{"group", item.group}};
+    } else {
+        r.rowHeight = 70;
+        r.rowColor = widgetX::RowColor{Color::white(), Color::rgb(0.75, 0.75, 0.75, 0.5)};
+        r.lineColor = Color::rgb(0.9, 0.9, 0.9);
+        r.params = {{"taxonid", item.taxonId}};
+    }
+    list_->list()->insertRow(r);
+}
+
+void SpeciesView::insertRows(bool incremental) {
+    stopInsertion();
+    widgetX::TableView* list = list_ ? list_->list() : nullptr;
+    if (!list)
+        return;
+    list->deleteAllRows();
+    widgetX::RowOptions search;
+    search.rowHeight = 40;
+    search.rowColor = widgetX::RowColor{Color::white(), Color::rgb(1, 0.5, 0, 0.2)};
+    list->insertRow(search);
+    if (!incremental) {
+        for (int i = 0; i < items_.size(); ++i)
+            insertItemRow(i);
+        return;
+    }
+    // The first build spreads its rows over frames, so the first scene shows at once.
+    nextInsert_ = 0;
+    insertFrame_ = platform::clock().onFrame([this] {
+        if (!list_ || !list_->list()) {
+            stopInsertion();
+            return;
+        }
+        const int end = std::min<int>(int(items_.size()), nextInsert_ + kRowsPerFrame);
+        for (; nextInsert_ < end; ++nextInsert_)
+            insertItemRow(nextInsert_);
+        if (nextInsert_ >= items_.size())
+            stopInsertion();
+    });
+}
+
+void SpeciesView::renderRow(const widgetX::RowRenderEvent& e) {
+    widgetX::RowView* row = e.row;
+    if (!row || !data_)
+        return;
+    if (row->isCategory) {
+        DisplayFunctions::createDisplayText(row->params.value("group").toString(), "HelveticaBold", 12, 0, 0,
+                                            5, 5, row);
+        return;
+    }
+    const QString id = row->params.value("taxonid").toString();
+    auto& dev = platform::Device::instance();
+    platform::Image* thumb = nullptr;
+    if (const auto rel = data_->getThumbnail(id)) {
+        for (const QString& dir : {dev.documentsDir(), dev.resourceDir()}) {
+            const QString path = dir + "/" + *rel;
+            if (!Utils::fileExists(path))
+                continue;
+            thumb = new platform::Image(row, path);
+            if (thumb->isLoaded() && thumb->naturalWidth() > 0)
+                break;
+            thumb->removeSelf();
+            thumb = nullptr;
+        }
+    }
+    if (!thumb)
+        thumb = new platform::Image(row, "essentialImages/noPhoto" + Specs::get().app + ".png");
+    if (thumb->naturalHeight() > 0)
+        thumb->setSize(65 * thumb->naturalWidth() / thumb->naturalHeight(), 65);
+    DisplayFunctions::setObjPos(thumb, 1, 0, 75, 2);
+
+    const QString com = data_->getComName(id).value_or(QString());
+    const QString sci = data_->getSciName(id).value_or(QString());
+    if (data_->inLifeList(com).value_or(false))
+        DisplayFunctions::createDisplayImg(kSeenMark, 14, 14, 1, 1, 75, 67, row);
+    const bool scientific = vars().text("nameType") == "scientificName";
+    DisplayFunctions::createDisplayText(
+        scientific ? sci : com, scientific ? "HelveticaLightOblique" : "Helvetica", 16, 0, 0, 80, 3, row);
+    DisplayFunctions::createDisplayText(
+        scientific ? com : sci, scientific ? "Helvetica" : "HelveticaLightOblique", 12, 0, 0, 80, 22, row);
+}
+
+void SpeciesView::rowReleased(const widgetX::RowTouchEvent& e) {
+    widgetX::RowView* row = e.rowView();
+    if (!row || row->isCategory || !data_)
+        return;
+    const QString id = row->params.value("taxonid").toString();
+    if (id.isEmpty())
+        return;
+    platform::TextField::clearFocus();
+    if (selectionMode_) {
+        vars().set<QString>("selectedTaxon", id);
+        if (selectionText_)
+            DisplayFunctions::updateText(selectionText_, data_->getComName(id).value_or(QString()));
+        return;
+    }
+    openAccount(id);
+}
+
+void SpeciesView::openAccount(const QString& taxonId) {
+    vars().set<QString>("curTaxon", taxonId);
+    if (auto banner = bannerAs<TopBannerSpecies>("topBannerSpecies")) {
+        const bool scientific = vars().text("nameType") == "scientificName";
+        banner->setTitle(
+            (scientific ? data_->getSciName(taxonId) : data_->getComName(taxonId)).value_or(QString()));
+        banner->updateSeenImage();
+        banner->changeBackDestination("SpeciesView");
+    }
+    if (auto b = bar("tabBar"))
+        b->hide();
+    if (auto b = bar("tabBarSpecies")) {
+        b->show();
+        b->toFront();
+    }
+    shared::changeBanner("topBannerSpecies");
+
+    QVariantList walk;
+    int index = 1;
+    for (const Item& item : items_) {
+        if (item.isHeader)
+            continue;
+        walk.append(QVariantMap{{"taxonid", item.taxonId},
+                                {"comname", data_->getComName(item.taxonId).value_or(QString())},
+                                {"sciname", data_->getSciName(item.taxonId).value_or(QString())},
+                                {"thumbFile", data_->getThumbnail(item.taxonId).value_or(QString())}});
+        if (item.taxonId == taxonId)
+            index = int(walk.size());
+    }
+    vars().set<QVariantList>("curSpeciesList", walk);
+    vars().set<int>("curSpeciesIndex", index);
+    leavingForAccount_ = true;
+
+    QString scene = "DescriptionView";
+    if (thumbnailColumn_) {
+        const QString primary = Specs::get().text("primaryImageType");
+        if (primary == "illustrations")
+            scene = "IllustrationsView";
+        else if (primary == "photos")
+            scene = "ImagesView";
+    }
+    platform::composer().gotoScene(scene, platform::SceneEffect::FromRight, 500);
+    if (list_)
+        list_->hideField();
+}
+
+void SpeciesView::enterSelectionMode() {
+    selectionMode_ = true;
+    if (!selectionBar_) {
+        selectionBar_ = DisplayFunctions::createRect(S().W, 40, 0, 0, 0, S().H - 40, editionColor(), view());
+        selectionText_ =
+            DisplayFunctions::createDisplayText("Selected Species", "HelveticaBold", 16, 0.5, 0.5, S().W / 2,
+                                                S().H - 20, view(), false, Color::white());
+    } else {
+        DisplayFunctions::updateText(selectionText_, "Selected Species");
+    }
+    selectionBar_->toFront();
+    selectionText_->toFront();
+}
+
+void SpeciesView::leaveSelectionMode() {
+    selectionMode_ = false;
+    if (selectionText_)
+        selectionText_->removeSelf();
+    if (selectionBar_)
+        selectionBar_->removeSelf();
+}
+
+void SpeciesView::willShow(const platform::SceneParams& params) {
+    const bool regionChanged = vars().text("curLocation") != regionAtLastHide_;
+    QVariantMap languageChanged = vars().get<QVariantMap>("languageChanged");
+    if (regionChanged || vars().flag("lifeListChanged") || vars().flag("sortOrderChanged") ||
+        vars().flag("nameTypeChanged")) {
+        vars().set<bool>("lifeListChanged", false);
+        vars().set<bool>("sortOrderChanged", false);
+        vars().set<bool>("nameTypeChanged", false);
+        rebuild();
+    } else if (languageChanged.value("species").toBool()) {
+        languageChanged["species"] = false;
+        vars().set<QVariantMap>("languageChanged", languageChanged);
+        rebuild();
+    }
+
+    if (auto main = bannerAs<TopBannerMain>("topBanner")) {
+        main->changeSearch([this] {
+            if (list_)
+                list_->activate();
+        });
+        main->changeOnSelectLocation([this] { rebuild(); });
+    }
+
+    if (platform::isFromBack(params)) {
+        if (list_ && list_->getActive())
+            list_->showField();
+    } else if (params.contains("scrollIndex")) {
+        const int index = params.value("scrollIndex").toInt();
+        platform::clock().cancel(scrollTimer_);
+        QPointer<platform::Group> guard(group_);
+        scrollTimer_ = platform::clock().after(10, [this, guard, index] {
+            if (guard && list_ && list_->list())
+                list_->list()->scrollToIndex(index, 500);
+        });
+    }
+
+    if (auto b = bar("tabBar"))
+        b->setSelected("Species");
+    vars().set<QString>("sceneOnLogInExit", "SpeciesView");
+
+    if (params.value("selectSpecies").toBool()) {
+        enterSelectionMode();
+        if (auto b = bar("tabBar"))
+            b->hide();
+    } else {
+        leaveSelectionMode();
+        if (auto b = bar("tabBar")) {
+            b->show();
+            b->toFront();
+        }
+    }
+
+    if (vars().has("scrollLoc") && list_ && list_->list()) {
+        const double y = vars().get<double>("scrollLoc");
+        list_->list()->scrollToY({y, 0, {}});
+        list_->list()->_view->setY(y);
+    }
+}
+
+void SpeciesView::didShow(const platform::SceneParams& params) {
+    if (!params.isEmpty() && !params.value("selectSpecies").toBool()) {
+        platform::composer().removeScene("SightingLocationView");
+        platform::composer().removeScene("SubmitSightingView");
+    }
+}
+
+void SpeciesView::willHide() {
+    if (list_) {
+        if (leavingForAccount_) {
+            list_->onSceneChange(true);
+            leavingForAccount_ = false;
+        } else {
+            list_->onSceneChange();
+        }
+    }
+    regionAtLastHide_ = vars().text("curLocation");
+    if (list_ && list_->list())
+        vars().set<double>("scrollLoc", list_->list()->getContentPosition());
+}
+
+void SpeciesView::destroy() {
+    stopInsertion();
+    platform::clock().cancel(scrollTimer_);
+    list_.reset();
+}

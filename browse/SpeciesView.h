@@ -1,0 +1,74 @@
+#pragma once
+// The species list: the species of the current region, grouped by species group, in the
+// order of sortType, named by nameType and filtered by the search text. A tap opens the
+// species account (or, on the thumbnail, the primary gallery) and hands the list to the
+// species pager; in selection mode a tap only chooses the species for the sighting form.
+#include "browse/SearchableTableView.h"
+#include "data/Data.h"
+#include "platform/Scene.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class SpeciesView : public platform::Scene {
+public:
+    struct Item {
+        bool isHeader = false;
+        QString group;   // header: the group's name
+        QString taxonId; // species
+    };
+
+    // The query's SQL text and the values it binds, in order. Region ids that are not
+    // integers are dropped; an empty region list yields no statement (no rows).
+    struct Query {
+        QString sql;
+        QVariantList values;
+        bool matchesNothing = false;
+    };
+    static Query buildQuery(const QString& searchText, const QString& location, const QStringList& regionIds,
+                            const QString& sortType, const QString& nameType);
+    // The rows of the list, from the query's result rows (TAXONID, GROUPID) in order.
+    static QList<Item> buildItems(const QList<QPair<QString, qint64>>& rows, const Data& data);
+
+    void create(const platform::SceneParams& params) override;
+    void willShow(const platform::SceneParams& params) override;
+    void didShow(const platform::SceneParams& params) override;
+    void willHide() override;
+    void destroy() override;
+
+    SearchableTableView* searchable() const { return list_.get(); }
+    const QList<Item>& items() const { return items_; }
+    bool inSelectionMode() const { return selectionMode_; }
+    platform::Text* selectionText() const { return selectionText_; }
+    bool isBuilding() const { return insertFrame_ != 0; }
+
+private:
+    void rebuild();
+    void runQuery();
+    void insertRows(bool incremental);
+    void insertItemRow(int itemIndex);
+    void stopInsertion();
+    void renderRow(const widgetX::RowRenderEvent& e);
+    void rowReleased(const widgetX::RowTouchEvent& e);
+    void openAccount(const QString& taxonId);
+    void enterSelectionMode();
+    void leaveSelectionMode();
+
+    std::unique_ptr<SearchableTableView> list_;
+    QPointer<platform::Group> group_;
+    DataPtr data_;
+    QList<Item> items_;
+    bool firstBuild_ = true;
+    platform::Clock::Handle insertFrame_ = 0;
+    int nextInsert_ = 0;
+
+    bool selectionMode_ = false;
+    bool leavingForAccount_ = false;
+    QString regionAtLastHide_;
+    bool thumbnailColumn_ = false;
+    QPointer<platform::Rect> selectionBar_;
+    QPointer<platform::Text> selectionText_;
+    platform::Clock::Handle scrollTimer_ = 0;
+};

@@ -1,0 +1,496 @@
+#include "content/ContentUpdater.h"
+#include "app/SharedKeys.h"
+#include "app/Utils.h"
+#include "platform/Device.h"
+#include "platform/Native.h"
+#include "platform/Scene.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+using platform::http::DownloadEvent;
+using platform::http::Response;
+
+namespace {
+
+constexpr int kTimeoutMs = 300 * 1000;
+constexpr int kMonitorMs = 500;
+// No media pack of this guide comes near this; a larger archive is refused unopened.
+constexpr qint64 kMaxPackBytes = 2LL * 1024 * 1024 * 1024;
+const char* kWorkFolder = "updateWork";
+
+QString documents(const QString& name = {}) {
+    const QString dir = platform::Device::instance().documentsDir();
+    return name.isEmpty() ? dir : dir + "/" + name;
+}
+
+QString readStamp() {
+    return Utils::readFile(documents("lastUpdateDatetime.txt")).value_or(QString());
+}
+
+void setUpdateAvailable(bool available) {
+    platform::vars().set<bool>("updateAvailable", available);
+    Utils::writeFileAtomic(documents("updateAvailable.txt"), available ? "true" : "false");
+}
+
+// Only 200 carries newer content and 204 says there is none; anything else failed.
+enum class Outcome { Failed, NothingNewer, Content };
+
+Outcome outcomeOf(const Response& r) {
+    if (r.isError)
+        return Outcome::Failed;
+    if (r.status == 204)
+        return Outcome::NothingNewer;
+    if (r.status == 200)
+        return Outcome::Content;
+    return Outcome::Failed;
+}
+
+QUrl packUrl(const QString& zipUrl, const QString& stamp) {
+    const QString joiner = zipUrl.contains('?') ? "&" : "?";
+    return QUrl(zipUrl + joiner + "datetime=" + QString::fromLatin1(QUrl::toPercentEncoding(stamp)));
+}
+
+// Moves every file of `from` to the same place under `to`, each replacing its old copy in
+// one rename, so a reader sees the old file or the new one, never half of either.
+bool moveFilesInto(const QString& from, const QString& to) {
+    if (!QFileInfo(from).isDir())
+        return true;
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    bool ok = true;
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(source);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || QFileInfo(target).isDir()) {
+            ok = false;
+            continue;
+        }
+        std::error_code ec;
+        std::filesystem::rename(source.toStdString(), target.toStdString(), ec);
+        if (ec)
+            ok = false;
+    }
+    return ok;
+}
+
+ContentUpdater::Status record(const QString& state, qint64 soFar = 0, qint64 expected = 0) {
+    ContentUpdater::Status s;
+    s.state = state;
+    s.bytesSoFar = soFar;
+    s.bytesExpected = expected;
+    return s;
+}
+
+} // namespace
+
+ContentUpdater::ContentUpdater(std::function<void()> onContentReady, ContentPackTable packs)
+    : onContentReady_(std::move(onContentReady)), packs_(std::move(packs)) {}
+
+ContentUpdater::~ContentUpdater() {
+    *alive_ = false;
+    platform::clock().cancel(monitor_);
+    live_.clear(); // cancels every request still out
+}
+
+ContentUpdater::Status ContentUpdater::status(const QString& entry) const {
+    auto it = status_.find(entry);
+    return it == status_.end() ? Status{} : it->second;
+}
+
+QString ContentUpdater::runFolder(int run) const {
+    return documents(QString("%1/run%2").arg(kWorkFolder).arg(run));
+}
+
+void ContentUpdater::setError(const QString& entry, const Response& r) {
+    ContentUpdater::Status s = record("error");
+    s.statusCode = r.status;
+    s.body = r.body;
+    status_[entry] = s;
+}
+
+void ContentUpdater::markFailed(int run) {
+    if (run == run_)
+        runFailed_ = true;
+}
+
+void ContentUpdater::sendPack(const ContentPack& pack, Mode mode) {
+    platform::http::Request r;
+    r.url = packUrl(pack.zipUrl, stamp_);
+    r.headers = pack.hasHeaders ? pack.headers : packs_.sharedHeaders();
+    r.timeoutMs = kTimeoutMs;
+    const quint64 id = nextId_++;
+    const int run = run_;
+    platform::http::Handle handle;
+    if (pack.isZip()) {
+        const QString folder =
+            mode == Mode::Check ? documents(QString(kWorkFolder) + "/check") : runFolder(run);
+        handle = platform::http::download(r, folder + "/" + pack.outputFile,
+                                          [this, pack, mode, run, id](const DownloadEvent& e) {
+                                              if (mode == Mode::Check)
+                                                  onCheckEvent(pack, id, e);
+                                              else
+                                                  onRunEvent(pack, run, id, e);
+                                          });
+    } else {
+        handle = platform::http::request(r, [this, pack, mode, run, id](const Response& resp) {
+            if (mode == Mode::Check)
+                onCheckText(pack, id, resp);
+            else
+                onRunText(pack, run, id, resp);
+        });
+    }
+    live_[id] = std::move(handle);
+    packHandles_[pack.name + "Zip"] = id;
+    if (mode == Mode::Run && !pack.isZip())
+        textsPending_++;
+}
+
+// ---- The check ----
+
+void ContentUpdater::checkUpdate() {
+    if (onContentReady_)
+        onContentReady_();
+    stamp_ = readStamp();
+    const QList<ContentPack> packs = packs_.packSet();
+    for (const ContentPack& pack : packs) {
+        decisions_[pack.name] = Decision::Pending;
+        sendPack(pack, Mode::Check);
+    }
+}
+
+void ContentUpdater::onCheckEvent(const ContentPack& pack, quint64 id, const DownloadEvent& e) {
+    const QString entry = pack.name + "Zip";
+    if (e.phase != DownloadEvent::Phase::Ended) {
+        // A download that has begun with content is all the check needs to know.
+        if (e.phase == DownloadEvent::Phase::Began && e.response.status == 200) {
+            live_.erase(id);
+            settleCheck(pack, Decision::Newer);
+        }
+        return;
+    }
+    live_.erase(id);
+    switch (outcomeOf(e.response)) {
+    case Outcome::Failed:
+        setError(entry, e.response);
+        settleCheck(pack, Decision::UpToDate);
+        break;
+    case Outcome::NothingNewer:
+        status_[entry] = record("upToDate");
+        settleCheck(pack, Decision::UpToDate);
+        break;
+    case Outcome::Content:
+        QFile::remove(documents(QString(kWorkFolder) + "/check/" + pack.outputFile));
+        settleCheck(pack, Decision::Newer);
+        break;
+    }
+}
+
+void ContentUpdater::onCheckText(const ContentPack& pack, quint64 id, const Response& r) {
+    live_.erase(id);
+    const QString entry = pack.name + "Zip";
+    switch (outcomeOf(r)) {
+    case Outcome::Failed:
+        setError(entry, r);
+        settleCheck(pack, Decision::UpToDate);
+        break;
+    case Outcome::NothingNewer:
+        status_[entry] = record("upToDate");
+        settleCheck(pack, Decision::UpToDate);
+        break;
+    case Outcome::Content: {
+        const qint64 size = r.body.size();
+        status_[entry] = record("downloaded", size, size);
+        storeTexts(pack, r.body, -1);
+        settleCheck(pack, Decision::Newer);
+        break;
+    }
+    }
+}
+
+void ContentUpdater::settleCheck(const ContentPack& pack, Decision d) {
+    auto it = decisions_.find(pack.name);
+    if (it == decisions_.end() || it->second != Decision::Pending)
+        return;
+    it->second = d;
+    decide();
+}
+
+void ContentUpdater::decide() {
+    bool newer = false;
+    for (const auto& [name, d] : decisions_) {
+        if (d == Decision::Pending)
+            return;
+        newer = newer || d == Decision::Newer;
+    }
+    setUpdateAvailable(newer);
+    QDir(documents(QString(kWorkFolder) + "/check")).removeRecursively();
+    QDir().rmdir(documents(kWorkFolder));
+}
+
+void ContentUpdater::storeTexts(const ContentPack& pack, const QByteArray& body, int run) {
+    if (!isTextsAnswer(body)) {
+        if (run > 0)
+            markFailed(run);
+        return;
+    }
+    QDir().mkpath(QFileInfo(documents(pack.outputFile)).absolutePath());
+    if (!Utils::writeFileAtomic(documents(pack.outputFile), body) && run > 0)
+        markFailed(run);
+}
+
+// ---- The run ----
+
+void ContentUpdater::doUpdate() {
+    if (isRunning())
+        return;
+    platform::vars().set<QVariant>("updateProgress", QVariantMap{{"downloaded", 1}, {"totalDownload", 1000}});
+    stamp_ = readStamp();
+    run_++;
+    runFailed_ = false;
+    textsPending_ = 0;
+    removeStaleWork();
+    // The screen stays lit while the packs arrive.
+    platform::native::setIdleTimer(false);
+    const QList<ContentPack> packs = packs_.packSet();
+    for (const ContentPack& pack : packs)
+        if (pack.isZip())
+            status_[pack.name + "Zip"] = record("checking");
+    for (const ContentPack& pack : packs)
+        sendPack(pack, Mode::Run);
+    monitor_ = platform::clock().every(kMonitorMs, [this] { monitorTick(); });
+}
+
+void ContentUpdater::removeStaleWork() {
+    const QString work = documents(kWorkFolder);
+    const QStringList runs = QDir(work).entryList({"run*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : runs) {
+        const int run = name.mid(3).toInt();
+        if (extractionsByRun_.count(run) == 0)
+            QDir(work + "/" + name).removeRecursively();
+    }
+}
+
+void ContentUpdater::onRunEvent(const ContentPack& pack, int run, quint64 id, const DownloadEvent& e) {
+    const QString entry = pack.name + "Zip";
+    if (e.phase != DownloadEvent::Phase::Ended) {
+        if (e.response.status == 200)
+            status_[entry] = record("downloading", e.bytesTransferred, e.bytesEstimated);
+        return;
+    }
+    live_.erase(id);
+    switch (outcomeOf(e.response)) {
+    case Outcome::Failed:
+        setError(entry, e.response);
+        markFailed(run);
+        break;
+    case Outcome::NothingNewer:
+        status_[entry] = record("upToDate");
+        break;
+    case Outcome::Content: {
+        const qint64 expected = e.bytesEstimated > 0 ? e.bytesEstimated : e.bytesTransferred;
+        status_[entry] = record("downloaded", e.bytesTransferred, expected);
+        if (e.savedToFile)
+            extract(pack, run);
+        else
+            markFailed(run);
+        break;
+    }
+    }
+}
+
+void ContentUpdater::onRunText(const ContentPack& pack, int run, quint64 id, const Response& r) {
+    live_.erase(id);
+    if (run == run_ && textsPending_ > 0)
+        textsPending_--;
+    const QString entry = pack.name + "Zip";
+    switch (outcomeOf(r)) {
+    case Outcome::Failed:
+        setError(entry, r);
+        markFailed(run);
+        break;
+    case Outcome::NothingNewer:
+        status_[entry] = record("upToDate");
+        break;
+    case Outcome::Content: {
+        const qint64 size = r.body.size();
+        status_[entry] = record("downloaded", size, size);
+        storeTexts(pack, r.body, run);
+        break;
+    }
+    }
+}
+
+void ContentUpdater::extract(const ContentPack& pack, int run) {
+    extractions_++;
+    extractionsByRun_[run]++;
+    Utils::UnzipOptions options;
+    options.allowedFolders = {pack.folder};
+    options.maxBytes = kMaxPackBytes;
+    const QString staging = runFolder(run) + "/" + pack.name + "-staging";
+    std::weak_ptr<bool> alive = alive_;
+    Utils::unzip(pack.outputFile, runFolder(run), staging, options,
+                 [this, alive, pack, run, staging](const Utils::UnzipEvent& e) {
+                     if (alive.expired())
+                         return;
+                     // Only a whole, clean extraction replaces the media on the device.
+                     const bool ok =
+                         !e.isError && moveFilesInto(staging + "/" + pack.folder, documents(pack.folder));
+                     QDir(staging).removeRecursively();
+                     onExtracted(pack, run, ok);
+                 });
+}
+
+void ContentUpdater::onExtracted(const ContentPack& pack, int run, bool ok) {
+    extractions_--;
+    if (--extractionsByRun_[run] <= 0)
+        extractionsByRun_.erase(run);
+    QFile::remove(runFolder(run) + "/" + pack.outputFile);
+    QDir().rmdir(runFolder(run));
+    QDir().rmdir(documents(kWorkFolder));
+    if (!ok) {
+        // The old media stay, and so does their index.
+        markFailed(run);
+        return;
+    }
+    if (!pack.indexUrl.isEmpty()) {
+        status_[pack.name + "Index"] = record("downloading", -1, -1);
+        requestIndex(pack, run);
+    }
+}
+
+void ContentUpdater::requestIndex(const ContentPack& pack, int run) {
+    platform::http::Request r;
+    r.url = QUrl(pack.indexUrl);
+    r.headers = packs_.sharedHeaders();
+    r.timeoutMs = kTimeoutMs;
+    const quint64 id = nextId_++;
+    live_[id] = platform::http::request(r, [this, pack, run, id](const Response& resp) {
+        live_.erase(id);
+        const QString entry = pack.name + "Index";
+        const Outcome outcome = outcomeOf(resp);
+        if (outcome == Outcome::Failed) {
+            setError(entry, resp);
+            markFailed(run);
+            return;
+        }
+        if (outcome == Outcome::Content && !writeResourceIndexes(resp.body, documents(pack.folder)))
+            markFailed(run);
+        status_[entry] = record("downloaded", -1, -1);
+    });
+}
+
+void ContentUpdater::monitorTick() {
+    qint64 soFar = 0, expected = 0;
+    // The texts are waited for too: a text that fails after the stamp moved would be lost.
+    bool going = extractions_ > 0 || textsPending_ > 0;
+    for (const auto& [name, s] : status_) {
+        if ((s.state == "downloading" || s.state == "downloaded") && s.bytesSoFar > 0 &&
+            s.bytesExpected > 0) {
+            soFar += s.bytesSoFar;
+            expected += s.bytesExpected;
+        }
+        if (s.state == "checking" || s.state == "downloading")
+            going = true;
+    }
+    if (going) {
+        platform::vars().set<QVariant>("updateProgress",
+                                       QVariantMap{{"downloaded", soFar}, {"totalDownload", expected}});
+        return;
+    }
+    complete();
+}
+
+void ContentUpdater::complete() {
+    platform::clock().cancel(monitor_);
+    monitor_ = 0;
+    platform::vars().set<QVariant>("updateProgress", QString("complete"));
+    platform::native::setIdleTimer(true);
+    if (runFailed_) {
+        // Missed content is offered again: the stamp stays where it was.
+        setUpdateAvailable(true);
+    } else {
+        platform::vars().set<bool>("updateAvailable", false);
+        Utils::writeFileAtomic(documents("lastUpdateDatetime.txt"),
+                               formatContentStamp(QDateTime::currentDateTime()).toLatin1());
+        Utils::writeFileAtomic(documents("updateAvailable.txt"), "false");
+    }
+    shared::changeBanner("topBanner");
+    platform::composer().gotoScene("SpeciesView");
+}
+
+// ---- Cancel ----
+
+void ContentUpdater::cancelUpdate() {
+    for (const auto& [entry, id] : packHandles_)
+        live_.erase(id);
+    packHandles_.clear();
+    textsPending_ = 0;
+    platform::clock().cancel(monitor_);
+    monitor_ = 0;
+    platform::native::setIdleTimer(true);
+}
+
+// ---- Answers ----
+
+QString ContentUpdater::taxonFolder(const QJsonValue& id) {
+    if (id.isDouble()) {
+        const double d = id.toDouble();
+        if (d >= 0 && d < 1e15 && std::floor(d) == d)
+            return Utils::extendTaxon(qint64(d));
+        return {};
+    }
+    static const QRegularExpression digits("^[0-9]{1,15}$");
+    if (id.isString() && digits.match(id.toString()).hasMatch())
+        return Utils::extendTaxon(id.toString());
+    return {};
+}
+
+bool ContentUpdater::writeResourceIndexes(const QByteArray& body, const QString& packFolder) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return false;
+    // Species in the order they first appear, each with its objects in answer order.
+    std::vector<std::pair<QString, QList<QByteArray>>> species;
+    for (const QJsonValue& v : doc.array()) {
+        if (!v.isObject() || !v.toObject().contains("taxon_id"))
+            continue;
+        const QString folder = taxonFolder(v.toObject().value("taxon_id"));
+        if (folder.isEmpty())
+            continue;
+        const QByteArray encoded = QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+        auto it =
+            std::find_if(species.begin(), species.end(), [&](const auto& s) { return s.first == folder; });
+        if (it == species.end())
+            species.push_back({folder, {encoded}});
+        else
+            it->second << encoded;
+    }
+    for (const auto& [folder, objects] : species) {
+        const QString dir = packFolder + "/" + folder;
+        if (!QFileInfo(dir).isDir())
+            continue; // no media of this species on the device
+        QByteArray text = "[";
+        for (int i = 0; i < objects.size(); ++i)
+            text += (i ? ", " : "") + objects[i];
+        text += "]";
+        Utils::writeFileAtomic(dir + "/resourceIndex.txt", text);
+    }
+    return true;
+}
+
+bool ContentUpdater::isTextsAnswer(const QByteArray& body) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError && doc.isObject() && doc.object().value("taxa").isArray();
+}

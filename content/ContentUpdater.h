@@ -1,0 +1,87 @@
+#pragma once
+// The content updater: the background check for newer content at launch, and the update
+// run that the user starts, with its 500 ms progress monitor. Media packs arrive in a work
+// folder, are extracted into a staging folder and replace the live media of their kind
+// only when the extraction succeeded; then their per-species indexes are rebuilt.
+#include "content/ContentPacks.h"
+#include "platform/Clock.h"
+#include "platform/Http.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+class ContentUpdater {
+public:
+    ContentUpdater(std::function<void()> onContentReady, ContentPackTable packs);
+    ~ContentUpdater();
+    ContentUpdater(const ContentUpdater&) = delete;
+    ContentUpdater& operator=(const ContentUpdater&) = delete;
+
+    // Runs the continuation, then asks the server pack by pack for anything newer.
+    void checkUpdate();
+    // Starts a run; ignored while one is going.
+    void doUpdate();
+    // Cancels the pack requests and stops the monitor; extractions under way finish.
+    void cancelUpdate();
+
+    // One entry of the status table ("illustrationsZip", "illustrationsIndex", ...).
+    struct Status {
+        QString state; // "checking", "downloading", "downloaded", "upToDate", "error"; empty: none
+        qint64 bytesSoFar = 0, bytesExpected = 0;
+        int statusCode = 0;
+        QByteArray body;
+    };
+    Status status(const QString& entry) const;
+    bool isRunning() const { return monitor_ != 0; }
+    int extractionsRunning() const { return extractions_; }
+
+    // Writes resourceIndex.txt for each species of an index answer into its folder under
+    // packFolder; species without a folder are skipped. False when the body is no JSON array.
+    static bool writeResourceIndexes(const QByteArray& body, const QString& packFolder);
+    // The six-digit folder name of a taxon id that is a non-negative integer; else empty.
+    static QString taxonFolder(const QJsonValue& taxonId);
+    // A texts answer is stored only when it is a JSON object with a "taxa" list.
+    static bool isTextsAnswer(const QByteArray& body);
+
+private:
+    enum class Mode { Check, Run };
+    enum class Decision { Pending, UpToDate, Newer };
+
+    void sendPack(const ContentPack& pack, Mode mode);
+    void onCheckEvent(const ContentPack& pack, quint64 id, const platform::http::DownloadEvent& e);
+    void onCheckText(const ContentPack& pack, quint64 id, const platform::http::Response& r);
+    void onRunEvent(const ContentPack& pack, int run, quint64 id, const platform::http::DownloadEvent& e);
+    void onRunText(const ContentPack& pack, int run, quint64 id, const platform::http::Response& r);
+    void settleCheck(const ContentPack& pack, Decision d);
+    void decide();
+    void storeTexts(const ContentPack& pack, const QByteArray& body, int run);
+    void extract(const ContentPack& pack, int run);
+    void onExtracted(const ContentPack& pack, int run, bool ok);
+    void requestIndex(const ContentPack& pack, int run);
+    void monitorTick();
+    void complete();
+    void markFailed(int run);
+    void setError(const QString& entry, const platform::http::Response& r);
+    QString runFolder(int run) const;
+    void removeStaleWork();
+
+    std::function<void()> onContentReady_;
+    ContentPackTable packs_;
+    std::map<QString, Status> status_;
+    std::map<QString, Decision> decisions_;
+    std::map<QString, quint64> packHandles_;         // "<pack>Zip" -> request id
+    std::map<quint64, platform::http::Handle> live_; // every request in flight
+    std::map<int, int> extractionsByRun_;
+    quint64 nextId_ = 1;
+    QString stamp_;
+    platform::Clock::Handle monitor_ = 0;
+    int extractions_ = 0;
+    int textsPending_ = 0; // text answers of the current run still out
+    int run_ = 0;
+    bool runFailed_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

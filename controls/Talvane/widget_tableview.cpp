@@ -1,0 +1,651 @@
+#include "controls/Talvane/widget_tableview.h"
+#include "platform/AppEvents.h"
+#include "platform/Device.h"
+#include "platform/Stage.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <cmath>
+
+namespace talvane {
+
+namespace {
+
+using platform::TouchEvent;
+
+constexpr double kScrollTravel = 20;   // points of vertical travel before the list scrolls
+constexpr double kFastCoasting = 0.05; // points per ms: a touch then gives no row events
+constexpr double kSwipeDistance = 50;  // points, exclusive
+constexpr int kDeleteSettleMs = 1;
+
+QString phaseName(TouchEvent::Phase p) {
+    switch (p) {
+    case TouchEvent::Began:
+        return "began";
+    case TouchEvent::Moved:
+        return "moved";
+    case TouchEvent::Ended:
+        return "ended";
+    case TouchEvent::Cancelled:
+        return "cancelled";
+    }
+    return {};
+}
+
+ListEvent toListEvent(const TouchEvent& e, const QString& phase) {
+    ListEvent l;
+    l.phase = phase;
+    l.id = e.id;
+    l.x = e.x;
+    l.y = e.y;
+    l.xStart = e.xStart;
+    l.yStart = e.yStart;
+    l.time = e.time;
+    l.target = e.target;
+    return l;
+}
+
+} // namespace
+
+// ---- RowView, ContentView ----
+
+RowView::RowView(TableView* list, platform::Group* parent) : Group(parent), list_(list) {}
+
+RowView::~RowView() {
+    if (list_)
+        list_->handOverTouches(this);
+}
+
+ContentView::ContentView(TableView* list, platform::Group* parent) : Group(parent), list_(list) {}
+
+// ---- TableView ----
+
+TableView::TableView(platform::Group* parent, TableViewOptions options, const ListThemeEntry& theme)
+    : Container(nullptr, options.width.value_or(platform::device().content().width),
+                options.height.value_or(platform::device().content().height)),
+      options_(std::move(options)), theme_(theme) {
+    w_ = width();
+    h_ = height();
+    setControl(true);
+    setPosition(options_.left + anchorX() * w_, options_.top + anchorY() * h_);
+
+    // Everything inside sits in list coordinates: (0, 0) is the list's top-left corner.
+    origin_ = new platform::Group(this);
+    origin_->setPosition(-anchorX() * w_, -anchorY() * h_);
+
+    background_ = new platform::Rect(origin_, w_, h_);
+    background_->setAnchor(0, 0);
+    background_->setFillColor(theme_.backgroundColor);
+    background_->setHitTestable(true);
+    background_->addTouchListener([this](const TouchEvent& e) { return touch(e); });
+
+    _view = new ContentView(this, origin_);
+    _view->_topPadding = options_.topPadding;
+    _view->_bottomPadding = options_.bottomPadding;
+    viewGuard_ = _view;
+    // Touches on category rows, which have no handling of their own.
+    _view->addTouchListener([this](const TouchEvent& e) { return touch(e); });
+
+    categoryGroup_ = new platform::Group(origin_);
+    fixedGroup_ = new platform::Group(origin_);
+
+    ensureFrameStep();
+    resumeListener_ = platform::appEvents().addListener([this](platform::AppEvent e) {
+        if (e == platform::AppEvent::Resume)
+            ensureFrameStep();
+    });
+    if (parent)
+        parent->insert(this);
+}
+
+TableView::~TableView() {
+    finalise();
+}
+
+void TableView::finalise() {
+    if (removed_)
+        return;
+    removed_ = true;
+    if (frameHandle_)
+        platform::clock().removeFrame(frameHandle_);
+    frameHandle_ = 0;
+    platform::appEvents().removeListener(resumeListener_);
+    cancelScrollAnimation();
+    if (_view && _view->scroll.springBack)
+        platform::transition::cancel(_view->scroll.springBack);
+    // The rows outlive this body (the groups below delete them); they must not call back.
+    for (Row& r : rows_)
+        if (r.view)
+            r.view->list_ = nullptr;
+    delete header_.data();
+    if (_view && _view->scroll.scrollBar)
+        delete _view->scroll.scrollBar.data();
+}
+
+void TableView::ensureFrameStep() {
+    if (frameHandle_ || removed_)
+        return;
+    frameHandle_ = platform::clock().onFrame([this] { frame(); });
+}
+
+void TableView::sendListenerEvent(const ListEvent& e) {
+    if (options_.listener)
+        options_.listener(e);
+}
+
+double TableView::getContentPosition() const {
+    return _view->y();
+}
+
+RowView* TableView::getRowAtIndex(int index) const {
+    if (index < 1 || index > int(rows_.size()))
+        return nullptr;
+    return rows_[size_t(index - 1)].view;
+}
+
+void TableView::setIsLocked(bool locked) {
+    locked_ = locked;
+    _view->scroll.verticalScrolling = !locked;
+}
+
+// ---- rows ----
+
+bool TableView::insertRow(const RowOptions& o) {
+    if (removed_ || !viewGuard_ || !viewGuard_->parent()) {
+        qWarning().noquote() << "WARNING: trying to insert a row into a non-existant tableView";
+        return false;
+    }
+    Row r;
+    r.index = int(rows_.size()) + 1;
+    r.id = o.id.isValid() ? o.id : QVariant(r.index);
+    r.params = o.params;
+    r.isCategory = o.isCategory;
+    r.height = o.rowHeight;
+    if (r.isCategory) {
+        r.colorDefault =
+            o.rowColor && o.rowColor->defaultColor ? *o.rowColor->defaultColor : theme_.categoryColorDefault;
+        r.colorOver = o.rowColor && o.rowColor->over ? *o.rowColor->over : theme_.categoryColorOver;
+    } else {
+        r.colorDefault =
+            o.rowColor && o.rowColor->defaultColor ? *o.rowColor->defaultColor : theme_.rowColorDefault;
+        r.colorOver = o.rowColor && o.rowColor->over ? *o.rowColor->over : theme_.rowColorOver;
+    }
+    r.lineColor = o.lineColor.value_or(theme_.lineColor);
+    r.top = rows_.empty() ? 0 : rows_.back().top + rows_.back().height;
+    rows_.push_back(r);
+    rowsHeight_ += r.height;
+    maxRowHeight_ = std::max(maxRowHeight_, r.height);
+    _view->_scrollHeight += r.height;
+    if (_view->scroll.scrollBar)
+        _view->scroll.scrollBar->repositionY();
+    if (r.isCategory)
+        categoryRows_.push_back(r.index);
+    const double centre = r.top + _view->y() + r.height / 2;
+    if (centre > -r.height && centre < h_ + 2 * r.height)
+        drawRow(r.index);
+    return true;
+}
+
+void TableView::drawRow(int index) {
+    QPointer<TableView> self(this);
+    const quint64 generation = generation_;
+    {
+        Row& r = rows_[size_t(index - 1)];
+        if (r.view)
+            dropRow(r);
+    }
+    Row& r = rows_[size_t(index - 1)];
+    auto* v = new RowView(this, _view);
+    v->setPosition(0, r.top);
+    auto* cell = new platform::Rect(v, w_, r.height);
+    cell->setAnchor(0, 0);
+    cell->setFillColor(r.colorDefault);
+    cell->setHitTestable(true);
+    v->cell_ = cell;
+    if (!r.isCategory && !options_.noLines) {
+        const double width = std::max(0.0, w_ - theme_.lineInsetLeft - theme_.lineInsetRight);
+        auto* sep = new platform::Rect(v, width, 1);
+        sep->setAnchor(0, 0);
+        sep->setPosition(theme_.lineInsetLeft, r.height - 1);
+        sep->setFillColor(r.lineColor);
+        v->separator_ = sep;
+    }
+    v->index = r.index;
+    v->id = r.id;
+    v->params = r.params;
+    v->isCategory = r.isCategory;
+    if (!r.isCategory) {
+        v->addTouchListener([this](const TouchEvent& e) { return touch(e); });
+        v->addTapListener([this, v](const platform::TapEvent& e) { return rowTap(v, e); });
+    }
+    r.view = v;
+    drawn_.insert(r.index);
+    rowViewMade_ = true;
+    if (options_.onRowRender) {
+        options_.onRowRender({"rowRender", v, this});
+        if (!self || generation != generation_)
+            return;
+    }
+}
+
+void TableView::dropRow(Row& r) {
+    drawn_.erase(r.index);
+    if (r.view) {
+        RowView* v = r.view;
+        r.view = nullptr;
+        v->removeSelf();
+    }
+}
+
+void TableView::handOverTouches(RowView* dying) {
+    // A row view that goes in the middle of a touch hands the rest of it to the list, so
+    // the touch's end still arrives.
+    auto& stage = platform::stage();
+    for (int id : activeTouches_)
+        if (stage.focus(id) == dying)
+            stage.setFocus(background_, id);
+    if (touchTarget_ == dying)
+        touchTarget_ = background_;
+}
+
+int TableView::firstRowFrom(double contentTop) const {
+    auto it = std::upper_bound(rows_.begin(), rows_.end(), contentTop,
+                               [](double y, const Row& r) { return y < r.top; });
+    return int(it - rows_.begin());
+}
+
+double TableView::distanceFromTop(const Row& r) const {
+    return r.top + _view->y();
+}
+
+void TableView::reloadData() {
+    if (rows_.empty())
+        return;
+    QPointer<TableView> self(this);
+    const quint64 generation = generation_;
+    const double p = _view->y();
+    std::vector<int> range;
+    for (int i = firstRowFrom(-p - 1.5 * maxRowHeight_); i < int(rows_.size()); ++i) {
+        const Row& r = rows_[size_t(i)];
+        if (r.top + p >= h_ + 1.5 * maxRowHeight_)
+            break;
+        const double centre = r.top + p + r.height / 2;
+        if (centre > -r.height && centre < h_ + 2 * r.height)
+            range.push_back(r.index);
+    }
+    for (int index : range) {
+        drawRow(index);
+        if (!self || generation != generation_)
+            return;
+    }
+}
+
+void TableView::deleteAllRows() {
+    ++generation_;
+    for (int index : std::vector<int>(drawn_.begin(), drawn_.end()))
+        if (index >= 1 && index <= int(rows_.size()))
+            dropRow(rows_[size_t(index - 1)]);
+    for (Row& r : rows_)
+        if (r.view)
+            dropRow(r);
+    rows_.clear();
+    categoryRows_.clear();
+    drawn_.clear();
+    rowsHeight_ = 0;
+    maxRowHeight_ = 0;
+    rowViewMade_ = false;
+    removeHeader();
+    currentCategory_ = 0;
+    if (_view->scroll.scrollBar)
+        delete _view->scroll.scrollBar.data();
+    _view->setY(_view->_topPadding);
+    scrollToY({0, kDeleteSettleMs, {}});
+    _view->_scrollHeight = 0;
+}
+
+// ---- scrolling ----
+
+void TableView::cancelScrollAnimation() {
+    if (scrollAnimation_) {
+        platform::transition::cancel(scrollAnimation_);
+        scrollAnimation_ = 0;
+    }
+}
+
+void TableView::animateTo(double y, int time, platform::Easing easing, std::function<void()> onComplete) {
+    cancelScrollAnimation();
+    QPointer<TableView> self(this);
+    platform::TweenParams tp;
+    tp.y = y;
+    tp.time = time;
+    tp.easing = easing;
+    const quint64 token = ++animationToken_;
+    tp.onComplete = [self, token, onComplete = std::move(onComplete)] {
+        if (!self)
+            return;
+        if (self->animationToken_ == token)
+            self->scrollAnimation_ = 0;
+        if (onComplete)
+            onComplete();
+    };
+    const platform::transition::Handle h = platform::transition::to(_view, tp);
+    // A zero-time move has finished already.
+    if (self && animationToken_ == token && time > 0)
+        scrollAnimation_ = h;
+}
+
+void TableView::scrollToIndex(int index, int time, std::function<void()> onComplete) {
+    if (index < 1 || index > int(rows_.size()))
+        return;
+    double offset = 0;
+    if (header_ && header_->isVisible()) {
+        offset = header_->cell() ? header_->cell()->height() : 0;
+    } else {
+        if (!categoryRows_.empty() && categoryRows_.front() <= index)
+            offset = rows_[size_t(categoryRows_.front() - 1)].height;
+    }
+    double target = -rows_[size_t(index - 1)].top + offset;
+    if (std::abs(target) + h_ > _view->_scrollHeight)
+        target = h_ - _view->_scrollHeight;
+    if (target > 0)
+        target = 0;
+    animateTo(target, time, platform::Easing::OutQuad, std::move(onComplete));
+}
+
+void TableView::scrollToY(ScrollToYOptions o) {
+    auto& st = _view->scroll;
+    st.coasting = false;
+    st.tracking = false;
+    st.velocity = 0;
+    animateTo(o.y, o.time, platform::Easing::InOutQuad, std::move(o.onComplete));
+}
+
+// ---- frame step ----
+
+void TableView::frame() {
+    if (!viewGuard_ || !viewGuard_->parent()) {
+        platform::clock().removeFrame(frameHandle_);
+        frameHandle_ = 0;
+        return;
+    }
+    QPointer<TableView> self(this);
+    if (rowViewMade_) {
+        rowViewMade_ = false;
+        if (!_view->scroll.scrollBar && !options_.hideScrollBar && !locked_ && rowsHeight_ > h_)
+            widget_momentumScrolling::createScrollBar(
+                _view, options_.scrollBarOptions.value_or(widget_momentumScrolling::ScrollBarOptions{}));
+        _view->_scrollHeight = std::max(h_, rowsHeight_);
+    }
+    widget_momentumScrolling::_runtime(_view, platform::clock().now());
+    if (!self)
+        return;
+    const double p = _view->y();
+    if (p == lastFramePosition_ && _view->scroll.velocity != 0)
+        _view->scroll.velocity = 0;
+    lastFramePosition_ = p;
+    pressTimer();
+    if (!self)
+        return;
+    rowLifeCycle();
+    if (!self)
+        return;
+    if (xScale() != 1 || yScale() != 1) {
+        setScale(1, 1);
+        qWarning().noquote() << "WARNING: tableView does not support scaling";
+    }
+}
+
+void TableView::rowLifeCycle() {
+    QPointer<TableView> self(this);
+    const quint64 generation = generation_;
+    const double p = _view->y();
+    // Rows that moved far away lose their views.
+    for (int index : std::vector<int>(drawn_.begin(), drawn_.end())) {
+        Row& r = rows_[size_t(index - 1)];
+        if (!r.view) {
+            drawn_.erase(index);
+            continue;
+        }
+        const double centre = r.top + p + r.height / 2, h = r.height;
+        const bool far = r.isCategory ? (centre >= h_ + h || centre <= -2 * h)
+                                      : (centre <= -2 * h || centre >= h_ + 2 * h);
+        if (far)
+            dropRow(r);
+    }
+    // Rows that came near get one. Only rows within the tallest row's reach can qualify.
+    for (int i = firstRowFrom(-p - 1.5 * maxRowHeight_); i < int(rows_.size()); ++i) {
+        if (rows_[size_t(i)].top + p >= h_ + 0.5 * maxRowHeight_)
+            break;
+        const Row& r = rows_[size_t(i)];
+        const double centre = r.top + p + r.height / 2;
+        if (!r.view && centre > -r.height && centre < h_ + r.height) {
+            drawRow(r.index);
+            if (!self || generation != generation_)
+                return;
+        }
+    }
+    if (!categoryRows_.empty())
+        pinHeader();
+}
+
+void TableView::pinHeader() {
+    const double p = _view->y();
+    if (header_)
+        header_->setY(0);
+    // The current category comes from the row records, so a jump that skipped category
+    // rows (never drawn) still pins the right one: the last category at or above the top.
+    const size_t after =
+        size_t(std::partition_point(categoryRows_.begin(), categoryRows_.end(),
+                                    [&](int idx) { return rows_[size_t(idx - 1)].top + p <= 0; }) -
+               categoryRows_.begin());
+    const int current = after == 0 ? 0 : categoryRows_[after - 1];
+    for (int index : drawn_) {
+        Row& r = rows_[size_t(index - 1)];
+        if (r.isCategory && r.view)
+            r.view->setVisible(r.top + p > 0);
+    }
+    currentCategory_ = current;
+    if (!current) {
+        removeHeader();
+        return;
+    }
+    if (!header_ || header_->index != current) {
+        QPointer<TableView> self(this);
+        const quint64 generation = generation_;
+        removeHeader();
+        makeHeader(rows_[size_t(current - 1)]);
+        if (!self || generation != generation_ || !header_)
+            return;
+    }
+    // The next category pushes the header up and out.
+    const double headerHeight = header_->cell() ? header_->cell()->height() : 0;
+    for (size_t k = after; k < categoryRows_.size(); ++k) {
+        const double t = rows_[size_t(categoryRows_[k] - 1)].top + p;
+        if (t >= headerHeight)
+            break;
+        if (t >= 0)
+            header_->setY(t - headerHeight);
+    }
+}
+
+void TableView::removeHeader() {
+    if (header_)
+        header_->removeSelf();
+}
+
+void TableView::makeHeader(const Row& r) {
+    auto* h = new RowView(this, categoryGroup_);
+    h->setPosition(0, 0);
+    auto* cell = new platform::Rect(h, w_, r.height);
+    cell->setAnchor(0, 0);
+    cell->setFillColor(r.colorDefault);
+    cell->setHitTestable(true);
+    h->cell_ = cell;
+    h->index = r.index;
+    h->id = r.id;
+    h->params = r.params;
+    h->isCategory = true;
+    // The header swallows its touches: no scrolling, no row event, no listener.
+    h->addTouchListener([h](const TouchEvent& e) {
+        if (e.phase == TouchEvent::Began)
+            platform::stage().setFocus(h, e.id);
+        return true;
+    });
+    h->addTapListener([](const platform::TapEvent&) { return true; });
+    header_ = h;
+    if (options_.onRowRender)
+        options_.onRowRender({"rowRender", h, this});
+}
+
+// ---- touches ----
+
+void TableView::setPressedLook(RowView* view, bool pressed) {
+    if (!view || view->index < 1 || view->index > int(rows_.size()))
+        return;
+    const Row& r = rows_[size_t(view->index - 1)];
+    if (view->cell_)
+        view->cell_->setFillColor(pressed ? r.colorOver : r.colorDefault);
+    if (view->separator_)
+        view->separator_->setVisible(!pressed);
+    if (view->index > 1) {
+        RowView* before = rows_[size_t(view->index - 2)].view;
+        if (before && before->separator_)
+            before->separator_->setVisible(!pressed);
+    }
+}
+
+void TableView::sendRowTouch(const QString& phase, platform::DisplayObject* target) {
+    if (options_.onRowTouch)
+        options_.onRowTouch({phase, target, target});
+}
+
+bool TableView::touch(const TouchEvent& in) {
+    QPointer<TableView> self(this);
+    TouchEvent e = in;
+    auto& st = _view->scroll;
+    bool earlyMove = false;
+
+    if (e.phase == TouchEvent::Began) {
+        activeTouches_.insert(e.id);
+        touchBegan_ = e.time;
+        st.touchStartTime = e.time;
+        if (!initialTouch_) {
+            initialTouch_ = true;
+            cancelScrollAnimation();
+        }
+        rowTouchPermitted_ = true;
+        if (std::abs(st.velocity) > kFastCoasting) {
+            if (!st.startHit && !st.endHit)
+                rowTouchPermitted_ = false;
+            else
+                st.velocity = 0;
+        }
+    } else if (e.phase == TouchEvent::Moved) {
+        const double d = std::abs(e.y - e.yStart);
+        if (d < kScrollTravel && initialTouch_) {
+            // The owner sees the move (it may claim a sideways drag); the list treats it as a
+            // fresh start, so the first 20 points do not scroll.
+            earlyMove = true;
+            sendListenerEvent(toListEvent(e, "moved"));
+            if (!self)
+                return true;
+            e.phase = TouchEvent::Began;
+        } else {
+            initialTouch_ = false;
+            press_ = false;
+            if (pressedRow_ && pressedRow_->pressed_) {
+                RowView* row = pressedRow_;
+                setPressedLook(row, false);
+                row->pressed_ = false;
+                sendRowTouch("cancelled", row);
+                if (!self)
+                    return true;
+            }
+        }
+    }
+
+    switch (e.phase) {
+    case TouchEvent::Began:
+        lastPhase_ = Phase::Began;
+        break;
+    case TouchEvent::Moved:
+        lastPhase_ = Phase::Moved;
+        break;
+    case TouchEvent::Ended:
+        lastPhase_ = Phase::Ended;
+        break;
+    case TouchEvent::Cancelled:
+        lastPhase_ = Phase::Cancelled;
+        break;
+    }
+
+    if (!locked_)
+        widget_momentumScrolling::_touch(_view, e);
+    if (!earlyMove) {
+        sendListenerEvent(toListEvent(e, phaseName(e.phase)));
+        if (!self)
+            return true;
+    }
+    touchTarget_ = e.target;
+
+    const bool ending = e.phase == TouchEvent::Ended || e.phase == TouchEvent::Cancelled;
+    if (ending) {
+        activeTouches_.erase(e.id);
+        initialTouch_ = false;
+        if (std::abs(st.velocity) < widget_momentumScrolling::kStopVelocity && options_.onRowTouch) {
+            const double dx = e.x - e.xStart, dy = e.y - e.yStart;
+            if (std::abs(dx) > std::abs(dy)) {
+                if (dx < -kSwipeDistance)
+                    sendRowTouch("swipeLeft", e.target);
+                else if (dx > kSwipeDistance)
+                    sendRowTouch("swipeRight", e.target);
+                if (!self)
+                    return true;
+            }
+        }
+    }
+
+    if (press_ && !initialTouch_) {
+        QPointer<RowView> row = pressedRow_;
+        setPressedLook(row, false);
+        sendRowTouch("release", row.data());
+        if (!self)
+            return true;
+        press_ = false;
+        if (row) {
+            row->cannotTap_ = true;
+            row->pressed_ = false;
+        }
+    }
+    return true;
+}
+
+void TableView::pressTimer() {
+    if (lastPhase_ != Phase::Began || !initialTouch_)
+        return;
+    auto* row = qobject_cast<RowView*>(touchTarget_.data());
+    if (row && row->pressed_)
+        return;
+    _view->scroll.velocity = 0;
+    if (row && options_.onRowTouch)
+        row->cannotTap_ = false;
+    if (platform::clock().now() - touchBegan_ >= options_.rowTouchDelay && options_.onRowTouch &&
+        rowTouchPermitted_) {
+        lastPhase_ = Phase::None;
+        if (row) {
+            press_ = true;
+            pressedRow_ = row;
+            setPressedLook(row, true);
+            row->pressed_ = true;
+            sendRowTouch("press", row);
+        }
+    }
+}
+
+bool TableView::rowTap(RowView* view, const platform::TapEvent&) {
+    if (!view->cannotTap_ && rowTouchPermitted_ && options_.onRowTouch)
+        sendRowTouch("tap", view);
+    return true;
+}
+
+} // namespace talvane

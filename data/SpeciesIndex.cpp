@@ -1,0 +1,146 @@
+#include "data/SpeciesIndex.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <atomic>
+
+namespace SpeciesIndex {
+
+namespace {
+
+bool isAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+QString nextBuildConnection() {
+    static std::atomic<int> counter{0};
+    return "quill-index-build-" + QString::number(++counter);
+}
+
+bool fail(QString* error, const QString& what) {
+    if (error)
+        *error = what;
+    return false;
+}
+
+bool fill(QSqlDatabase& db, const QList<SpeciesRow>& rows, QString* error) {
+    QSqlQuery q(db);
+    // The file is thrown away unless the build completes, so it needs no rollback journal.
+    if (!q.exec("PRAGMA journal_mode=MEMORY"))
+        return fail(error, q.lastError().text());
+    if (!q.exec("CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
+                "GROUPNAME TEXT, SPECIESORDER INTEGER, SCINAME TEXT, SCILASTNAME TEXT, CODENAMES TEXT, "
+                "TAXONID INTEGER)"))
+        return fail(error, q.lastError().text());
+    if (!db.transaction())
+        return fail(error, db.lastError().text());
+    constexpr int kRows = 100;
+    static const QStringList names = [] {
+        QStringList out;
+        for (int i = 0; i < kRows * 10; ++i)
+            out << ":p" + QString::number(i);
+        return out;
+    }();
+    auto statement = [](int count) {
+        QString sql = "INSERT INTO SPECIES VALUES ";
+        for (int row = 0; row < count; ++row) {
+            sql += row ? ", (" : "(";
+            for (int c = 0; c < 10; ++c)
+                sql += (c ? ", " : "") + names[row * 10 + c];
+            sql += ")";
+        }
+        return sql;
+    };
+    QSqlQuery full(db);
+    if (!full.prepare(statement(kRows))) {
+        db.rollback();
+        return fail(error, full.lastError().text());
+    }
+    for (qsizetype start = 0; start < rows.size(); start += kRows) {
+        const int count = int(std::min<qsizetype>(kRows, rows.size() - start));
+        QSqlQuery rest(db);
+        QSqlQuery& insert = count == kRows ? full : rest;
+        if (count != kRows && !rest.prepare(statement(count))) {
+            db.rollback();
+            return fail(error, rest.lastError().text());
+        }
+        for (int k = 0; k < count; ++k) {
+            const SpeciesRow& r = rows[start + k];
+            const QString* n = names.constData() + k * 10;
+            insert.bindValue(n[0], r.comName);
+            insert.bindValue(n[1], r.lastName);
+            insert.bindValue(n[2], r.comNameStripped);
+            insert.bindValue(n[3], r.groupId);
+            insert.bindValue(n[4], r.groupName);
+            insert.bindValue(n[5], r.speciesOrder);
+            insert.bindValue(n[6], r.sciName);
+            insert.bindValue(n[7], r.sciLastName);
+            insert.bindValue(n[8], r.codeNames);
+            insert.bindValue(n[9], r.taxonId);
+        }
+        if (!insert.exec()) {
+            const QString what = insert.lastError().text();
+            db.rollback();
+            return fail(error, what);
+        }
+    }
+    if (!db.commit())
+        return fail(error, db.lastError().text());
+    return true;
+}
+
+} // namespace
+
+QString lastName(const QString& name) {
+    const QByteArray bytes = name.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    qsizetype end = bytes.size();
+    while (end > 0) {
+        while (end > 0 && !isAsciiAlnum(bytes[end - 1]))
+            --end;
+        qsizetype start = end;
+        while (start > 0 && isAsciiAlnum(bytes[start - 1]))
+            --start;
+        out.append(bytes.constData() + start, end - start);
+        end = start;
+    }
+    return QString::fromLatin1(out);
+}
+
+bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error) {
+    const QString part = path + ".part";
+    QFile::remove(part);
+    QFile::remove(part + "-journal");
+    bool ok = false;
+    const QString name = nextBuildConnection();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(part);
+        if (!db.open())
+            fail(error, db.lastError().text());
+        else
+            ok = fill(db, rows, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (ok) {
+        QFile::remove(path);
+        ok = QFile::rename(part, path) || fail(error, "could not move the index into place");
+    }
+    if (!ok)
+        QFile::remove(part);
+    return ok;
+}
+
+bool hasSpeciesTable(const QString& connectionName) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SPECIES'") && q.next();
+}
+
+} // namespace SpeciesIndex

@@ -1,0 +1,33 @@
+#pragma once
+// The SQLite species index: one table SPECIES, built once from the species list into a
+// temporary file that is renamed into place only when complete.
+#include <QList>
+#include <QString>
+
+struct SpeciesRow {
+    QString comName;
+    QString lastName;
+    QString comNameStripped;
+    qint64 groupId = 0;
+    QString groupName;
+    qint64 speciesOrder = 0;
+    QString sciName;
+    QString sciLastName;
+    QString codeNames;
+    qint64 taxonId = 0;
+};
+
+namespace SpeciesIndex {
+
+// The runs of ASCII letters and digits of the name's UTF-8 bytes, last run first, with
+// nothing between them ("Abeja Común" gives "nComAbeja").
+QString lastName(const QString& name);
+
+// Writes a complete index at path (replacing any file there) through path + ".part".
+// Returns false, leaving no file at path, when the build fails.
+bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error = nullptr);
+
+// Whether the open connection holds a table SPECIES (a damaged or foreign file does not).
+bool hasSpeciesTable(const QString& connectionName);
+
+} // namespace SpeciesIndex

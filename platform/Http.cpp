@@ -1,0 +1,510 @@
+#include "platform/Http.h"
+#include "platform/Clock.h"
+#include "platform/Runtime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <cstring>
+#include <memory>
+#include <zlib.h>
+
+namespace platform::http {
+
+namespace {
+
+constexpr qint64 kMaxMemoryBody = 64LL * 1024 * 1024;
+constexpr qint64 kMaxKeptErrorBody = 1024 * 1024;
+constexpr int kMaxRedirects = 5;
+
+QNetworkAccessManager* manager() {
+    static QPointer<QNetworkAccessManager> m;
+    if (!m)
+        m = new QNetworkAccessManager(QCoreApplication::instance());
+    return m;
+}
+
+struct Recording {
+    bool on = false;
+    QList<Request> requests;
+};
+
+Recording& recording() {
+    static Recording r;
+    return r;
+}
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare("localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+// Qt's errors that only restate the HTTP status the answer carries.
+bool restatesStatus(QNetworkReply::NetworkError e) {
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+           e == QNetworkReply::ProtocolInvalidOperationError ||
+           (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+QString findHeader(const Headers& headers, const QString& name) {
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+bool hasHeader(const Headers& headers, const QString& name) {
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// gzip or zlib streams, fed as they arrive. Qt decodes answers itself only when it chose
+// Accept-Encoding; a request that sets the header by hand gets the raw bytes.
+class Inflater {
+public:
+    Inflater() {
+        std::memset(&z_, 0, sizeof z_);
+        ok_ = inflateInit2(&z_, 15 + 32) == Z_OK;
+    }
+    ~Inflater() { inflateEnd(&z_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool feed(const QByteArray& in, QByteArray* out) {
+        if (!ok_)
+            return false;
+        if (ended_ || in.isEmpty())
+            return true;
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z_.avail_in = uInt(in.size());
+        char buffer[64 * 1024];
+        for (;;) {
+            z_.next_out = reinterpret_cast<Bytef*>(buffer);
+            z_.avail_out = sizeof buffer;
+            const int rc = inflate(&z_, Z_NO_FLUSH);
+            out->append(buffer, qsizetype(sizeof buffer - z_.avail_out));
+            if (rc == Z_STREAM_END) {
+                ended_ = true;
+                return true;
+            }
+            if (rc == Z_BUF_ERROR)
+                return true; // needs more input
+            if (rc != Z_OK) {
+                ok_ = false;
+                return false;
+            }
+            if (z_.avail_in == 0 && z_.avail_out != 0)
+                return true;
+        }
+    }
+    bool ended() const { return ended_; }
+
+private:
+    z_stream z_;
+    bool ok_ = false;
+    bool ended_ = false;
+};
+
+} // namespace
+
+// One request in flight. Lives until its last callback (or a cancel), then deletes itself.
+class Transfer : public QObject {
+public:
+    enum class Kind { Plain, Download };
+    explicit Transfer(Kind kind) : QObject(manager()), kind_(kind) {}
+
+    std::function<void(const Response&)> onDone;
+    std::function<void(const DownloadEvent&)> onEvent;
+    QString filePath;
+
+    void start(const Request& r);
+    void stop();
+    bool isDone() const { return done_ || stopped_; }
+
+private:
+    void failSoon(const QString& message);
+    void onRedirected(const QUrl& to);
+    void onMetaData();
+    void onReadyRead();
+    void onFinished();
+    void onTimeout();
+    void collectMeta();
+    void takeBytes(const QByteArray& chunk);
+    void abortWith(const QString& message);
+    void deliver(Response response, bool saved);
+    bool emitEvent(const DownloadEvent& e);
+    DownloadEvent event(DownloadEvent::Phase phase) const;
+
+    Kind kind_;
+    QPointer<QNetworkReply> reply_;
+    Clock::Handle timeout_ = 0;
+    bool stopped_ = false, done_ = false, began_ = false;
+    bool handHeaderEncoding_ = false;
+    bool targetChosen_ = false;
+    QString localError_;
+    Response meta_;
+    qint64 rawBytes_ = 0;
+    qint64 expected_ = -1;
+    QByteArray body_;
+    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<Inflater> inflater_;
+};
+
+void Transfer::start(const Request& r) {
+    if (recording().on)
+        recording().requests << r;
+    if (!isAllowedUrl(r.url)) {
+        failSoon(QString("refused address %1: only https, or http to a loopback address")
+                     .arg(r.url.toString(QUrl::RemoveUserInfo)));
+        return;
+    }
+    QNetworkRequest q(r.url);
+    q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    q.setMaximumRedirectsAllowed(kMaxRedirects);
+    for (auto it = r.headers.begin(); it != r.headers.end(); ++it)
+        q.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    handHeaderEncoding_ = hasHeader(r.headers, "Accept-Encoding");
+
+    QNetworkAccessManager* m = manager();
+    const QByteArray method = r.method.toUpper().toLatin1();
+    if (method == "GET" && r.body.isEmpty())
+        reply_ = m->get(q);
+    else if (method == "POST")
+        reply_ = m->post(q, r.body);
+    else if (method == "PUT")
+        reply_ = m->put(q, r.body);
+    else if (method == "HEAD")
+        reply_ = m->head(q);
+    else if (method == "DELETE" && r.body.isEmpty())
+        reply_ = m->deleteResource(q);
+    else
+        reply_ = m->sendCustomRequest(q, method, r.body);
+
+    connect(reply_, &QNetworkReply::redirected, this, &Transfer::onRedirected);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &Transfer::onMetaData);
+    connect(reply_, &QNetworkReply::readyRead, this, &Transfer::onReadyRead);
+    connect(reply_, &QNetworkReply::finished, this, &Transfer::onFinished);
+    // A total time-out: Qt's own transfer time-out only counts silence.
+    QPointer<Transfer> self(this);
+    timeout_ = clock().after(r.timeoutMs, [self] {
+        if (self)
+            self->onTimeout();
+    });
+}
+
+void Transfer::stop() {
+    if (stopped_)
+        return;
+    stopped_ = true;
+    onDone = nullptr;
+    onEvent = nullptr;
+    clock().cancel(timeout_);
+    if (done_)
+        return; // already cleaned up and on its way out
+    if (reply_) {
+        reply_->disconnect(this);
+        if (!reply_->isFinished())
+            reply_->abort();
+        reply_->deleteLater();
+    }
+    if (file_)
+        file_->cancelWriting();
+    file_.reset();
+    deleteLater();
+}
+
+void Transfer::failSoon(const QString& message) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            if (stopped_ || done_)
+                return;
+            Response r;
+            r.isError = true;
+            r.errorMessage = message;
+            deliver(r, false);
+        },
+        Qt::QueuedConnection);
+}
+
+void Transfer::onRedirected(const QUrl& to) {
+    const QUrl target = reply_->url().resolved(to);
+    if (isAllowedUrl(target)) {
+        emit reply_->redirectAllowed();
+        return;
+    }
+    abortWith(QString("refused redirect to %1").arg(target.toString(QUrl::RemoveUserInfo)));
+}
+
+void Transfer::collectMeta() {
+    meta_.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    meta_.headers.clear();
+    for (const auto& [name, value] : reply_->rawHeaderPairs())
+        meta_.headers.insert(QString::fromUtf8(name), QString::fromUtf8(value));
+    bool ok = false;
+    const qint64 length = meta_.header("Content-Length").toLongLong(&ok);
+    expected_ = ok ? length : -1;
+}
+
+void Transfer::onMetaData() {
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    if (reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() && status.toInt() >= 300 &&
+        status.toInt() < 400)
+        return; // a redirect on its way, not the answer
+    collectMeta();
+    if (kind_ == Kind::Download && !began_) {
+        began_ = true;
+        emitEvent(event(DownloadEvent::Phase::Began));
+    }
+}
+
+void Transfer::onReadyRead() {
+    if (stopped_ || !reply_)
+        return;
+    if (!targetChosen_) {
+        collectMeta();
+        targetChosen_ = true;
+        if (kind_ == Kind::Download && !began_) {
+            began_ = true;
+            if (!emitEvent(event(DownloadEvent::Phase::Began)))
+                return;
+        }
+        const QString encoding = meta_.header("Content-Encoding").trimmed().toLower();
+        if (handHeaderEncoding_ && (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate"))
+            inflater_ = std::make_unique<Inflater>();
+        const bool toFile =
+            kind_ == Kind::Download && meta_.status >= 200 && meta_.status < 300 && meta_.status != 204;
+        if (toFile) {
+            QDir().mkpath(QFileInfo(filePath).absolutePath());
+            file_ = std::make_unique<QSaveFile>(filePath);
+            if (!file_->open(QIODevice::WriteOnly)) {
+                file_.reset();
+                abortWith(QString("cannot write %1").arg(filePath));
+                return;
+            }
+        }
+    }
+    const QByteArray chunk = reply_->readAll();
+    rawBytes_ += chunk.size();
+    if (inflater_) {
+        QByteArray decoded;
+        if (!inflater_->feed(chunk, &decoded)) {
+            abortWith("the answer's compressed body does not decode");
+            return;
+        }
+        takeBytes(decoded);
+    } else {
+        takeBytes(chunk);
+    }
+    // Qt's own progress signal is throttled and stays silent on a stalled answer.
+    if (!stopped_ && localError_.isEmpty() && kind_ == Kind::Download && began_ && !chunk.isEmpty())
+        emitEvent(event(DownloadEvent::Phase::Progress));
+}
+
+void Transfer::takeBytes(const QByteArray& chunk) {
+    if (file_) {
+        if (file_->write(chunk) != chunk.size())
+            abortWith(QString("cannot write %1").arg(filePath));
+        return;
+    }
+    const qint64 cap = kind_ == Kind::Download ? kMaxKeptErrorBody : kMaxMemoryBody;
+    if (body_.size() + chunk.size() > cap) {
+        if (kind_ == Kind::Plain)
+            abortWith("the answer is too large");
+        else
+            body_.append(chunk.left(cap - body_.size()));
+        return;
+    }
+    body_.append(chunk);
+}
+
+void Transfer::abortWith(const QString& message) {
+    if (localError_.isEmpty())
+        localError_ = message;
+    if (reply_)
+        reply_->abort(); // finishes the reply at once; onFinished reports the error
+}
+
+void Transfer::onTimeout() {
+    timeout_ = 0;
+    abortWith("timed out");
+}
+
+void Transfer::onFinished() {
+    if (stopped_ || done_ || !reply_)
+        return;
+    clock().cancel(timeout_);
+    if (localError_.isEmpty() && reply_->bytesAvailable() > 0)
+        onReadyRead();
+    if (stopped_ || done_ || !reply_)
+        return;
+    if (meta_.status == 0 || !targetChosen_)
+        collectMeta();
+
+    Response r = meta_;
+    const QNetworkReply::NetworkError err = reply_->error();
+    const QString encoding = meta_.header("Content-Encoding").trimmed();
+    const bool qtDecoded = !handHeaderEncoding_ && !encoding.isEmpty() && encoding.toLower() != "identity";
+    if (!localError_.isEmpty())
+        r.errorMessage = localError_;
+    else if (r.status == 0)
+        r.errorMessage = reply_->errorString();
+    else if (err != QNetworkReply::NoError && !restatesStatus(err))
+        r.errorMessage = reply_->errorString();
+    else if (!qtDecoded && expected_ >= 0 && rawBytes_ < expected_ &&
+             reply_->operation() != QNetworkAccessManager::HeadOperation)
+        r.errorMessage = "the answer was cut off";
+    else if (inflater_ && !inflater_->ended())
+        r.errorMessage = "the answer was cut off";
+    r.isError = !r.errorMessage.isEmpty();
+
+    bool saved = false;
+    const bool success2xx = meta_.status >= 200 && meta_.status < 300 && meta_.status != 204;
+    if (kind_ == Kind::Download && !r.isError && success2xx) {
+        if (!file_) {
+            QDir().mkpath(QFileInfo(filePath).absolutePath());
+            file_ = std::make_unique<QSaveFile>(filePath);
+            if (!file_->open(QIODevice::WriteOnly))
+                file_.reset();
+        }
+        saved = file_ && file_->commit();
+        if (!saved) {
+            r.isError = true;
+            r.errorMessage = QString("cannot write %1").arg(filePath);
+        }
+    } else if (file_) {
+        file_->cancelWriting();
+    }
+    file_.reset();
+    r.body = body_;
+    deliver(r, saved);
+}
+
+DownloadEvent Transfer::event(DownloadEvent::Phase phase) const {
+    DownloadEvent e;
+    e.phase = phase;
+    e.bytesTransferred = rawBytes_;
+    e.bytesEstimated = expected_;
+    e.response = meta_;
+    return e;
+}
+
+bool Transfer::emitEvent(const DownloadEvent& e) {
+    if (stopped_ || !onEvent)
+        return false;
+    auto listener = onEvent; // the listener may cancel this transfer
+    Runtime::guarded("download", [&] { listener(e); });
+    return !stopped_;
+}
+
+void Transfer::deliver(Response response, bool saved) {
+    done_ = true;
+    clock().cancel(timeout_);
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->deleteLater();
+    }
+    deleteLater();
+    if (stopped_)
+        return;
+    if (kind_ == Kind::Plain) {
+        auto cb = std::move(onDone);
+        onDone = nullptr;
+        if (cb)
+            Runtime::guarded("request", [&] { cb(response); });
+        return;
+    }
+    DownloadEvent e = event(DownloadEvent::Phase::Ended);
+    e.response = response;
+    e.savedToFile = saved;
+    auto listener = std::move(onEvent);
+    onEvent = nullptr;
+    if (listener)
+        Runtime::guarded("download", [&] { listener(e); });
+}
+
+QString Response::header(const QString& name) const {
+    return findHeader(headers, name);
+}
+
+Handle::Handle(QObject* transfer) : transfer_(transfer) {}
+
+Handle::Handle(Handle&& other) noexcept : transfer_(other.transfer_) {
+    other.transfer_ = nullptr;
+}
+
+Handle& Handle::operator=(Handle&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        transfer_ = other.transfer_;
+        other.transfer_ = nullptr;
+    }
+    return *this;
+}
+
+Handle::~Handle() {
+    cancel();
+}
+
+void Handle::cancel() {
+    if (auto* t = static_cast<Transfer*>(transfer_.data()))
+        t->stop();
+    transfer_ = nullptr;
+}
+
+bool Handle::isActive() const {
+    auto* t = static_cast<Transfer*>(transfer_.data());
+    return t && !t->isDone();
+}
+
+Handle request(const Request& r, std::function<void(const Response&)> onDone) {
+    auto* t = new Transfer(Transfer::Kind::Plain);
+    t->onDone = std::move(onDone);
+    t->start(r);
+    return Handle(t);
+}
+
+Handle download(const Request& r, const QString& filePath,
+                std::function<void(const DownloadEvent&)> listener) {
+    auto* t = new Transfer(Transfer::Kind::Download);
+    t->onEvent = std::move(listener);
+    t->filePath = filePath;
+    t->start(r);
+    return Handle(t);
+}
+
+bool isAllowedUrl(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "https")
+        return true;
+    return scheme == "http" && isLoopbackHost(url.host());
+}
+
+void setRecording(bool on) {
+    recording().on = on;
+    if (!on)
+        recording().requests.clear();
+}
+
+QList<Request> recordedRequests() {
+    return recording().requests;
+}
+
+void clearRecordedRequests() {
+    recording().requests.clear();
+}
+
+} // namespace platform::http

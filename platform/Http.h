@@ -1,0 +1,94 @@
+#pragma once
+// Web requests on the event loop: plain requests whose answer body comes in memory, and
+// downloads that go straight into a file with begin, progress and end events.
+// Only https addresses are sent, and plain http only to a loopback address; certificates
+// are always checked. Every request has a total time-out on the app's clock.
+// A request lives as long as its Handle: destroying or cancelling the handle aborts it,
+// and no callback arrives after that.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace platform::http {
+
+// Header name -> value, sent as given.
+using Headers = QMap<QString, QString>;
+
+struct Request {
+    QString method = "GET";
+    QUrl url;
+    Headers headers;
+    QByteArray body;
+    int timeoutMs = 60000; // for the whole exchange, not per read
+};
+
+struct Response {
+    // A transport failure: refused address, no connection, time-out, a cut-off or
+    // undecodable answer. An answer with any status code (404, 500...) is not one.
+    bool isError = false;
+    QString errorMessage;
+    int status = 0; // 0 when no status code arrived
+    Headers headers;
+    // The answer body; for a download, only when the answer did not go into the file.
+    QByteArray body;
+
+    // Case-insensitive header look-up.
+    QString header(const QString& name) const;
+};
+
+struct DownloadEvent {
+    enum class Phase { Began, Progress, Ended };
+    Phase phase = Phase::Began;
+    qint64 bytesTransferred = 0;
+    qint64 bytesEstimated = -1; // -1 when the server sent no length
+    // Status and headers from Began on; the outcome on Ended.
+    Response response;
+    // Ended: whether the answer was written to the file (a complete 2xx answer with content).
+    bool savedToFile = false;
+};
+
+class Handle {
+public:
+    Handle() = default;
+    Handle(Handle&& other) noexcept;
+    Handle& operator=(Handle&& other) noexcept;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle();
+
+    // Aborts the request if it still runs; no callback of it arrives afterwards.
+    void cancel();
+    // True until the request has delivered its last callback or was cancelled.
+    bool isActive() const;
+
+private:
+    friend Handle request(const Request&, std::function<void(const Response&)>);
+    friend Handle download(const Request&, const QString&, std::function<void(const DownloadEvent&)>);
+    explicit Handle(QObject* transfer);
+    QPointer<QObject> transfer_;
+};
+
+// Sends the request; onDone gets the answer once, on the event loop.
+[[nodiscard]] Handle request(const Request& r, std::function<void(const Response&)> onDone);
+
+// Sends the request and writes the answer into filePath. The file is written through a
+// temporary file and appears only when a 2xx answer other than 204 arrived complete; other
+// answers keep their body in the Ended event (up to 1 MB) and leave the file alone.
+// Events: Began when the answer's status and headers are in, Progress as bytes arrive,
+// Ended once at the end, also on failure.
+[[nodiscard]] Handle download(const Request& r, const QString& filePath,
+                              std::function<void(const DownloadEvent&)> listener);
+
+// https, or http to a loopback address.
+bool isAllowedUrl(const QUrl& url);
+
+// Tests: a record of the requests in the order they were sent (off unless switched on).
+void setRecording(bool on);
+QList<Request> recordedRequests();
+void clearRecordedRequests();
+
+} // namespace platform::http

@@ -1,0 +1,578 @@
+// The species list: its query, its rows, the tap road into a species account and back, the
+// search across that road, selection mode and the rebuild flags, driven by touches.
+#include "BrowseFixture.h"
+#include "app/Globals.h"
+#include "app/SharedKeys.h"
+#include "app/StandInScene.h"
+#include "app/TabBar.h"
+#include "app/TopBannerMain.h"
+#include "app/TopBannerSpecies.h"
+#include "browse/LocationPopup.h"
+#include "browse/SpeciesView.h"
+#include "platform/Runtime.h"
+#include "platform/Scene.h"
+#include "platform/Stage.h"
+
+#include <QtTest>
+
+using platform::vars;
+
+namespace {
+
+SpeciesView* speciesView() {
+    return static_cast<SpeciesView*>(platform::composer().scene("SpeciesView"));
+}
+widgetX::TableView* list() {
+    return speciesView()->searchable()->list();
+}
+
+QStringList speciesIds() {
+    QStringList ids;
+    for (const SpeciesView::Item& item : speciesView()->items())
+        if (!item.isHeader)
+            ids << item.taxonId;
+    return ids;
+}
+
+QStringList headers() {
+    QStringList out;
+    for (const SpeciesView::Item& item : speciesView()->items())
+        if (item.isHeader)
+            out << item.group;
+    return out;
+}
+
+// The list row of a species (row 1 is the search row).
+int rowOf(const QString& taxonId) {
+    const auto& items = speciesView()->items();
+    for (int i = 0; i < items.size(); ++i)
+        if (!items[i].isHeader && items[i].taxonId == taxonId)
+            return i + 2;
+    return -1;
+}
+
+// Brings a row into view and presses it at x.
+void pressRow(int row, double x = 200) {
+    if (!list()->getRowAtIndex(row) || fixture::rowCentre(list(), row).y() > S().BOTTOM - 60) {
+        list()->scrollToIndex(row, 1);
+        fixture::settle(100);
+    }
+    fixture::press(x, fixture::rowCentre(list(), row).y());
+}
+
+void openSearchByTap() {
+    fixture::press(100, fixture::rowCentre(list(), 1).y());
+    fixture::settle(300);
+}
+
+void type(const QString& text) {
+    platform::TextField* field = speciesView()->searchable()->field();
+    QVERIFY(field);
+    field->userEdit(text);
+}
+
+TabBarPtr bar(const char* key) {
+    return vars().get<TabBarPtr>(key);
+}
+std::shared_ptr<TopBannerMain> mainBanner() {
+    return bannerAs<TopBannerMain>("topBanner");
+}
+
+void backKey() {
+    platform::Runtime::dispatchKey({"back", "down"});
+    platform::Runtime::dispatchKey({"back", "up"});
+}
+
+// The texts drawn on a species row, top to bottom.
+QStringList rowTexts(int row) {
+    QStringList out;
+    widgetX::RowView* view = list()->getRowAtIndex(row);
+    for (int i = 0; view && i < view->numChildren(); ++i)
+        if (auto* t = qobject_cast<platform::Text*>(view->child(i)))
+            out << t->text();
+    return out;
+}
+
+// The app on the fixture, with the account scenes as plain stand-ins: these tests are about
+// the road to them and back.
+fixture::App startList(const fixture::Options& options = {}) {
+    fixture::App app = fixture::start(options);
+    for (const char* name : {"DescriptionView", "IllustrationsView", "ImagesView"})
+        registerStandInScene(name);
+    return app;
+}
+
+} // namespace
+
+class TestSpeciesView : public QObject {
+    Q_OBJECT
+private slots:
+    // Scenes and the data store go before the application object does.
+    void cleanup() { platform::Runtime::shutdown(); }
+
+    void queryText_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("nameType");
+        QTest::addColumn<QString>("sqlHas");
+        QTest::addColumn<QVariantList>("values");
+        const QString typo = QString(QChar(0x2019));
+        QTest::newRow("ascii apostrophe also tries the typographic one")
+            << "lady's"
+            << "noloc" << QStringList() << "COMNAME"
+            << "commonName"
+            << "ORDER BY GROUPNAME"
+            << QVariantList{"%lady's%", "lady's%", "%lady" + typo + "s%", "%lady's%", "%lady's%", "lady's%"};
+        QTest::newRow("typographic apostrophe also tries the ascii one")
+            << "hart" + typo << "noloc" << QStringList() << "COMNAME"
+            << "commonName"
+            << "COMNAME LIKE ?"
+            << QVariantList{"%hart" + typo + "%", "hart" + typo + "%",  "%hart'%",
+                            "%hart" + typo + "%", "%hart" + typo + "%", "hart" + typo + "%"};
+        QTest::newRow("region ids are bound, and only integers")
+            << ""
+            << "North Ridge" << QStringList{"105", "abc", "1) OR (1=1", " 101 "} << "TAXONID"
+            << "commonName"
+            << "TAXONID IN (?, ?) AND"
+            << QVariantList{qint64(105), qint64(101), "%%", "%", "%%", "%%", "%%", "%"};
+        QTest::newRow("scientific names, last-name order")
+            << "x"
+            << "noloc" << QStringList() << "LASTNAME"
+            << "scientificName"
+            << "SCINAME LIKE ? OR TAXONID" << QVariantList{"%x%", "x%", "%x%", "%x%", "%x%", "x%"};
+    }
+    void queryText() {
+        QFETCH(QString, search);
+        QFETCH(QString, location);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, sort);
+        QFETCH(QString, nameType);
+        QFETCH(QString, sqlHas);
+        QFETCH(QVariantList, values);
+        const auto q = SpeciesView::buildQuery(search, location, ids, sort, nameType);
+        QVERIFY2(q.sql.contains(sqlHas), qPrintable(q.sql));
+        QVERIFY(!q.sql.contains('\'')); // nothing typed or read reaches the statement's text
+        QCOMPARE(q.values, values);
+        if (nameType == "scientificName") {
+            QVERIFY(q.sql.endsWith("SCILASTNAME"));
+            QVERIFY(!q.sql.contains("COMNAME LIKE"));
+            QVERIFY(q.sql.contains("COMNAMESTRIPPED LIKE"));
+        }
+    }
+
+    void aRegionWithoutIntegerIdsMatchesNothing() {
+        QVERIFY(SpeciesView::buildQuery("", "North Ridge", {}, "COMNAME", "commonName").matchesNothing);
+        QVERIFY(
+            SpeciesView::buildQuery("", "North Ridge", {"x", ""}, "COMNAME", "commonName").matchesNothing);
+        QVERIFY(!SpeciesView::buildQuery("", "noloc", {}, "COMNAME", "commonName").matchesNothing);
+    }
+
+    void groupsGetTheirOwnHeaders() {
+        auto app = startList();
+        // Group id 0 comes first and still gets its header; the two groups named
+        // "Maidenhairs" each get one and keep their species apart.
+        QCOMPARE(headers(), (QStringList{"Adder's-tongues", "Bracken Ferns", "Maidenhairs", "Maidenhairs",
+                                         "Wood Ferns"}));
+        const auto& items = speciesView()->items();
+        QStringList firstGroups;
+        for (int i = 0; i < 12; ++i)
+            firstGroups << (items[i].isHeader ? "#" : items[i].taxonId);
+        QCOMPARE(firstGroups,
+                 (QStringList{"#", fixture::kAdders, "#", fixture::kBracken, fixture::kHayScented,
+                              fixture::kLadyFern, "#", fixture::kHartsTongue, fixture::kNorthernMaidenhair,
+                              "#", fixture::kHelecho, fixture::kSouthernMaidenhair}));
+        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        // The headers are category rows, 25 high; species rows are 70 high.
+        widgetX::RowView* header = list()->getRowAtIndex(2);
+        QVERIFY(header && header->isCategory);
+        QCOMPARE(header->cell()->height(), 25.0);
+        auto* name = qobject_cast<platform::Text*>(header->child(header->numChildren() - 1));
+        QVERIFY(name && name->text() == "Adder's-tongues");
+        QCOMPARE(name->fontName(), QString("HelveticaBold"));
+        QCOMPARE(list()->getRowAtIndex(3)->cell()->height(), 70.0);
+    }
+
+    void firstBuildInsertsTenRowsPerFrame() {
+        fixture::Options o;
+        o.settle = false;
+        auto app = startList(o);
+        QVERIFY(speciesView()->isBuilding());
+        int rows = list()->numRows();
+        QVERIFY(rows < 1 + 5 + fixture::kSpecies);
+        while (speciesView()->isBuilding()) {
+            platform::clock().step();
+            QVERIFY(list()->numRows() - rows <= 10);
+            rows = list()->numRows();
+        }
+        QCOMPARE(rows, 1 + 5 + fixture::kSpecies);
+    }
+
+    void aBuildDuringTheFirstEndsIt() {
+        fixture::Options o;
+        o.settle = false;
+        auto app = startList(o);
+        QVERIFY(speciesView()->isBuilding());
+        mainBanner()->regionPopup()->choose("North Ridge");
+        QVERIFY(!speciesView()->isBuilding());
+        QCOMPARE(list()->numRows(), 1 + 3 + 3);
+        fixture::settle(200);
+        QCOMPARE(list()->numRows(), 1 + 3 + 3);
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("ids");
+        using namespace fixture;
+        QTest::newRow("part of a name") << "brack" << QStringList{kBracken};
+        QTest::newRow("alpha code, any case") << "hays" << QStringList{kHayScented};
+        // Ids that begin with 10, and the one name that holds it.
+        QTest::newRow("taxon id prefix") << "10" << QStringList{kAdders,      kBracken,
+                                                                kHayScented,  kLadyFern,
+                                                                kHartsTongue, kNorthernMaidenhair,
+                                                                kHelecho,     kSouthernMaidenhair,
+                                                                "210"};
+        QTest::newRow("ascii apostrophe") << "Lady's" << QStringList{kLadyFern};
+        QTest::newRow("ascii finds typographic") << "Hart's" << QStringList{kHartsTongue};
+        QTest::newRow("typographic finds ascii") << QString::fromUtf8("Adder\u2019s") << QStringList{kAdders};
+        QTest::newRow("accents folded") << "comun" << QStringList{kHelecho};
+        QTest::newRow("scientific name")
+            << "adiantum" << QStringList{kNorthernMaidenhair, kSouthernMaidenhair};
+        QTest::newRow("quote games stay text") << "x' OR '1'='1" << QStringList();
+        QTest::newRow("brackets and semicolons") << "); DROP TABLE SPECIES; --" << QStringList();
+        QTest::newRow("percent keeps its meaning")
+            << "n%maid" << QStringList{kNorthernMaidenhair, kSouthernMaidenhair};
+        QTest::newRow("no match") << "zzz" << QStringList();
+    }
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, ids);
+        auto app = startList();
+        fixture::tapOn(mainBanner()->searchButton());
+        fixture::settle(300);
+        type(text);
+        QCOMPARE(speciesIds(), ids);
+        // The rows follow: the search row, then the headers and species.
+        QCOMPARE(list()->numRows(), 1 + speciesView()->items().size());
+        QCOMPARE(list()->getContentPosition(), -40.0);
+        // The table survived whatever was typed.
+        type("");
+        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+    }
+
+    void speciesRowsShowThumbnailNamesAndSeenMark() {
+        auto app = startList();
+        vars().get<DataPtr>("data")->changeWhetherSpeciesSeen("Bracken");
+        list()->reloadData();
+        const int row = rowOf(fixture::kBracken);
+        widgetX::RowView* view = list()->getRowAtIndex(row);
+        QVERIFY(view);
+        QList<platform::Image*> images;
+        for (int i = 0; i < view->numChildren(); ++i)
+            if (auto* img = qobject_cast<platform::Image*>(view->child(i)))
+                images << img;
+        QCOMPARE(images.size(), 2);
+        // The thumbnail: 65 high, its aspect kept, top-right corner at (75, 2).
+        QVERIFY(images[0]->path().endsWith("thumbnails_qf/000101/101-1.jpg"));
+        QCOMPARE(images[0]->height(), 65.0);
+        QCOMPARE(images[0]->width(), 65.0 * 120 / 90);
+        QCOMPARE(images[0]->anchorX(), 1.0);
+        QCOMPARE(images[0]->x(), 75.0);
+        // The seen mark sits on the thumbnail's bottom-right corner.
+        QVERIFY(images[1]->path().contains("checkmark-list"));
+        QCOMPARE(fixture::centreOf(images[1]).x(), 75.0 - 7);
+        QCOMPARE(rowTexts(row), (QStringList{"Bracken", "Pteridium aquilinum"}));
+        // A species without a thumbnail shows the edition's placeholder.
+        widgetX::RowView* other = list()->getRowAtIndex(rowOf(fixture::kAdders));
+        auto* placeholder = qobject_cast<platform::Image*>(other->child(other->numChildren() - 3));
+        QVERIFY(placeholder && placeholder->path() == "essentialImages/noPhotoquillfern.png");
+    }
+
+    void tapOpensTheDescription() {
+        auto app = startList();
+        pressRow(rowOf(fixture::kBracken));
+        QCOMPARE(vars().text("curTaxon"), fixture::kBracken);
+        fixture::settle();
+        QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
+        auto species = bannerAs<TopBannerSpecies>("topBannerSpecies");
+        QCOMPARE(species->title(), QString("Bracken"));
+        QVERIFY(species->isShown());
+        QVERIFY(!mainBanner()->isShown());
+        QCOMPARE(species->backDestination(), QString("SpeciesView"));
+        QVERIFY(!bar("tabBar")->isShown());
+        QVERIFY(bar("tabBarSpecies")->isShown());
+        const QVariantList walk = vars().get<QVariantList>("curSpeciesList");
+        QCOMPARE(walk.size(), fixture::kSpecies);
+        QCOMPARE(walk.first().toMap().value("taxonid").toString(), fixture::kAdders);
+        QCOMPARE(vars().get<int>("curSpeciesIndex"), 2);
+        QCOMPARE(walk[1].toMap().value("taxonid").toString(), fixture::kBracken);
+    }
+
+    void tapOnTheThumbnailOpensThePrimaryGallery() {
+        auto app = startList();
+        pressRow(rowOf(fixture::kLadyFern), 40);
+        fixture::settle();
+        QCOMPARE(platform::composer().currentName(), QString("IllustrationsView"));
+    }
+
+    void backReturnsToTheSameScrollPosition_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("back button") << false;
+        QTest::newRow("back key") << true;
+    }
+    void backReturnsToTheSameScrollPosition() {
+        QFETCH(bool, byKey);
+        auto app = startList();
+        testsupport::drag(160, 400, 160, 150, 10, 160);
+        fixture::settle(3000);
+        const double position = list()->getContentPosition();
+        QVERIFY(position < -100);
+        // A species row in the middle of the screen.
+        int row = -1;
+        for (const QString& id : speciesIds()) {
+            const int r = rowOf(id);
+            if (list()->getRowAtIndex(r) && qAbs(fixture::rowCentre(list(), r).y() - 250) < 40)
+                row = r;
+        }
+        QVERIFY(row > 0);
+        fixture::press(200, fixture::rowCentre(list(), row).y());
+        fixture::settle();
+        QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
+        if (byKey)
+            backKey();
+        else
+            fixture::tapOn(vars().get<TopBannerPtr>("topBannerSpecies")->backButton());
+        fixture::settle();
+        QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
+        QCOMPARE(list()->getContentPosition(), position);
+        QVERIFY(mainBanner()->isShown());
+        QVERIFY(!vars().get<TopBannerPtr>("topBannerSpecies")->isShown());
+        QVERIFY(bar("tabBar")->isShown());
+        QVERIFY(!bar("tabBarSpecies")->isShown());
+        QCOMPARE(bar("tabBar")->selected(), QString("Species"));
+    }
+
+    void searchByTapHidesTheBannerAndCancelRestores() {
+        auto app = startList();
+        openSearchByTap();
+        SearchableTableView* s = speciesView()->searchable();
+        QVERIFY(s->getActive());
+        QVERIFY(!mainBanner()->isShown());
+        QVERIFY(mainBanner()->isTopLineShown());
+        QVERIFY(!mainBanner()->canTap());
+        // The region tap zone stays shut while the search is open.
+        testsupport::tap(60, S().TOP + 20);
+        QVERIFY(!mainBanner()->regionPopup()->isShown());
+        type("maiden");
+        QCOMPARE(speciesIds(), (QStringList{fixture::kNorthernMaidenhair, fixture::kSouthernMaidenhair}));
+        // Rebuilding for an edit does not open the zone under the open search.
+        QVERIFY(!mainBanner()->canTap());
+        testsupport::tap(10, S().TOP + 38);
+        QVERIFY(!mainBanner()->regionPopup()->isShown());
+        fixture::tapOn(s->cancelButton());
+        fixture::settle(300);
+        QVERIFY(!s->getActive());
+        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        QVERIFY(mainBanner()->isShown());
+        QVERIFY(mainBanner()->canTap());
+        QCOMPARE(list()->getContentPosition(), 0.0);
+    }
+
+    void searchBySearchButtonKeepsTheBanner() {
+        auto app = startList();
+        fixture::tapOn(mainBanner()->searchButton());
+        QVERIFY(speciesView()->searchable()->getActive());
+        QVERIFY(mainBanner()->isShown());
+        QVERIFY(!mainBanner()->canTap());
+    }
+
+    void anOpenSearchSurvivesTheAccount() {
+        auto app = startList();
+        openSearchByTap();
+        type("maiden");
+        pressRow(rowOf(fixture::kSouthernMaidenhair));
+        fixture::settle();
+        SearchableTableView* s = speciesView()->searchable();
+        QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
+        QVERIFY(s->getActive());
+        QVERIFY(!s->field());
+        QVERIFY(!s->cancelButton()->isVisible());
+        // The species pager walks only the filtered species.
+        const QVariantList walk = vars().get<QVariantList>("curSpeciesList");
+        QCOMPARE(walk.size(), 2);
+        QCOMPARE(vars().get<int>("curSpeciesIndex"), 2);
+
+        // Something on the way makes the list rebuild when it shows again.
+        vars().set<bool>("lifeListChanged", true);
+        fixture::tapOn(vars().get<TopBannerPtr>("topBannerSpecies")->backButton());
+        fixture::settle();
+        QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
+        QVERIFY(s->field());
+        QCOMPARE(s->getText(), QString("maiden"));
+        QVERIFY(!s->field()->hasFocus());
+        QVERIFY(s->cancelButton()->isVisible());
+        // The rows apply the text the field shows.
+        QCOMPARE(speciesIds(), (QStringList{fixture::kNorthernMaidenhair, fixture::kSouthernMaidenhair}));
+        QVERIFY(!vars().flag("lifeListChanged"));
+        const auto& overlay = platform::stage().overlay();
+        QVERIFY(overlay.indexOf(s->editingImage()) > overlay.indexOf(mainBanner()->group()));
+    }
+
+    void leavingForAnotherTabClosesTheSearch() {
+        auto app = startList();
+        openSearchByTap();
+        type("brack");
+        TabBarPtr main = bar("tabBar");
+        testsupport::tap(main->tabX(0), main->tabY());
+        QCOMPARE(platform::composer().currentName(), QString("ContentsView"));
+        QVERIFY(!speciesView()->searchable()->getActive());
+        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        QVERIFY(mainBanner()->isShown());
+    }
+
+    void selectionMode() {
+        auto app = startList();
+        vars().set<QString>("nameType", "scientificName");
+        vars().set<bool>("nameTypeChanged", true);
+        platform::composer().gotoScene("SubmitSightingView");
+        shared::changeBanner("topBannerSelectSpecies");
+        platform::composer().gotoScene("SpeciesView", platform::SceneEffect::FromRight, 300,
+                                       {{"selectSpecies", true}, {"scrollIndex", 1}});
+        fixture::settle();
+        QVERIFY(speciesView()->inSelectionMode());
+        QVERIFY(!bar("tabBar")->isShown());
+        QCOMPARE(speciesView()->selectionText()->text(), QString("Selected Species"));
+        // The form stays: selection mode returns to it.
+        QVERIFY(platform::composer().scene("SubmitSightingView"));
+
+        // A tap only chooses, also on the thumbnail; the bar shows the common name.
+        pressRow(rowOf(fixture::kHayScented), 40);
+        fixture::settle();
+        QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
+        QCOMPARE(vars().text("selectedTaxon"), fixture::kHayScented);
+        QCOMPARE(speciesView()->selectionText()->text(), QString("Hay-scented Fern"));
+        QCOMPARE(speciesView()->selectionText()->x(), S().W / 2);
+
+        // A plain show leaves the mode.
+        platform::composer().gotoScene("ContentsView");
+        platform::composer().gotoScene("SpeciesView");
+        QVERIFY(!speciesView()->inSelectionMode());
+        QVERIFY(!speciesView()->selectionText());
+        QVERIFY(bar("tabBar")->isShown());
+    }
+
+    void regionFilter() {
+        auto app = startList();
+        testsupport::tap(60, S().TOP + 20);
+        fixture::tapOn(fixture::find("LocationPopup.row.North Ridge"));
+        QCOMPARE(speciesIds(), (QStringList{fixture::kBracken, fixture::kNorthernMaidenhair, "201"}));
+        QCOMPARE(mainBanner()->title(), QString("North Ridge"));
+        QVERIFY(mainBanner()->canTap());
+        testsupport::tap(60, S().TOP + 20);
+        fixture::tapOn(fixture::find("LocationPopup.row.Saltmarsh Coast"));
+        QCOMPARE(list()->numRows(), 1);
+        testsupport::tap(60, S().TOP + 20);
+        fixture::tapOn(fixture::find("LocationPopup.row.noloc"));
+        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        QCOMPARE(mainBanner()->title(), QString("Quillfern"));
+    }
+
+    void regionChosenElsewhereRebuildsAtTheNextShow() {
+        auto app = startList();
+        TabBarPtr main = bar("tabBar");
+        testsupport::tap(main->tabX(2), main->tabY());
+        QCOMPARE(platform::composer().currentName(), QString("LifeListView"));
+        vars().set<QString>("curLocation", "North Ridge");
+        testsupport::tap(main->tabX(1), main->tabY());
+        QCOMPARE(speciesIds().size(), 3);
+    }
+
+    void nameTypeAndSortOrder_data() {
+        QTest::addColumn<QString>("nameType");
+        QTest::addColumn<QString>("sortType");
+        QTest::addColumn<QStringList>("brackenGroup");
+        QTest::addColumn<QStringList>("firstTexts");
+        using namespace fixture;
+        QTest::newRow("common names by common name")
+            << "commonName"
+            << "COMNAME" << QStringList{kBracken, kHayScented, kLadyFern}
+            << QStringList{"Bracken", "Pteridium aquilinum"};
+        QTest::newRow("scientific names stay in common-name order")
+            << "scientificName"
+            << "COMNAME" << QStringList{kBracken, kHayScented, kLadyFern}
+            << QStringList{"Pteridium aquilinum", "Bracken"};
+        QTest::newRow("scientific last names, last word first")
+            << "scientificName"
+            << "LASTNAME" << QStringList{kBracken, kLadyFern, kHayScented}
+            << QStringList{"Pteridium aquilinum", "Bracken"};
+        QTest::newRow("taxonomic order within groups")
+            << "commonName"
+            << "TAXONID" << QStringList{kHayScented, kBracken, kLadyFern}
+            << QStringList{"Hay-scented Fern", "Dennstaedtia punctilobula"};
+    }
+    void nameTypeAndSortOrder() {
+        QFETCH(QString, nameType);
+        QFETCH(QString, sortType);
+        QFETCH(QStringList, brackenGroup);
+        QFETCH(QStringList, firstTexts);
+        auto app = startList();
+        TabBarPtr main = bar("tabBar");
+        list()->scrollToY({-100, 0, {}});
+        fixture::settle(100);
+        testsupport::tap(main->tabX(3), main->tabY());
+        vars().set<QString>("nameType", nameType);
+        vars().set<QString>("sortType", sortType);
+        vars().set<bool>("sortOrderChanged", true);
+        testsupport::tap(main->tabX(1), main->tabY());
+        QVERIFY(!vars().flag("sortOrderChanged"));
+        // Rebuilt, then moved to the stored position: the same offset.
+        QCOMPARE(list()->getContentPosition(), -100.0);
+        QCOMPARE(speciesIds().mid(1, 3), brackenGroup);
+        list()->scrollToY({0, 0, {}});
+        fixture::settle(100);
+        QCOMPARE(rowTexts(rowOf(brackenGroup.first())), firstTexts);
+    }
+
+    void languageFlagRebuildsOnce() {
+        auto app = startList();
+        vars().set<QVariantMap>("languageChanged",
+                                {{"contents", true}, {"species", true}, {"lifelist", true}});
+        TabBarPtr main = bar("tabBar");
+        testsupport::tap(main->tabX(0), main->tabY());
+        testsupport::tap(main->tabX(1), main->tabY());
+        const QVariantMap flags = vars().get<QVariantMap>("languageChanged");
+        QCOMPARE(flags.value("species").toBool(), false);
+        QCOMPARE(flags.value("contents").toBool(), true);
+    }
+
+    void contentsJumpScrollsAfterTenMilliseconds() {
+        auto app = startList();
+        platform::composer().gotoScene("ContentsView");
+        // Row 25: inside the Wood Ferns group, which starts at row 14.
+        platform::composer().gotoScene("SpeciesView", platform::SceneEffect::None, 0, {{"scrollIndex", 25}});
+        const double before = list()->getContentPosition();
+        testsupport::advance(5);
+        QCOMPARE(list()->getContentPosition(), before);
+        fixture::settle(700);
+        // Row 25 rests just below the pinned Wood Ferns header.
+        widgetX::RowView* row = list()->getRowAtIndex(25);
+        QVERIFY(row);
+        QCOMPARE(row->contentBounds().yMin, S().TOP + 40 + 25);
+        QVERIFY(list()->pinnedHeader());
+    }
+
+    void didShowDropsTheFormUnlessSelecting() {
+        auto app = startList();
+        platform::composer().gotoScene("SubmitSightingView");
+        platform::composer().gotoScene("SpeciesView", platform::SceneEffect::None, 0, platform::backParams());
+        QVERIFY(!platform::composer().scene("SubmitSightingView"));
+        platform::composer().gotoScene("SubmitSightingView");
+        platform::composer().gotoScene("SpeciesView");
+        QVERIFY(platform::composer().scene("SubmitSightingView"));
+        QCOMPARE(vars().text("sceneOnLogInExit"), QString("SpeciesView"));
+    }
+};
+
+QTEST_MAIN(TestSpeciesView)
+#include "test_species_view.moc"

@@ -1,0 +1,654 @@
+// Content delivery against the local content server: the launch's background check, the
+// user-started update with its monitor, cancel, and the hostile answers that must leave the
+// documents directory exactly as it was.
+#include "ContentServer.h"
+#include "app/SharedKeys.h"
+#include "app/Specs.h"
+#include "app/StandInScene.h"
+#include "app/Utils.h"
+#include "content/ContentManager.h"
+#include "content/ContentScenes.h"
+#include "platform/Device.h"
+#include "platform/Http.h"
+#include "platform/Native.h"
+#include "platform/Scene.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest>
+
+using platform::composer;
+using platform::vars;
+using Files = QMap<QString, QByteArray>;
+
+namespace {
+
+const QString kMedia[] = {"/quills/illustrations.zip", "/quills/photos.zip", "/quills/sounds.zip",
+                          "/quills/maps.zip", "/quills/thumbnails.zip"};
+const QString kTexts = "/guide/text";
+
+QString docs(const QString& name = {}) {
+    const QString d = platform::device().documentsDir();
+    return name.isEmpty() ? d : d + "/" + name;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QString& name, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(docs(name)).absolutePath());
+    QFile f(docs(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+// Every file under a folder with its content.
+Files snapshot(const QString& dir) {
+    Files out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[QDir(dir).relativeFilePath(path)] = readAll(path);
+    }
+    return out;
+}
+
+QJsonObject zipRule(const QJsonArray& entries) {
+    return {{"zip", entries}};
+}
+
+QString lang(const QJsonObject& request) {
+    return request.value("headers").toObject().value("Accept-Language").toString();
+}
+
+QJsonObject header(const QJsonObject& request) {
+    return request.value("headers").toObject();
+}
+
+} // namespace
+
+class TestContent : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Scratch> scratch;
+    std::unique_ptr<ContentServer> server;
+    ContentManagerPtr manager;
+    QStringList banners;
+    int continuationRuns = 0;
+    int requestsAtContinuation = -1;
+    QString oldStamp;
+
+    void start(const QString& device = "android") {
+        scratch = testsupport::startPlatform(device);
+        server = std::make_unique<ContentServer>();
+        QVERIFY(server->isRunning());
+        platform::device().overrideSetting("contentServer", server->baseUrl());
+        platform::http::setRecording(true);
+        registerContentScenes();
+        registerStandInScene("SpeciesView");
+        registerStandInScene("SettingsView");
+        banners.clear();
+        vars().set<std::function<void(const QString&)>>("changeBanner",
+                                                        [this](const QString& key) { banners << key; });
+        continuationRuns = 0;
+        requestsAtContinuation = -1;
+        Specs::get(); // seeds the stamp
+        oldStamp = QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt")));
+    }
+
+    void makeManager(bool updateAvailable) {
+        vars().set<bool>("updateAvailable", updateAvailable);
+        manager = std::make_shared<ContentManager>([this] {
+            ++continuationRuns;
+            requestsAtContinuation = int(platform::http::recordedRequests().size());
+        });
+        vars().set<ContentManagerPtr>("contentManager", manager);
+    }
+
+    // A run as the settings start it: the progress screen first, then doUpdate.
+    void startRun() {
+        composer().gotoScene("UpdateContentView");
+        manager->doUpdate();
+    }
+    bool runCompletes() {
+        return spinUntil([] { return composer().currentName() == "SpeciesView"; }, 50);
+    }
+    bool checkDecided() {
+        return spinUntil([] { return QFile::exists(docs("updateAvailable.txt")); });
+    }
+
+private slots:
+    void cleanup() {
+        manager.reset();
+        server.reset();
+        platform::http::setRecording(false);
+        // The launch's objects go while Qt is still up.
+        composer().removeAll();
+        vars().clear();
+    }
+
+    // ---- The launch's check ----
+
+    void launchSendsTheCheckRequestsOfEveryPack_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("deviceType");
+        QTest::newRow("android") << "android"
+                                 << "Android";
+        QTest::newRow("ios") << "ios"
+                             << "iOS-x86_64";
+    }
+    void launchSendsTheCheckRequestsOfEveryPack() {
+        QFETCH(QString, device);
+        QFETCH(QString, deviceType);
+        start(device);
+        QVERIFY(!QFile::exists(docs("updateAvailable.txt")));
+        Specs::resetForTest(); // the launch builds it after its release check
+        testsupport::runStartup();
+        oldStamp = QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt")));
+        QCOMPARE(oldStamp.size(), 14);
+        QVERIFY(vars().get<ContentManagerPtr>("contentManager"));
+        QVERIFY(QFileInfo(docs("descriptions")).isDir());
+
+        // Sent: the media packs and thumbnails, then one text pack per language.
+        const auto sent = platform::http::recordedRequests();
+        QCOMPARE(sent.size(), 7);
+        QStringList media;
+        for (int i = 0; i < 5; ++i) {
+            media << sent[i].url.path();
+            QCOMPARE(sent[i].url.query(), "datetime=" + oldStamp);
+        }
+        media.sort();
+        QStringList expected(std::begin(kMedia), std::end(kMedia));
+        expected.sort();
+        QCOMPARE(media, expected);
+        for (int i = 5; i < 7; ++i) {
+            QCOMPARE(sent[i].url.path(), kTexts);
+            QCOMPARE(sent[i].url.query(), "product_id=quillfern&datetime=" + oldStamp);
+        }
+        QCOMPARE(sent[5].headers.value("Accept-Language"), QString("en-US;q=0.8"));
+        QCOMPARE(sent[6].headers.value("Accept-Language"), QString("es-MX;q=0.8"));
+
+        // On the wire: the same requests with the profile's headers.
+        QVERIFY(checkDecided());
+        const auto got = server->requests();
+        QCOMPARE(got.size(), 7);
+        const QString agent =
+            QString("Quillfern/1.0-1 (%1; en-US) ROruzeru").arg(device == "ios" ? "iOS" : "Android");
+        for (const QJsonObject& r : got) {
+            const QJsonObject h = header(r);
+            QCOMPARE(r.value("method").toString(), QString("GET"));
+            QCOMPARE(h.value("QARN-Device-Type").toString(), deviceType);
+            QCOMPARE(h.value("Accept").toString(), QString("application/json"));
+            if (device == "ios")
+                QCOMPARE(h.value("Accept-Encoding").toString(), QString("gzip"));
+            if (r.value("path").toString() != kTexts) {
+                QCOMPARE(h.value("Accept-Language").toString(), QString("en, en-us;q=0.8"));
+                QCOMPARE(h.value("User-Agent").toString(), agent);
+                QVERIFY(!h.contains("Accept-Charset"));
+                continue;
+            }
+            const QString code = lang(r).section(';', 0, 0);
+            QVERIFY(code == "en-US" || code == "es-MX");
+            QCOMPARE(h.value("User-Agent").toString(), QString(agent).replace("en-US", code));
+            QCOMPARE(h.value("Accept-Charset").toString(), QString("utf-8"));
+            QCOMPARE(h.value("Content-type").toString(), QString("text/html; charset=utf-8"));
+        }
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
+        QCOMPARE(vars().flag("updateAvailable", true), false);
+    }
+
+    void checkDecides_data() {
+        QTest::addColumn<QJsonObject>("rules");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("textsWritten");
+        const QJsonObject texts{{"taxa", QJsonArray{QJsonObject{{"taxon_id", 12}, {"text", "Neu"}}}},
+                                {"default", "none yet"}};
+        QTest::newRow("every pack answers 204") << QJsonObject{} << false << false;
+        // The archive never ends: only a download cancelled at its first event lets the check decide.
+        QTest::newRow("one media pack is newer")
+            << QJsonObject{{kMedia[0],
+                            QJsonObject{{"zip", QJsonArray{zipEntry("illustrations/000012/a.png", "new")}},
+                                        {"stall", true}}}}
+            << true << false;
+        QTest::newRow("newer texts") << QJsonObject{{kTexts + "@en-US", QJsonObject{{"json", texts}}}} << true
+                                     << true;
+        QTest::newRow("texts as an HTML page")
+            << QJsonObject{{kTexts + "@en-US",
+                            QJsonObject{{"body", "<html>hi</html>"}, {"contentType", "text/html"}}}}
+            << true << false;
+        QTest::newRow("texts without a taxa list")
+            << QJsonObject{{kTexts + "@en-US", QJsonObject{{"json", QJsonObject{{"taxa", "no"}}}}}} << true
+            << false;
+        QTest::newRow("texts answer 500")
+            << QJsonObject{{kTexts + "@en-US", QJsonObject{{"status", 500}, {"json", texts}}}} << false
+            << false;
+        QTest::newRow("media pack answers 404")
+            << QJsonObject{{kMedia[1], QJsonObject{{"status", 404}, {"body", "missing"}}}} << false << false;
+        QTest::newRow("media pack error page")
+            << QJsonObject{{kMedia[2], QJsonObject{{"status", 503}, {"body", "<html>busy</html>"}}}} << false
+            << false;
+    }
+    void checkDecides() {
+        QFETCH(QJsonObject, rules);
+        QFETCH(bool, available);
+        QFETCH(bool, textsWritten);
+        start();
+        server->setRules(rules);
+        put("descriptions/text-en-US.txt", R"({"taxa":[],"default":"old"})");
+        const Files before = snapshot(docs());
+        makeManager(false);
+        manager->retrieveContent();
+        QCOMPARE(continuationRuns, 1);
+        QCOMPARE(requestsAtContinuation, 0);
+        QVERIFY(checkDecided());
+
+        QCOMPARE(vars().flag("updateAvailable", !available), available);
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray(available ? "true" : "false"));
+        Files after = snapshot(docs());
+        after.remove("updateAvailable.txt");
+        const QByteArray storedTexts = after.take("descriptions/text-en-US.txt");
+        Files expected = before;
+        expected.remove("descriptions/text-en-US.txt");
+        QCOMPARE(after.keys(), expected.keys()); // a begun check download leaves nothing behind
+        if (textsWritten)
+            QCOMPARE(QJsonDocument::fromJson(storedTexts).object().value("default").toString(),
+                     QString("none yet"));
+        else
+            QCOMPARE(storedTexts, QByteArray(R"({"taxa":[],"default":"old"})"));
+        QCOMPARE(continuationRuns, 1);
+    }
+
+    void checkWithTheServerOfflineDecidesNothingNewer() {
+        start();
+        server.reset();
+        makeManager(false);
+        manager->retrieveContent();
+        QCOMPARE(continuationRuns, 1);
+        QVERIFY(checkDecided());
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
+        QCOMPARE(vars().flag("updateAvailable", true), false);
+    }
+
+    void knownUpdateSendsNothingAtLaunch() {
+        start();
+        makeManager(true);
+        manager->retrieveContent();
+        QCOMPARE(continuationRuns, 1);
+        QVERIFY(QFileInfo(docs("descriptions")).isDir());
+        QVERIFY(!spinUntil([&] { return !server->requests().isEmpty(); }, 50, 500));
+        QVERIFY(platform::http::recordedRequests().isEmpty());
+        QVERIFY(vars().flag("updateAvailable"));
+    }
+
+    // ---- The run ----
+
+    void runDownloadsExtractsAndIndexes() {
+        start();
+        put("illustrations/000007/old.png", "old seven");
+        put("illustrations/000007/resourceIndex.txt", "[old]");
+        const QJsonObject texts{{"taxa", QJsonArray{}}, {"default", "fresh"}};
+        server->setRules({
+            {kMedia[0], zipRule({zipEntry("illustrations/000012/a.png", "A"),
+                                 zipEntry("illustrations/000012/b.png", "B"),
+                                 zipEntry("illustrations/000007/c.png", "C")})},
+            {"/quills/illustrations",
+             QJsonObject{
+                 {"json",
+                  QJsonArray{QJsonObject{{"taxon_id", 12}, {"illustration", "a.png"}, {"title", "A"}},
+                             QJsonObject{{"taxon_id", 7},
+                                         {"illustration", "c.png"},
+                                         {"title", "C"},
+                                         {"extra", QJsonObject{{"k", 1}}}},
+                             QJsonObject{{"taxon_id", "12"}, {"illustration", "b.png"}, {"title", "B"}},
+                             QJsonObject{{"taxon_id", 99}, {"illustration", "z.png"}},
+                             QJsonObject{{"taxon_id", "../../x"}, {"illustration", "e.png"}},
+                             QJsonObject{{"title", "no id"}}}}}},
+            {kMedia[4], zipRule({zipEntry("thumbnails_qf/000012.png", "T")})},
+            {kTexts + "@en-US", QJsonObject{{"json", texts}}},
+        });
+        makeManager(true);
+        const QString before = formatContentStamp(QDateTime::currentDateTime());
+        startRun();
+        QVERIFY(!platform::native::idleTimerEnabled());
+        QVERIFY(runCompletes());
+        const QString after = formatContentStamp(QDateTime::currentDateTime());
+
+        Files files = snapshot(docs());
+        QCOMPARE(files.take("illustrations/000012/a.png"), QByteArray("A"));
+        QCOMPARE(files.take("illustrations/000012/b.png"), QByteArray("B"));
+        QCOMPARE(files.take("illustrations/000007/c.png"), QByteArray("C"));
+        QCOMPARE(files.take("illustrations/000007/old.png"), QByteArray("old seven"));
+        QCOMPARE(files.take("thumbnails_qf/000012.png"), QByteArray("T"));
+        QCOMPARE(files.take("illustrations/000012/resourceIndex.txt"),
+                 QByteArray(R"([{"illustration":"a.png","taxon_id":12,"title":"A"}, )"
+                            R"({"illustration":"b.png","taxon_id":"12","title":"B"}])"));
+        QCOMPARE(files.take("illustrations/000007/resourceIndex.txt"),
+                 QByteArray(R"([{"extra":{"k":1},"illustration":"c.png","taxon_id":7,"title":"C"}])"));
+        QCOMPARE(QJsonDocument::fromJson(files.take("descriptions/text-en-US.txt"))
+                     .object()
+                     .value("default")
+                     .toString(),
+                 QString("fresh"));
+        const QString stamp = QString::fromLatin1(files.take("lastUpdateDatetime.txt"));
+        QVERIFY(QRegularExpression("^[0-9]{14}$").match(stamp).hasMatch());
+        QVERIFY(stamp >= before && stamp <= after);
+        QCOMPARE(files.take("updateAvailable.txt"), QByteArray("false"));
+        QVERIFY2(files.isEmpty(), qPrintable(files.keys().join(", "))); // no archive, no work folder
+        QVERIFY(!QDir(docs("updateWork")).exists());
+
+        QCOMPARE(vars().flag("updateAvailable", true), false);
+        QCOMPARE(vars().get<QVariant>("updateProgress").toString(), QString("complete"));
+        QCOMPARE(banners.last(), QString("topBanner"));
+        QVERIFY(platform::native::idleTimerEnabled());
+
+        // Packs carry the old stamp; the index of an extracted pack carries none.
+        for (const QString& path : kMedia)
+            QCOMPARE(server->requestsTo(path).value(0).value("query").toString(), "datetime=" + oldStamp);
+        const auto index = server->requestsTo("/quills/illustrations");
+        QCOMPARE(index.size(), 1);
+        QCOMPARE(index[0].value("query").toString(), QString());
+        QCOMPARE(header(index[0]).value("Accept-Language").toString(), QString("en, en-us;q=0.8"));
+        for (const char* p : {"/quills/photos", "/quills/sounds", "/quills/maps", "/quills/thumbnails"})
+            QVERIFY(server->requestsTo(p).isEmpty());
+    }
+
+    void runOfNothingNewerCompletesOnTheNextTick() {
+        start();
+        makeManager(true);
+        const QString before = formatContentStamp(QDateTime::currentDateTime());
+        startRun();
+        QVERIFY(spinUntil([&] {
+            for (const char* p :
+                 {"illustrations", "photos", "sounds", "maps", "thumbnails", "texten-US", "textes-MX"})
+                if (manager->updater().status(QString(p) + "Zip").state != "upToDate")
+                    return false;
+            return true;
+        }));
+        QCOMPARE(composer().currentName(), QString("UpdateContentView"));
+        testsupport::advance(500);
+        QCOMPARE(composer().currentName(), QString("SpeciesView"));
+        const QString after = formatContentStamp(QDateTime::currentDateTime());
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
+        const QString stamp = QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt")));
+        QVERIFY(stamp >= before && stamp <= after);
+        QCOMPARE(vars().get<QVariant>("updateProgress").toString(), QString("complete"));
+    }
+
+    void progressSumsTheBytesAndCancelStopsTheRun() {
+        start();
+        server->setRules(
+            {{kMedia[1], QJsonObject{{"body", QString(5000, 'p')}, {"stall", true}, {"sendBytes", 1000}}},
+             {kMedia[4], zipRule({zipEntry("thumbnails_qf/000001.png", "t")})}});
+        makeManager(true);
+        startRun();
+        const bool seen = spinUntil([&] {
+            const auto photos = manager->updater().status("photosZip");
+            return photos.state == "downloading" && photos.bytesSoFar == 1000 &&
+                   QFile::exists(docs("thumbnails_qf/000001.png"));
+        });
+        QVERIFY(seen);
+        testsupport::advance(500);
+        const QVariantMap progress = vars().get<QVariant>("updateProgress").toMap();
+        QVERIFY(progress.value("downloaded").toLongLong() >= 1000);
+        QCOMPARE(progress.value("totalDownload").toLongLong() - progress.value("downloaded").toLongLong(),
+                 qint64(4000));
+        QCOMPARE(composer().currentName(), QString("UpdateContentView"));
+
+        manager->cancelUpdate();
+        QVERIFY(!manager->updater().isRunning());
+        QVERIFY(!spinUntil([] { return composer().currentName() == "SpeciesView"; }, 100, 500));
+        QVERIFY(vars().flag("updateAvailable"));
+        QCOMPARE(vars().get<QVariant>("updateProgress").toMap(), progress);
+        QVERIFY(!QFile::exists(docs("photos.zip")));
+        QVERIFY(!QDir(docs("photos")).exists());
+        QVERIFY(platform::native::idleTimerEnabled());
+
+        // A new run asks for every pack again.
+        server->setRules({});
+        const int before = int(server->requests().size());
+        manager->doUpdate();
+        QVERIFY(runCompletes());
+        QList<QJsonObject> again = server->requests().mid(before);
+        QCOMPARE(again.size(), 7);
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
+    }
+
+    void failedPackKeepsTheUpdateOffered() {
+        start();
+        put("updateAvailable.txt", "true");
+        server->setRules({{kMedia[0], QJsonObject{{"status", 500}, {"body", "<html>down</html>"}}},
+                          {kMedia[4], zipRule({zipEntry("thumbnails_qf/000012.png", "new thumb")})}});
+        makeManager(true);
+        startRun();
+        QVERIFY(runCompletes());
+        QCOMPARE(readAll(docs("thumbnails_qf/000012.png")), QByteArray("new thumb"));
+        QCOMPARE(QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt"))), oldStamp);
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("true"));
+        QVERIFY(vars().flag("updateAvailable"));
+        QCOMPARE(manager->updater().status("illustrationsZip").state, QString("error"));
+        QCOMPARE(manager->updater().status("illustrationsZip").statusCode, 500);
+        QVERIFY(!QFile::exists(docs("illustrations.zip")));
+    }
+
+    void hostileAnswersLeaveTheDocumentsAsTheyWere_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("rule");
+        const QJsonObject good = zipEntry("illustrations/000012/a.png", "new a");
+        auto zip = [&](const QJsonArray& extra) {
+            QJsonArray all{good};
+            for (const auto& e : extra)
+                all << e;
+            return zipRule(all);
+        };
+        QTest::newRow("zip slip") << kMedia[0] << zip({zipEntry("../evil.txt", "x")});
+        QTest::newRow("zip slip inside") << kMedia[0] << zip({zipEntry("illustrations/../../evil.txt", "x")});
+        QTest::newRow("absolute entry") << kMedia[0] << zip({zipEntry("/tmp/quillfern-evil.txt", "x")});
+        QTest::newRow("backslashes") << kMedia[0] << zip({zipEntry("illustrations\\..\\..\\evil.txt", "x")});
+        QTest::newRow("link, then a file through it")
+            << kMedia[0]
+            << zip({QJsonObject{{"name", "illustrations/up"}, {"symlink", "../.."}},
+                    zipEntry("illustrations/up/evil.txt", "x")});
+        QTest::newRow("another kind's folder") << kMedia[0] << zip({zipEntry("photos/000012/p.jpg", "x")});
+        QTest::newRow("a state file") << kMedia[0] << zip({zipEntry("updateAvailable.txt", "false")});
+        QTest::newRow("zip bomb") << kMedia[0]
+                                  << zip({QJsonObject{{"name", "illustrations/000012/huge.png"},
+                                                      {"data", "x"},
+                                                      {"declaredSize", 3000000000.0}}});
+        QTest::newRow("damaged entry after good ones")
+            << kMedia[0]
+            << zip({zipEntry("illustrations/000013/b.png", "b"),
+                    QJsonObject{{"name", "illustrations/000014/c.png"}, {"data", "c"}, {"badCrc", true}}});
+        QTest::newRow("cut-off body") << kMedia[0] << QJsonObject{{"zip", QJsonArray{good}}, {"cut", true}};
+        QTest::newRow("500 error page")
+            << kMedia[0]
+            << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}, {"contentType", "text/html"}};
+        QTest::newRow("200 error page")
+            << kMedia[0] << QJsonObject{{"body", "<html>maintenance</html>"}, {"contentType", "text/html"}};
+        QTest::newRow("redirect to plain http")
+            << kMedia[0] << QJsonObject{{"redirect", "http://content.quillfern.example/illustrations.zip"}};
+        QTest::newRow("thumbnails outside their folder")
+            << kMedia[4]
+            << zipRule({zipEntry("thumbnails_qf/000012.png", "t"), zipEntry("thumbnails/x.png", "t")});
+        QTest::newRow("texts as a page")
+            << kTexts + "@en-US" << QJsonObject{{"body", "<html>x</html>"}, {"contentType", "text/html"}};
+        QTest::newRow("texts without taxa") << kTexts + "@en-US" << QJsonObject{{"json", QJsonArray{1, 2}}};
+        QTest::newRow("texts 500") << kTexts + "@en-US"
+                                   << QJsonObject{{"status", 500},
+                                                  {"json", QJsonObject{{"taxa", QJsonArray{}}}}};
+    }
+    void hostileAnswersLeaveTheDocumentsAsTheyWere() {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, rule);
+        start();
+        put("illustrations/000012/a.png", "old a");
+        put("illustrations/000012/resourceIndex.txt", R"([{"taxon_id":12,"illustration":"a.png"}])");
+        put("thumbnails_qf/000012.png", "old thumb");
+        put("descriptions/text-en-US.txt", R"({"taxa":[],"default":"old"})");
+        put("updateAvailable.txt", "true");
+        server->setRules({{path, rule}});
+        const Files before = snapshot(scratch->dir.path());
+        makeManager(true);
+        startRun();
+        QVERIFY(runCompletes());
+        const Files after = snapshot(scratch->dir.path());
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after == before);
+        QVERIFY(!QFile::exists("/tmp/quillfern-evil.txt"));
+        QVERIFY(vars().flag("updateAvailable"));
+    }
+
+    void newRunWhileACancelledRunStillExtracts() {
+        start();
+        QJsonArray many;
+        many << QJsonObject{
+            {"name", "illustrations/000012/f{i}.png"}, {"data", "pixel {i}"}, {"repeat", 3000}};
+        server->setRules(
+            {{kMedia[0], zipRule(many)},
+             {"/quills/illustrations",
+              QJsonObject{{"json", QJsonArray{QJsonObject{{"taxon_id", 12}, {"illustration", "f1.png"}}}}}}});
+        makeManager(true);
+        startRun();
+        // Looks after every single batch of events, so the extraction of 3000 files, whose end
+        // can only arrive through the event loop, is still going when the download is seen done.
+        QElapsedTimer wall;
+        wall.start();
+        while (manager->updater().status("illustrationsZip").state != "downloaded" &&
+               wall.elapsed() < 20000) {
+            QCoreApplication::processEvents();
+            QThread::usleep(200);
+        }
+        QCOMPARE(manager->updater().status("illustrationsZip").state, QString("downloaded"));
+        QCOMPARE(manager->updater().extractionsRunning(), 1);
+        manager->cancelUpdate();
+        manager->doUpdate();
+        QVERIFY(runCompletes());
+
+        QCOMPARE(server->requestsTo(kMedia[0]).size(), 2);
+        QCOMPARE(server->requestsTo("/quills/illustrations").size(), 2);
+        const Files files = snapshot(docs());
+        for (int i : {0, 1, 1500, 2999})
+            QCOMPARE(files.value(QString("illustrations/000012/f%1.png").arg(i)),
+                     QString("pixel %1").arg(i).toLatin1());
+        QCOMPARE(files.value("illustrations/000012/resourceIndex.txt"),
+                 QByteArray(R"([{"illustration":"f1.png","taxon_id":12}])"));
+        QVERIFY(!QDir(docs("updateWork")).exists());
+        QVERIFY(!files.contains("illustrations.zip"));
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
+    }
+
+    // ---- Index answers, pack table, stamp ----
+
+    void indexAnswers_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("isArray");
+        QTest::addColumn<Files>("expected");
+        QTest::newRow("same species twice, another between")
+            << QByteArray(
+                   R"([{"taxon_id":12,"photo":"a"},{"taxon_id":7,"photo":"b"},{"taxon_id":12,"photo":"c"}])")
+            << true
+            << Files{{"000012/resourceIndex.txt",
+                      R"([{"photo":"a","taxon_id":12}, {"photo":"c","taxon_id":12}])"},
+                     {"000007/resourceIndex.txt", R"([{"photo":"b","taxon_id":7}])"}};
+        QTest::newRow("species without a folder")
+            << QByteArray(R"([{"taxon_id":99,"photo":"x"},{"taxon_id":7,"photo":"b"}])") << true
+            << Files{{"000007/resourceIndex.txt", R"([{"photo":"b","taxon_id":7}])"},
+                     {"000012/resourceIndex.txt", "[old]"}};
+        QTest::newRow("ids that are no folder names")
+            << QByteArray(
+                   R"([{"taxon_id":"../000012"},{"taxon_id":-12},{"taxon_id":12.5},{"taxon_id":"12a"},)"
+                   R"({"taxon_id":true},{"taxon_id":null},{"taxon_id":{}},{"photo":"no id"},"text",5])")
+            << true << Files{{"000012/resourceIndex.txt", "[old]"}};
+        QTest::newRow("id as padded text")
+            << QByteArray(R"([{"taxon_id":"0012","photo":"p"}])") << true
+            << Files{{"000012/resourceIndex.txt", R"([{"photo":"p","taxon_id":"0012"}])"}};
+        QTest::newRow("not an array")
+            << QByteArray(R"({"taxon_id":12})") << false << Files{{"000012/resourceIndex.txt", "[old]"}};
+        QTest::newRow("not JSON") << QByteArray("<html>") << false
+                                  << Files{{"000012/resourceIndex.txt", "[old]"}};
+    }
+    void indexAnswers() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, isArray);
+        QFETCH(Files, expected);
+        scratch = testsupport::startPlatform();
+        const QString folder = docs("photos");
+        QDir().mkpath(folder + "/000007");
+        put("photos/000012/resourceIndex.txt", "[old]");
+        QCOMPARE(ContentUpdater::writeResourceIndexes(body, folder), isArray);
+        QCOMPARE(snapshot(folder), expected);
+    }
+
+    void packSetFollowsTheContentKinds_data() {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QStringList>("packs");
+        QTest::newRow("this edition")
+            << QStringList{"descriptions", "illustrations", "photos", "sounds", "maps", "sightings"}
+            << QStringList{"illustrations", "photos", "sounds", "maps", "thumbnails", "texten-US", "textes"};
+        QTest::newRow("descriptions, illustrations, sightings")
+            << QStringList{"descriptions", "illustrations", "sightings"}
+            << QStringList{"illustrations", "thumbnails", "texten-US", "textes"};
+        QTest::newRow("range maps have no pack")
+            << QStringList{"rangemaps", "photos"}
+            << QStringList{"photos", "thumbnails", "texten-US", "textes"};
+    }
+    void packSetFollowsTheContentKinds() {
+        QFETCH(QStringList, kinds);
+        QFETCH(QStringList, packs);
+        scratch = testsupport::startPlatform("ios");
+        ContentPackConfig c = ContentPackConfig::fromSpecs(Specs::get(), "https://content.example/");
+        c.content = QSet<QString>(kinds.begin(), kinds.end());
+        c.supportedLanguages = {"en-US", "es"};
+        const ContentPackTable table(c);
+        QStringList names;
+        for (const ContentPack& p : table.packSet())
+            names << p.name;
+        QCOMPARE(names, packs);
+
+        const ContentPack* ill = table.find("illustrations");
+        QCOMPARE(ill->zipUrl, QString("https://content.example/quills/illustrations.zip"));
+        QCOMPARE(ill->indexUrl, QString("https://content.example/quills/illustrations"));
+        QCOMPARE(ill->outputFile, QString("illustrations.zip"));
+        QVERIFY(!ill->hasHeaders);
+        QVERIFY(table.find("thumbnails")->indexUrl.isEmpty());
+        QCOMPARE(table.find("thumbnails")->folder, QString("thumbnails_qf"));
+
+        const ContentPack* en = table.find("texten-US");
+        const ContentPack* es = table.find("textes");
+        QCOMPARE(en->zipUrl, QString("https://content.example/guide/text?product_id=quillfern"));
+        QCOMPARE(es->zipUrl, en->zipUrl);
+        QCOMPARE(es->outputFile, QString("descriptions/text-es.txt"));
+        QCOMPARE(en->headers.value("Accept-Language"), QString("en-US;q=0.8"));
+        QCOMPARE(en->headers.value("User-Agent"), Specs::get().getHeaders.value("User-Agent"));
+        QCOMPARE(es->headers.value("Accept-Language"), QString("es-MX;q=0.8"));
+        QCOMPARE(es->headers.value("User-Agent"), QString("Quillfern/1.0-1 (iOS; es-MX) ROruzeru"));
+        QCOMPARE(es->headers.value("Accept-Charset"), QString("utf-8"));
+        QCOMPARE(es->headers.value("Content-type"), QString("text/html; charset=utf-8"));
+        QCOMPARE(es->headers.value("Accept-Encoding"), QString("gzip"));
+        QCOMPARE(Specs::get().getHeaders.value("Accept-Language"), QString("en, en-us;q=0.8")); // untouched
+    }
+
+    void stampIsFourteenDigitsOfLocalTime_data() {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("leading zeros") << QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)) << "20260307090503";
+        QTest::newRow("last second of a year")
+            << QDateTime(QDate(2031, 12, 31), QTime(23, 59, 59)) << "20311231235959";
+        QTest::newRow("midnight") << QDateTime(QDate(2027, 10, 1), QTime(0, 0, 0)) << "20271001000000";
+    }
+    void stampIsFourteenDigitsOfLocalTime() {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, stamp);
+        QCOMPARE(formatContentStamp(time), stamp);
+    }
+};
+
+QTEST_MAIN(TestContent)
+#include "test_content.moc"

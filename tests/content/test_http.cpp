@@ -1,0 +1,300 @@
+// The platform's web requests against the local content server: what goes on the wire,
+// what comes back, downloads into files, refusals, cancel and the clock's time-out.
+#include "ContentServer.h"
+#include "platform/Http.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QtTest>
+#include <memory>
+
+using namespace platform;
+using http::DownloadEvent;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray pseudoRandom(int size) {
+    QByteArray b(size, 0);
+    quint32 x = 12345;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1103515245 + 12345;
+        b[i] = char(x >> 24);
+    }
+    return b;
+}
+
+http::Request get(const QUrl& url) {
+    http::Request r;
+    r.url = url;
+    return r;
+}
+
+struct Recorder {
+    QList<DownloadEvent> events;
+    bool ended() const { return !events.isEmpty() && events.last().phase == DownloadEvent::Phase::Ended; }
+    auto listener() {
+        return [this](const DownloadEvent& e) { events << e; };
+    }
+};
+
+} // namespace
+
+class TestHttp : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Scratch> scratch;
+    std::unique_ptr<ContentServer> server;
+
+    QUrl url(const QString& path) const { return QUrl(server->baseUrl() + path.mid(1)); }
+
+private slots:
+    void init() {
+        scratch = testsupport::startPlatform();
+        server = std::make_unique<ContentServer>();
+        QVERIFY(server->isRunning());
+    }
+    void cleanup() { server.reset(); }
+
+    void requestSendsMethodHeadersAndBodyAndDecodesTheAnswer_data() {
+        QTest::addColumn<bool>("handSetEncoding");
+        QTest::newRow("Qt chooses the encoding") << false;
+        QTest::newRow("gzip asked for by hand") << true;
+    }
+    void requestSendsMethodHeadersAndBodyAndDecodesTheAnswer() {
+        QFETCH(bool, handSetEncoding);
+        server->setRules({{"/echo", QJsonObject{{"json", QJsonObject{{"taxa", QJsonArray{1, 2}}}}}}});
+        http::Request r;
+        r.method = "POST";
+        r.url = url("/echo?a=1");
+        r.headers = {{"X-Quill", "fern"}, {"Content-Type", "application/json"}};
+        if (handSetEncoding)
+            r.headers["Accept-Encoding"] = "gzip";
+        r.body = R"({"q":1})";
+        std::optional<http::Response> answer;
+        http::Handle h = http::request(r, [&](const http::Response& a) { answer = a; });
+        QVERIFY(!answer); // never inside the call
+        QVERIFY(spinUntil([&] { return answer.has_value(); }));
+
+        QVERIFY2(!answer->isError, qPrintable(answer->errorMessage));
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->header("content-type"), QString("application/json"));
+        QCOMPARE(QJsonDocument::fromJson(answer->body).object().value("taxa").toArray().size(), 2);
+        const QJsonObject sent = server->requests().value(0);
+        QCOMPARE(sent.value("method").toString(), QString("POST"));
+        QCOMPARE(sent.value("query").toString(), QString("a=1"));
+        QCOMPARE(sent.value("body").toString(), QString(R"({"q":1})"));
+        QCOMPARE(sent.value("headers").toObject().value("X-Quill").toString(), QString("fern"));
+        if (handSetEncoding)
+            QCOMPARE(sent.value("headers").toObject().value("Accept-Encoding").toString(), QString("gzip"));
+        QVERIFY(!h.isActive());
+    }
+
+    void statusAnswersAreAnswersNotFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("204") << 204 << "";
+        QTest::newRow("404") << 404 << "missing";
+        QTest::newRow("500") << 500 << "<html>broken</html>";
+    }
+    void statusAnswersAreAnswersNotFailures() {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        server->setRules({{"/x", QJsonObject{{"status", status}, {"body", body}}}});
+        std::optional<http::Response> answer;
+        http::Handle h = http::request(get(url("/x")), [&](const http::Response& a) { answer = a; });
+        QVERIFY(spinUntil([&] { return answer.has_value(); }));
+        QVERIFY2(!answer->isError, qPrintable(answer->errorMessage));
+        QCOMPARE(answer->status, status);
+        QCOMPARE(QString::fromUtf8(answer->body), body);
+    }
+
+    void onlyHttpsOrLoopbackIsSent_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://content.quillfern.example/x" << true;
+        QTest::newRow("loopback v4") << "http://127.0.0.1:9/x" << true;
+        QTest::newRow("loopback v6") << "http://[::1]:9/x" << true;
+        QTest::newRow("localhost") << "http://localhost:9/x" << true;
+        QTest::newRow("plain http") << "http://content.quillfern.example/x" << false;
+        QTest::newRow("lookalike host") << "http://127.0.0.1.example.com/x" << false;
+        QTest::newRow("private address") << "http://10.0.0.1/x" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("ftp on loopback") << "ftp://127.0.0.1/x" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+    }
+    void onlyHttpsOrLoopbackIsSent() {
+        QFETCH(QString, address);
+        QFETCH(bool, allowed);
+        QCOMPARE(http::isAllowedUrl(QUrl(address)), allowed);
+        if (allowed)
+            return;
+        std::optional<http::Response> answer;
+        http::Handle h = http::request(get(QUrl(address)), [&](const http::Response& a) { answer = a; });
+        QVERIFY(!answer);
+        QVERIFY(spinUntil([&] { return answer.has_value(); }));
+        QVERIFY(answer->isError);
+        QCOMPARE(answer->status, 0);
+        QVERIFY(answer->errorMessage.contains("refused"));
+    }
+
+    void downloadGoesIntoTheFileWithBeginProgressAndEnd() {
+        const QByteArray payload = pseudoRandom(700 * 1000);
+        write(server->root() + "/pack.zip", payload);
+        const QString target = scratch->documents() + "/in/pack.zip";
+        Recorder rec;
+        http::Handle h = http::download(get(url("/pack.zip")), target, rec.listener());
+        QVERIFY(spinUntil([&] { return rec.ended(); }));
+
+        QCOMPARE(rec.events.first().phase, DownloadEvent::Phase::Began);
+        QCOMPARE(rec.events.first().response.status, 200);
+        QCOMPARE(rec.events.first().bytesEstimated, qint64(payload.size()));
+        for (int i = 1; i + 1 < rec.events.size(); ++i)
+            QCOMPARE(rec.events[i].phase, DownloadEvent::Phase::Progress);
+        const DownloadEvent& end = rec.events.last();
+        QVERIFY2(!end.response.isError, qPrintable(end.response.errorMessage));
+        QVERIFY(end.savedToFile);
+        QCOMPARE(end.bytesTransferred, qint64(payload.size()));
+        QCOMPARE(readAll(target), payload);
+        QCOMPARE(QDir(scratch->documents() + "/in").entryList(QDir::Files), QStringList{"pack.zip"});
+    }
+
+    void failedDownloadLeavesTheOldFile_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("transportError");
+        QTest::newRow("server error page")
+            << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}, {"contentType", "text/html"}}
+            << 500 << false;
+        QTest::newRow("not found") << QJsonObject{{"status", 404}, {"body", "gone"}} << 404 << false;
+        QTest::newRow("nothing newer") << QJsonObject{{"status", 204}} << 204 << false;
+        QTest::newRow("cut off") << QJsonObject{{"body", QString(40000, 'z')}, {"cut", true}} << 200 << true;
+        QTest::newRow("redirect to plain http")
+            << QJsonObject{{"redirect", "http://content.quillfern.example/pack.zip"}} << 0 << true;
+    }
+    void failedDownloadLeavesTheOldFile() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(int, status);
+        QFETCH(bool, transportError);
+        server->setRules({{"/pack.zip", rule}});
+        const QString target = scratch->documents() + "/in/pack.zip";
+        write(target, "good old pack");
+        Recorder rec;
+        http::Handle h = http::download(get(url("/pack.zip")), target, rec.listener());
+        QVERIFY(spinUntil([&] { return rec.ended(); }));
+        const DownloadEvent& end = rec.events.last();
+        QCOMPARE(end.response.isError, transportError);
+        if (!transportError)
+            QCOMPARE(end.response.status, status);
+        QVERIFY(!end.savedToFile);
+        QCOMPARE(readAll(target), QByteArray("good old pack"));
+        QCOMPARE(QDir(scratch->documents() + "/in").entryList(QDir::Files), QStringList{"pack.zip"});
+        if (status == 500)
+            QCOMPARE(end.response.body, QByteArray("<html>oops</html>"));
+    }
+
+    void redirectToLoopbackIsFollowed() {
+        server->setRules({{"/old", QJsonObject{{"redirect", server->baseUrl() + "new"}}},
+                          {"/new", QJsonObject{{"body", "moved here"}}}});
+        std::optional<http::Response> answer;
+        http::Handle h = http::request(get(url("/old")), [&](const http::Response& a) { answer = a; });
+        QVERIFY(spinUntil([&] { return answer.has_value(); }));
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, QByteArray("moved here"));
+    }
+
+    void cancelOrDropStopsEveryCallback_data() {
+        QTest::addColumn<bool>("dropHandle");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("handle destroyed") << true;
+    }
+    void cancelOrDropStopsEveryCallback() {
+        QFETCH(bool, dropHandle);
+        server->setRules({{"/pack.zip", QJsonObject{{"body", QString(100000, 'p')}, {"stall", true}}}});
+        const QString target = scratch->documents() + "/in/pack.zip";
+        Recorder rec;
+        auto h =
+            std::make_unique<http::Handle>(http::download(get(url("/pack.zip")), target, rec.listener()));
+        QVERIFY(spinUntil([&] { return !rec.events.isEmpty(); }));
+        QCOMPARE(rec.events.first().phase, DownloadEvent::Phase::Began);
+        if (dropHandle)
+            h.reset();
+        else
+            h->cancel();
+        const int seen = rec.events.size();
+        testsupport::advance(120000); // a time-out would fire now if the request still lived
+        QVERIFY(!spinUntil([&] { return rec.events.size() > seen; }, 0, 300));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(QDir(scratch->documents() + "/in").entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void cancelFromInsideTheListener() {
+        server->setRules({{"/pack.zip", QJsonObject{{"body", QString(100000, 'p')}}}});
+        http::Handle h;
+        int calls = 0;
+        h = http::download(get(url("/pack.zip")), scratch->documents() + "/pack.zip",
+                           [&](const DownloadEvent&) {
+                               ++calls;
+                               h.cancel();
+                           });
+        QVERIFY(spinUntil([&] { return calls > 0; }));
+        QVERIFY(!spinUntil([&] { return calls > 1; }, 0, 300));
+        QVERIFY(!QFile::exists(scratch->documents() + "/pack.zip"));
+    }
+
+    void totalTimeOutRunsOnTheAppClock() {
+        server->setRules(
+            {{"/slow", QJsonObject{{"body", QString(5000, 's')}, {"stall", true}, {"sendBytes", 10}}}});
+        http::Request r = get(url("/slow"));
+        r.timeoutMs = 300 * 1000;
+        std::optional<http::Response> answer;
+        http::Handle h = http::request(r, [&](const http::Response& a) { answer = a; });
+        QVERIFY(spinUntil([&] { return !server->requestsTo("/slow").isEmpty(); }));
+        testsupport::advance(299 * 1000);
+        QVERIFY(!spinUntil([&] { return answer.has_value(); }, 0, 200));
+        testsupport::advance(1000);
+        QVERIFY(spinUntil([&] { return answer.has_value(); }));
+        QVERIFY(answer->isError);
+        QCOMPARE(answer->errorMessage, QString("timed out"));
+    }
+
+    void unreachableServerIsATransportFailure() {
+        const QUrl closed(QString("http://127.0.0.1:%1/x").arg(server->port()));
+        server.reset(); // nobody listens there any more
+        std::optional<http::Response> answer;
+        http::Handle h = http::request(get(closed), [&](const http::Response& a) { answer = a; });
+        QVERIFY(spinUntil([&] { return answer.has_value(); }));
+        QVERIFY(answer->isError);
+        QCOMPARE(answer->status, 0);
+    }
+
+    void recordingKeepsTheSendOrder() {
+        http::setRecording(true);
+        std::vector<http::Handle> handles;
+        int answers = 0;
+        for (const char* p : {"/a", "/b", "/c"})
+            handles.push_back(http::request(get(url(p)), [&](const http::Response&) { ++answers; }));
+        QStringList paths;
+        for (const http::Request& r : http::recordedRequests())
+            paths << r.url.path();
+        QCOMPARE(paths, (QStringList{"/a", "/b", "/c"}));
+        QVERIFY(spinUntil([&] { return answers == 3; }));
+        http::setRecording(false);
+        QVERIFY(http::recordedRequests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHttp)
+#include "test_http.moc"

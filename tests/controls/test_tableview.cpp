@@ -1,0 +1,444 @@
+// The list control: row events against the press delay and the 20-point threshold, swipes,
+// touches while coasting, the pinned category header, scrolling to a row, rows drawn near
+// the visible band only, bulk operations, locking and the frame step's life.
+#include "ListFixture.h"
+#include "platform/AppEvents.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+#include <cmath>
+
+using namespace listfixture;
+
+namespace {
+
+// Category rows are 25 high, ordinary ones 40.
+widgetX::TableView* makeCategoryList(Log& log, const QList<int>& categories, int count,
+                                     widgetX::TableViewOptions o = {}) {
+    auto* list = makeList(log, std::move(o));
+    for (int i = 1; i <= count; ++i) {
+        const bool cat = categories.contains(i);
+        list->insertRow({.rowHeight = cat ? 25.0 : 40.0, .isCategory = cat});
+    }
+    return list;
+}
+
+int headerIndex(widgetX::TableView* list) {
+    return list->pinnedHeader() ? list->pinnedHeader()->index : 0;
+}
+
+} // namespace
+
+class TestTableView : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Scratch> scratch;
+    Log log;
+
+private slots:
+    void init() {
+        scratch = testsupport::startPlatform();
+        widgetX::resetForTest();
+        log.clear();
+    }
+
+    // Row 3 spans y 80..120 of a list at the top of the screen.
+    void rowEventsAgainstTravel_data() {
+        QTest::addColumn<QList<double>>("path"); // finger y after the press, 5 points a frame
+        QTest::addColumn<QStringList>("all");
+        QTest::addColumn<double>("position"); // content position before the lift
+        QTest::newRow("19 points: press, release")
+            << QList<double>{95, 90, 85, 81}
+            << QStringList{"began", "press:3", "moved", "moved", "moved", "moved", "ended", "release:3"}
+            << 0.0;
+        QTest::newRow("20 points: press, cancelled")
+            << QList<double>{95, 90, 85, 80, 75}
+            << QStringList{"began",       "press:3", "moved", "moved", "moved",
+                           "cancelled:3", "moved",   "moved", "ended"}
+            << -10.0;
+    }
+    void rowEventsAgainstTravel() {
+        QFETCH(QList<double>, path);
+        QFETCH(QStringList, all);
+        QFETCH(double, position);
+        auto* list = makeList(log, {}, 100);
+        frames();
+        down(160, 100);
+        frames(8);
+        auto* row = list->getRowAtIndex(3);
+        QCOMPARE(row->cell()->fillColor(), widgetX::theme().list.rowColorOver);
+        for (double y : path) {
+            move(160, y);
+            frames();
+        }
+        QCOMPARE(list->getContentPosition(), position);
+        up(160, path.last());
+        QCOMPARE(log.all, all);
+        QCOMPARE(row->cell()->fillColor(), widgetX::theme().list.rowColorDefault);
+    }
+
+    void pressDelayAgainstTap_data() {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<int>("heldFrames");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("lifted at once") << 110 << 0 << QStringList{"tap:3"};
+        QTest::newRow("lifted before the delay") << 110 << 5 << QStringList{"tap:3"};
+        QTest::newRow("held past the delay") << 110 << 9 << QStringList{"press:3", "release:3"};
+        QTest::newRow("short delay of 20 ms") << 20 << 3 << QStringList{"press:3", "release:3"};
+    }
+    void pressDelayAgainstTap() {
+        QFETCH(int, delay);
+        QFETCH(int, heldFrames);
+        QFETCH(QStringList, rows);
+        makeList(log, {.rowTouchDelay = delay}, 100);
+        frames();
+        down(160, 100);
+        frames(heldFrames);
+        up(160, 100);
+        QCOMPARE(log.rows, rows);
+    }
+
+    void separatorsHideWhilePressed() {
+        auto* list = makeList(log, {}, 10);
+        frames();
+        down(160, 100);
+        frames(8);
+        QVERIFY(!list->getRowAtIndex(3)->separator()->isVisible());
+        QVERIFY(!list->getRowAtIndex(2)->separator()->isVisible());
+        QVERIFY(list->getRowAtIndex(4)->separator()->isVisible());
+        up(160, 100);
+        QVERIFY(list->getRowAtIndex(3)->separator()->isVisible());
+        QVERIFY(list->getRowAtIndex(2)->separator()->isVisible());
+    }
+
+    void swipes_data() {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("51 right") << 51.0 << QStringList{"press:3", "swipeRight:3", "release:3"};
+        QTest::newRow("51 left") << -51.0 << QStringList{"press:3", "swipeLeft:3", "release:3"};
+        QTest::newRow("exactly 50 right") << 50.0 << QStringList{"press:3", "release:3"};
+        QTest::newRow("exactly 50 left") << -50.0 << QStringList{"press:3", "release:3"};
+    }
+    void swipes() {
+        QFETCH(double, dx);
+        QFETCH(QStringList, rows);
+        makeList(log, {}, 100);
+        frames();
+        down(100, 100);
+        frames(8);
+        move(100 + dx / 2, 104);
+        frames();
+        move(100 + dx, 100);
+        frames();
+        up(100 + dx, 100);
+        QCOMPARE(log.rows, rows);
+    }
+
+    void touchDuringCoasting_data() {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("flick");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("fast coasting: no row event") << -2000.0 << -100.0 << QStringList{};
+        QTest::newRow("just after a limit: as usual")
+            << -100.0 << 100.0 << QStringList{"press:3", "release:3"};
+    }
+    void touchDuringCoasting() {
+        QFETCH(double, start);
+        QFETCH(double, flick);
+        QFETCH(QStringList, rows);
+        auto* list = makeList(log, {}, 100);
+        list->scrollToY({start, 0, {}});
+        frames();
+        dragY(160, 200, 200 + flick, 20);
+        frames();
+        QVERIFY(std::abs(list->_view->scroll.velocity) > 0.05);
+        log.clear();
+        const double touched = list->getContentPosition();
+        const int row = int((100 - touched) / 40) + 1;
+        down(160, 100);
+        frames(10);
+        up(160, 100);
+        QStringList expected;
+        for (const QString& r : rows)
+            expected << r.section(':', 0, 0) + ":" + QString::number(row);
+        QCOMPARE(log.rows, expected);
+        if (rows.isEmpty()) {
+            // The touch stopped the coasting where it was.
+            frames(10);
+            QCOMPARE(list->getContentPosition(), touched);
+        }
+    }
+
+    void categoryRowScrollsButIsNeverPressed() {
+        auto* list = makeCategoryList(log, {4}, 50);
+        frames();
+        down(160, 130); // row 4 spans 120..145
+        frames(10);
+        QVERIFY(log.rows.isEmpty());
+        for (double y = 125; y >= 70; y -= 5) {
+            move(160, y);
+            frames();
+        }
+        up(160, 70);
+        QVERIFY(log.rows.isEmpty());
+        QVERIFY(list->getContentPosition() < -30);
+        QCOMPARE(log.raw.first(), QString("began"));
+        QCOMPARE(log.raw.last(), QString("ended"));
+    }
+
+    void pinnedHeaderSwallowsTouches() {
+        auto* list = makeCategoryList(log, {1}, 50);
+        frames();
+        QCOMPARE(headerIndex(list), 1);
+        down(160, 10);
+        frames(10);
+        for (double y = 20; y <= 80; y += 10) {
+            move(160, y);
+            frames();
+        }
+        up(160, 80);
+        platform::stage().tap(160, 10);
+        QCOMPARE(list->getContentPosition(), 0.0);
+        QVERIFY(log.all.isEmpty());
+    }
+
+    // Category rows 1 (top 0) and 7 (top 225), both 25 high.
+    void headerPushAndSwap_data() {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<int>("header");
+        QTest::addColumn<double>("headerY");
+        QTest::newRow("at the start") << 0.0 << 0.0 << 1 << 0.0;
+        QTest::newRow("next category one header below") << 0.0 << -200.0 << 1 << 0.0;
+        QTest::newRow("pushed by 10") << 0.0 << -210.0 << 1 << -10.0;
+        QTest::newRow("pushed by 24") << 0.0 << -224.0 << 1 << -24.0;
+        QTest::newRow("swapped at the top edge") << 0.0 << -225.0 << 7 << 0.0;
+        QTest::newRow("further down") << 0.0 << -300.0 << 7 << 0.0;
+        QTest::newRow("back up past the second") << -300.0 << -224.0 << 1 << -24.0;
+        QTest::newRow("pulled below the start") << 0.0 << 10.0 << 0 << 0.0;
+    }
+    void headerPushAndSwap() {
+        QFETCH(double, from);
+        QFETCH(double, position);
+        QFETCH(int, header);
+        QFETCH(double, headerY);
+        auto* list = makeCategoryList(log, {1, 7}, 40);
+        list->scrollToY({from, 0, {}});
+        frames();
+        list->scrollToY({position, 0, {}});
+        frames();
+        QCOMPARE(headerIndex(list), header);
+        if (header) {
+            QCOMPARE(list->pinnedHeader()->y(), headerY);
+            QVERIFY(list->pinnedHeader()->isCategory);
+        }
+        // A category row's own view hides while the header stands for it.
+        for (int index : {1, 7})
+            if (auto* v = list->getRowAtIndex(index))
+                QCOMPARE(v->isVisible(), index != header);
+    }
+
+    void headerComesFromTheRecords_data() {
+        QTest::addColumn<bool>("barDrag");
+        QTest::newRow("scrollToIndex over unseen categories") << false;
+        QTest::newRow("long bar drag to the end") << true;
+    }
+    void headerComesFromTheRecords() {
+        QFETCH(bool, barDrag);
+        QList<int> categories;
+        for (int i = 1; i <= 300; i += 10)
+            categories << i;
+        auto* list = makeCategoryList(log, categories, 300);
+        frames();
+        if (barDrag) {
+            dragY(160, 300, 270, 5, false);
+            frames(20);
+            up(160, 270);
+            frames();
+            auto* bar = list->_view->scroll.scrollBar.data();
+            QVERIFY(bar);
+            down(315, bar->position() + 4);
+            move(315, 1000);
+            frames();
+            up(315, 1000);
+            frames();
+            // The content's end: rows 291 to 300 and the last part of 281's group show.
+            QCOMPARE(headerIndex(list), 281);
+        } else {
+            list->scrollToIndex(250, 0);
+            frames();
+            QCOMPARE(headerIndex(list), 241);
+            // The row rests just below the pinned header.
+            const double top = list->getRowAtIndex(250)->y() + list->getContentPosition();
+            QCOMPARE(top, 25.0);
+        }
+    }
+
+    void scrollToIndex_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("categories");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("position"); // NaN: no move and no callback
+        QTest::newRow("middle row") << 100 << QList<int>{} << 50 << -1960.0;
+        QTest::newRow("one of the last rows") << 100 << QList<int>{} << 99 << -3600.0;
+        QTest::newRow("list shorter than the view") << 3 << QList<int>{} << 3 << 0.0;
+        QTest::newRow("pinned header shown") << 100 << QList<int>{1} << 50 << -1920.0;
+        QTest::newRow("category among the rows before")
+            << 100 << QList<int>{6} << 20 << -(5 * 40 + 25 + 13 * 40.0) + 25;
+        QTest::newRow("category after the row") << 100 << QList<int>{30} << 20 << -760.0;
+        QTest::newRow("index 0") << 100 << QList<int>{} << 0 << qQNaN();
+        QTest::newRow("past the last row") << 100 << QList<int>{} << 101 << qQNaN();
+    }
+    void scrollToIndex() {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, categories);
+        QFETCH(int, index);
+        QFETCH(double, position);
+        auto* list = makeCategoryList(log, categories, rows);
+        frames();
+        int completed = 0;
+        list->scrollToIndex(index, [&] { ++completed; });
+        frames(12);
+        if (!std::isnan(position))
+            QVERIFY(list->getContentPosition() != position || position == 0);
+        frames(14);
+        if (std::isnan(position)) {
+            QCOMPARE(list->getContentPosition(), 0.0);
+            QCOMPARE(completed, 0);
+        } else {
+            QCOMPARE(list->getContentPosition(), position);
+            QCOMPARE(completed, 1);
+        }
+    }
+
+    void rowsAreDrawnNearTheBandOnly() {
+        auto* list = makeList(log, {}, 1000);
+        // Row centres below 400 + 2 × 40 are drawn at insertion.
+        QCOMPARE(log.renders, 12);
+        QVERIFY(list->getRowAtIndex(12));
+        QVERIFY(!list->getRowAtIndex(13));
+        frames();
+        log.renders = 0;
+        list->reloadData();
+        QCOMPARE(log.renders, 12);
+    }
+
+    void rowDroppedTwoHeightsOut_data() {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("centre at -79") << -99.0 << true;
+        QTest::newRow("centre at -80") << -100.0 << false;
+    }
+    void rowDroppedTwoHeightsOut() {
+        QFETCH(double, position);
+        QFETCH(bool, drawn);
+        auto* list = makeList(log, {}, 100);
+        frames();
+        list->scrollToY({position, 0, {}});
+        frames();
+        QCOMPARE(list->getRowAtIndex(1) != nullptr, drawn);
+    }
+
+    void rowRecordReachesTheView() {
+        QVariantMap params{{"taxonid", 42}};
+        auto* list = makeList(log);
+        list->insertRow({.id = "first", .params = params});
+        list->insertRow({});
+        QCOMPARE(list->getRowAtIndex(1)->id, QVariant("first"));
+        QCOMPARE(list->getRowAtIndex(1)->params.value("taxonid").toInt(), 42);
+        QCOMPARE(list->getRowAtIndex(2)->id, QVariant(2));
+        QCOMPARE(list->getRowAtIndex(2)->y(), 40.0);
+    }
+
+    void deleteAllRowsRestsAtZero() {
+        auto* list = makeList(log, {.topPadding = -40}, 30);
+        frames();
+        list->deleteAllRows();
+        QCOMPARE(list->getContentPosition(), -40.0);
+        QCOMPARE(list->_view->_scrollHeight, 0.0);
+        QVERIFY(!list->getRowAtIndex(1));
+        QVERIFY(!list->_view->scroll.scrollBar);
+        frames(60);
+        QCOMPARE(list->getContentPosition(), 0.0);
+        for (int i = 0; i < 30; ++i)
+            list->insertRow({});
+        frames(30);
+        QCOMPARE(list->getContentPosition(), 0.0);
+        // The next release finds the content beyond its start.
+        down(160, 200);
+        frames(20);
+        up(160, 200);
+        frames(30);
+        QCOMPARE(list->getContentPosition(), -40.0);
+    }
+
+    void lockedListKeepsRowEvents() {
+        auto* list = makeList(log, {}, 100);
+        list->setIsLocked(true);
+        frames();
+        QVERIFY(!list->_view->scroll.scrollBar);
+        down(160, 100);
+        frames(8);
+        for (double y = 95; y >= 40; y -= 5) {
+            move(160, y);
+            frames();
+        }
+        up(160, 40);
+        QCOMPARE(list->getContentPosition(), 0.0);
+        QCOMPARE(log.rows, (QStringList{"press:3", "cancelled:3"}));
+        QCOMPARE(log.raw.last(), QString("ended"));
+        list->setIsLocked(false);
+        dragY(160, 300, 200, 5, false);
+        frames(20);
+        up(160, 200);
+        QCOMPARE(list->getContentPosition(), -85.0);
+    }
+
+    // A row view scrolled away under the finger is destroyed mid-touch; the rest of the
+    // touch still reaches the list, which then lets go of it.
+    void touchOutlivesItsRowView() {
+        Log log2;
+        auto* list = makeList(log2, {.top = 100, .height = 300}, 100);
+        frames();
+        auto* row = list->getRowAtIndex(1);
+        QVERIFY(row);
+        QPointer<widgetX::RowView> guard(row);
+        dragY(160, 120, 0, 5, false);
+        QVERIFY(!guard);
+        up(160, 0);
+        QCOMPARE(log2.raw.last(), QString("ended"));
+        QVERIFY(!list->_view->scroll.touchInProgress);
+        // A new touch works as usual, once the flick has coasted out.
+        frames(300);
+        log2.clear();
+        down(160, 300);
+        frames(10);
+        up(160, 300);
+        QCOMPARE(log2.rows.size(), 2);
+    }
+
+    void scaleIsUndone() {
+        auto* list = makeList(log, {}, 5);
+        list->setScale(2, 2);
+        QTest::ignoreMessage(QtWarningMsg, "WARNING: tableView does not support scaling");
+        frames();
+        QCOMPARE(list->xScale(), 1.0);
+        QCOMPARE(list->yScale(), 1.0);
+    }
+
+    void resumeKeepsOneFrameStep() {
+        auto* list = makeList(log, {}, 400);
+        list->scrollToY({-6000, 0, {}});
+        frames();
+        dragY(160, 300, 200, 10);
+        frames(2);
+        platform::appEvents().dispatch(platform::AppEvent::Suspend);
+        platform::appEvents().dispatch(platform::AppEvent::Resume);
+        platform::appEvents().dispatch(platform::AppEvent::Resume);
+        const double v = list->_view->scroll.velocity;
+        frames();
+        QVERIFY(std::abs(list->_view->scroll.velocity / v - 0.972) < 1e-12);
+    }
+};
+
+QTEST_MAIN(TestTableView)
+#include "test_tableview.moc"

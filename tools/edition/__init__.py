@@ -1,0 +1,1 @@
+"""Helpers of the sample edition generator (tools/make_edition.py)."""
