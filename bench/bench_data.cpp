@@ -37,9 +37,13 @@ void startOn(const QString& resources) {
     Specs::resetForTest();
 }
 
-DataPtr createData() { return Data::create("species_qf.json", {}, false, "en-US", {}); }
+DataPtr createData() {
+    return Data::create("species_qf.json", {}, false, "en-US", {});
+}
 
-QString indexPath() { return platform::device().documentsDir() + "/" + Data::indexFileName("en-US"); }
+QString indexPath() {
+    return platform::device().documentsDir() + "/" + Data::indexFileName("en-US");
+}
 
 // The rows the store writes for the synthetic edition, read back from its index.
 const QList<SpeciesRow>& syntheticRows() {
@@ -51,9 +55,10 @@ const QList<SpeciesRow>& syntheticRows() {
     QSqlQuery q(data->getDB());
     q.exec("SELECT * FROM SPECIES");
     while (q.next())
-        rows << SpeciesRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong(),
-                           q.value(4).toString(), q.value(5).toLongLong(), q.value(6).toString(), q.value(7).toString(),
-                           q.value(8).toString(), q.value(9).toLongLong()};
+        rows << SpeciesRow{q.value(0).toString(),   q.value(1).toString(), q.value(2).toString(),
+                           q.value(3).toLongLong(), q.value(4).toString(), q.value(5).toLongLong(),
+                           q.value(6).toString(),   q.value(7).toString(), q.value(8).toString(),
+                           q.value(9).toLongLong()};
     return rows;
 }
 
@@ -90,11 +95,12 @@ void IndexBuildSqliteC(benchmark::State& state) {
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
-        sqlite3_exec(db,
-                     "CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
-                     "GROUPNAME TEXT, SPECIESORDER INTEGER, SCINAME TEXT, SCILASTNAME TEXT, CODENAMES TEXT, "
-                     "TAXONID INTEGER)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
+            "GROUPNAME TEXT, SPECIESORDER INTEGER, SCINAME TEXT, SCILASTNAME TEXT, CODENAMES TEXT, "
+            "TAXONID INTEGER)",
+            nullptr, nullptr, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO SPECIES VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
@@ -129,10 +135,9 @@ void KeystrokeQuery(benchmark::State& state) {
     DataPtr data = createData();
     const QStringList region = data->getTaxonsInLocation("North Ridge");
     const QStringList typed = {"", "l", "la", "lan", "lant", "lante", "lanter", "q", "qu", "qua"};
-    const QStringList orders = {"CAST(GROUPID as integer), SPECIESORDER", "GROUPNAME, COMNAME", "GROUPNAME, LASTNAME"};
-    QString placeholders;
-    for (qsizetype i = 0; i < region.size(); ++i)
-        placeholders += i ? ", ?" : "?";
+    const QStringList orders = {"CAST(GROUPID as integer), SPECIESORDER", "GROUPNAME, COMNAME",
+                                "GROUPNAME, LASTNAME"};
+    const QString regionIds = Data::jsonIdList(region);
     size_t step = 0;
     qint64 rowsRead = 0;
     keystrokeMs.clear();
@@ -145,23 +150,23 @@ void KeystrokeQuery(benchmark::State& state) {
         timer.start();
         QSqlQuery q(data->getDB());
         q.setForwardOnly(true);
-        q.prepare("SELECT * FROM SPECIES WHERE " + (inRegion ? "TAXONID IN (" + placeholders + ") AND " : QString()) +
-                  "(COMNAME LIKE ? OR TAXONID LIKE ? OR COMNAME LIKE ? OR COMNAMESTRIPPED LIKE ? OR SCINAME LIKE ? "
-                  "OR CODENAMES LIKE ?) ORDER BY " + order);
+        q.prepare(
+            "SELECT * FROM SPECIES WHERE " +
+            (inRegion ? QString("TAXONID IN (SELECT value FROM json_each(?)) AND ") : QString()) +
+            "(COMNAME LIKE ? OR TAXONID LIKE ? OR COMNAME LIKE ? OR COMNAMESTRIPPED LIKE ? OR SCINAME LIKE ? "
+            "OR CODENAMES LIKE ?) ORDER BY " +
+            order);
         if (inRegion)
-            for (const QString& id : region)
-                q.addBindValue(id.toLongLong());
-        for (const QString& v : {"%" + t + "%", t + "%", "%" + t + "%", "%" + t + "%", "%" + t + "%", t + "%"})
+            q.addBindValue(regionIds);
+        for (const QString& v :
+             {"%" + t + "%", t + "%", "%" + t + "%", "%" + t + "%", "%" + t + "%", t + "%"})
             q.addBindValue(v);
         q.exec();
-        qint64 lastGroup = 0;
         while (q.next()) {
-            const qint64 group = q.value(3).toLongLong();
+            benchmark::DoNotOptimize(q.value(3).toLongLong());
             benchmark::DoNotOptimize(q.value(9).toLongLong());
-            lastGroup = group;
             ++rowsRead;
         }
-        benchmark::DoNotOptimize(lastGroup);
         keystrokeMs.push_back(timer.nsecsElapsed() / 1.0e6);
     }
     state.counters["rows/query"] = double(rowsRead) / double(std::max<size_t>(step, 1));
@@ -216,12 +221,13 @@ int main(int argc, char** argv) {
     if (ms.count("IndexBuildQt") && ms.count("IndexBuildSqliteC"))
         std::printf("\nindex build, %lld species: %.2f ms through Qt SQL, %.2f ms through the SQLite C API; "
                     "ratio %.2f (goal at most 1.3)\n",
-                    static_cast<long long>(syntheticRows().size()), ms["IndexBuildQt"], ms["IndexBuildSqliteC"],
-                    ms["IndexBuildQt"] / ms["IndexBuildSqliteC"]);
+                    static_cast<long long>(syntheticRows().size()), ms["IndexBuildQt"],
+                    ms["IndexBuildSqliteC"], ms["IndexBuildQt"] / ms["IndexBuildSqliteC"]);
     if (!keystrokeMs.empty()) {
         std::vector<double> sorted = keystrokeMs;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("keystroke query on 10,000 species: median %.3f ms, 90th percentile %.3f ms, max %.3f ms over %zu "
+        std::printf("keystroke query on 10,000 species: median %.3f ms, 90th percentile %.3f ms, max %.3f ms "
+                    "over %zu "
                     "queries (goal: median at most 2 ms)\n",
                     sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], sorted.back(), sorted.size());
     }

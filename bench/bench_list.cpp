@@ -7,8 +7,6 @@
 #include "platform/Stage.h"
 
 #include <QApplication>
-#include <QGraphicsItem>
-#include <QGraphicsScene>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -52,11 +50,15 @@ void CoastingFrame(benchmark::State& state) {
             direction = 1;
         else if (p > -range * 0.5 + 3000 || p > -range * 0.1)
             direction = -1;
+        if (!scroll.coasting)
+            scroll.coastClock = platform::clock().now();
         scroll.velocity = direction * 1.0;
         scroll.coasting = true;
         platform::clock().step();
+        // The app's event loop runs between frames; without it the graphics scene's
+        // deferred work piles up and every frame gets slower.
+        QCoreApplication::processEvents();
     }
-    std::printf("items %d p %.0f drawn rows %d\n", int(list->graphicsItem()->scene()->items().size()), list->getContentPosition(), list->_view->numChildren());
     list->removeSelf();
 }
 BENCHMARK(CoastingFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -77,6 +79,7 @@ void Insert10000Rows(benchmark::State& state) {
         }
         state.PauseTiming();
         list->removeSelf();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }

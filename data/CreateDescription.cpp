@@ -75,7 +75,9 @@ std::vector<Segment> splitTags(const QString& text) {
     return out;
 }
 
-bool isAsciiLetter(QChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(QChar c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The character after position pos of segment s in the whole text, if any.
 std::optional<QChar> charAfter(const std::vector<Segment>& segs, size_t s, qsizetype pos) {
@@ -124,7 +126,8 @@ QString glossaryLink(const QString& linkBase, const QString& key) {
     return base + "/startTerm" + QString::fromLatin1(QUrl::toPercentEncoding(nines));
 }
 
-QString linkGlossaryTerms(const QString& text, const QMap<QString, QString>& glossary, const QString& linkBase) {
+QString linkGlossaryTerms(const QString& text, const QMap<QString, QString>& glossary,
+                          const QString& linkBase) {
     // Longer keys first, and never inside a link already made, so "hind wing" is not
     // linked again inside by "wing".
     QStringList keys;

@@ -18,6 +18,7 @@ QString generate(const QString& description, const QMap<QString, QString>& gloss
 
 // Only the link step (tests): every " key" followed by a character that is not an ASCII
 // letter becomes a link, outside tags and outside links already made.
-QString linkGlossaryTerms(const QString& text, const QMap<QString, QString>& glossary, const QString& linkBase);
+QString linkGlossaryTerms(const QString& text, const QMap<QString, QString>& glossary,
+                          const QString& linkBase);
 
 } // namespace CreateDescription

@@ -18,8 +18,12 @@
 
 namespace {
 
-QString documentsPath(const QString& relative) { return platform::device().documentsDir() + "/" + relative; }
-QString resourcePath(const QString& relative) { return platform::device().resourceDir() + "/" + relative; }
+QString documentsPath(const QString& relative) {
+    return platform::device().documentsDir() + "/" + relative;
+}
+QString resourcePath(const QString& relative) {
+    return platform::device().resourceDir() + "/" + relative;
+}
 
 std::optional<QJsonDocument> decodeFile(const QString& path) {
     QFile f(path);
@@ -100,7 +104,9 @@ QString nextConnectionName(const QString& language) {
     return "quill-species-" + language + "-" + QString::number(++counter);
 }
 
-QString glossaryLinkBase() { return platform::device().setting("glossaryBaseURL"); }
+QString glossaryLinkBase() {
+    return platform::device().setting("glossaryBaseURL");
+}
 
 } // namespace
 
@@ -249,11 +255,13 @@ void Data::openIndex() {
 }
 
 void Data::readTexts() {
-    const ContentFolder folder = Specs::get().contentFolders.value("descriptions", {"descriptions", "descriptions"});
+    const ContentFolder folder =
+        Specs::get().contentFolders.value("descriptions", {"descriptions", "descriptions"});
     const QString name = "text-" + language_ + ".txt";
     QJsonObject texts;
     bool found = false;
-    for (const QString& path : {documentsPath(folder.documents + "/" + name), resourcePath(folder.resource + "/" + name)}) {
+    for (const QString& path :
+         {documentsPath(folder.documents + "/" + name), resourcePath(folder.resource + "/" + name)}) {
         const std::optional<QJsonDocument> doc = decodeFile(path);
         if (doc && doc->isObject() && doc->object().value("taxa").isArray()) {
             texts = doc->object();
@@ -357,7 +365,8 @@ bool Data::writeLifeList() const {
     QJsonObject out;
     for (auto it = lifeList_.begin(); it != lifeList_.end(); ++it)
         out.insert(it.key(), it.value());
-    return Utils::writeFileAtomic(documentsPath("list.json"), QJsonDocument(out).toJson(QJsonDocument::Compact));
+    return Utils::writeFileAtomic(documentsPath("list.json"),
+                                  QJsonDocument(out).toJson(QJsonDocument::Compact));
 }
 
 const QJsonObject* Data::record(const QString& taxonId) const {
@@ -457,7 +466,8 @@ QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const Q
         } else {
             // Updated photos lie in the documents folder that content updates write.
             const QString updated = folder.documents + "/" + id6 + "/" + *name;
-            item.path = QFile::exists(documentsPath(updated)) ? updated : folder.resource + "/" + id6 + "/" + *name;
+            item.path =
+                QFile::exists(documentsPath(updated)) ? updated : folder.resource + "/" + id6 + "/" + *name;
         }
         if (auto n = variantNumber(*name))
             item.variantLabel = variantShorts_.value(*n);
@@ -465,8 +475,9 @@ QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const Q
         item.url = raiseToHttps(url);
         items << item;
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const ImageItem& a, const ImageItem& b) { return a.path.toUtf8() < b.path.toUtf8(); });
+    std::stable_sort(items.begin(), items.end(), [](const ImageItem& a, const ImageItem& b) {
+        return a.path.toUtf8() < b.path.toUtf8();
+    });
     return items;
 }
 
@@ -522,7 +533,8 @@ QList<SoundItem> Data::getSounds(const QString& taxonId) const {
             item.title = title;
         }
         const QString updated = folder.documents + "/" + id6 + "/" + name;
-        item.soundFile = QFile::exists(documentsPath(updated)) ? updated : folder.resource + "/" + id6 + "/" + name;
+        item.soundFile =
+            QFile::exists(documentsPath(updated)) ? updated : folder.resource + "/" + id6 + "/" + name;
         item.author = entry.value("recordist").toString();
         items << item;
     }
@@ -538,7 +550,9 @@ QStringList Data::getTutorialImages() const {
     return out;
 }
 
-QString Data::getStoreLink() const { return Specs::get().text("storeLink"); }
+QString Data::getStoreLink() const {
+    return Specs::get().text("storeLink");
+}
 
 QStringList Data::getTaxonsInLocation(const QString& region) const {
     if (region == "nearby")
@@ -573,17 +587,32 @@ void Data::changeWhetherSpeciesSeen(const QString& comName, const QVariant&) {
         qWarning() << "list.json not written";
 }
 
-QSqlDatabase Data::getDB() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase Data::getDB() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+QString Data::jsonIdList(const QStringList& taxonIds) {
+    QString out = "[";
+    for (const QString& id : taxonIds) {
+        if (const std::optional<QString> valid = validTaxonId(id)) {
+            if (out.size() > 1)
+                out += ',';
+            out += *valid;
+        }
+    }
+    return out + "]";
+}
 
 DescriptionPageRef Data::getDescriptionPage(const QString& taxonId) const {
     const std::optional<QString> id = validTaxonId(taxonId);
     auto text = id ? speciesTexts_.constFind(*id) : speciesTexts_.constEnd();
     if (text == speciesTexts_.constEnd())
         return {"description_default.html", platform::device().documentsDir()};
-    DescriptionPageRef page{"description-" + language_ + "-" + *id + ".html", platform::device().temporaryDir()};
+    DescriptionPageRef page{"description-" + language_ + "-" + *id + ".html",
+                            platform::device().temporaryDir()};
     if (!QFile::exists(page.path())) {
-        const QString html = CreateDescription::generate(text.value(), glossary_, Specs::get().text("colorSchemeHex"),
-                                                         glossaryLinkBase());
+        const QString html = CreateDescription::generate(
+            text.value(), glossary_, Specs::get().text("colorSchemeHex"), glossaryLinkBase());
         QDir().mkpath(page.baseDir);
         if (!Utils::writeFileAtomic(page.path(), html.toUtf8()))
             qWarning() << "description page not written:" << page.path();

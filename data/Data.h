@@ -84,8 +84,8 @@ public:
     std::optional<QString> getComName(const QString& taxonId) const;
     std::optional<QString> getSciName(const QString& taxonId) const;
     std::optional<QString> getGroup(const QString& taxonId) const;
-    // thumbnails/id6/NNNN-N.jpg, the same in both directories; absent when the record's
-    // thumbnail text holds no such file name.
+    // thumbnailFolder/id6/file ("thumbnails_qf/000042/42-1.jpg"), the same in both
+    // directories; absent when the record's thumbnail text holds no such file name.
     std::optional<QString> getThumbnail(const QString& taxonId) const;
     std::optional<QStringList> getStatesData(const QString& taxonId) const;
 
@@ -124,7 +124,11 @@ public:
 
     // The open species index (table SPECIES). Callers build their own SELECT text and bind
     // every value: QSqlQuery q(data->getDB()); q.prepare(...); q.addBindValue(...).
+    // A region clause binds its ids as one value, "TAXONID IN (SELECT value FROM
+    // json_each(?))" with jsonIdList(ids): Qt's SQLite driver takes time quadratic in the
+    // number of placeholders, so an IN list of thousands of "?" costs tens of milliseconds.
     QSqlDatabase getDB() const;
+    static QString jsonIdList(const QStringList& taxonIds);
     QString connectionName() const { return connectionName_; }
 
     // Term -> definition HTML, each term as written and lower-cased.
@@ -137,7 +141,7 @@ public:
 
     // Device location and server requests. The location listening and the nearby and
     // sightings requests are built by the nearby-species work: startLocationUpdates() is
-    // called at the end of construction and does nothing yet; the nearby answer's
+    // called during construction and does nothing yet; the nearby answer's
     // `nearby` list goes into setNearbyRecords(), which fills the region "nearby".
     void startLocationUpdates();
     void setNearbyRecords(const QVariantList& records);

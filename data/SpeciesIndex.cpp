@@ -12,7 +12,9 @@ namespace SpeciesIndex {
 
 namespace {
 
-bool isAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool isAsciiAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 QString nextBuildConnection() {
     static std::atomic<int> counter{0};
@@ -23,6 +25,46 @@ bool fail(QString* error, const QString& what) {
     if (error)
         *error = what;
     return false;
+}
+
+// Rows per INSERT statement, and named placeholders (":p0", ":p1", ...): with Qt's SQLite
+// driver both cut the cost per bound value well below one positional statement per row.
+constexpr int kRowsPerInsert = 16;
+constexpr int kColumns = 10;
+
+const QStringList& placeholders() {
+    static const QStringList names = [] {
+        QStringList out;
+        for (int i = 0; i < kRowsPerInsert * kColumns; ++i)
+            out << ":p" + QString::number(i);
+        return out;
+    }();
+    return names;
+}
+
+QString insertStatement(int rows) {
+    QString sql = "INSERT INTO SPECIES VALUES ";
+    for (int row = 0; row < rows; ++row) {
+        sql += row ? ", (" : "(";
+        for (int c = 0; c < kColumns; ++c)
+            sql += (c ? ", " : "") + placeholders()[row * kColumns + c];
+        sql += ")";
+    }
+    return sql;
+}
+
+void bindRow(QSqlQuery& insert, int slot, const SpeciesRow& r) {
+    const QString* n = placeholders().constData() + slot * kColumns;
+    insert.bindValue(n[0], r.comName);
+    insert.bindValue(n[1], r.lastName);
+    insert.bindValue(n[2], r.comNameStripped);
+    insert.bindValue(n[3], r.groupId);
+    insert.bindValue(n[4], r.groupName);
+    insert.bindValue(n[5], r.speciesOrder);
+    insert.bindValue(n[6], r.sciName);
+    insert.bindValue(n[7], r.sciLastName);
+    insert.bindValue(n[8], r.codeNames);
+    insert.bindValue(n[9], r.taxonId);
 }
 
 bool fill(QSqlDatabase& db, const QList<SpeciesRow>& rows, QString* error) {
@@ -36,50 +78,21 @@ bool fill(QSqlDatabase& db, const QList<SpeciesRow>& rows, QString* error) {
         return fail(error, q.lastError().text());
     if (!db.transaction())
         return fail(error, db.lastError().text());
-    constexpr int kRows = 100;
-    static const QStringList names = [] {
-        QStringList out;
-        for (int i = 0; i < kRows * 10; ++i)
-            out << ":p" + QString::number(i);
-        return out;
-    }();
-    auto statement = [](int count) {
-        QString sql = "INSERT INTO SPECIES VALUES ";
-        for (int row = 0; row < count; ++row) {
-            sql += row ? ", (" : "(";
-            for (int c = 0; c < 10; ++c)
-                sql += (c ? ", " : "") + names[row * 10 + c];
-            sql += ")";
-        }
-        return sql;
-    };
     QSqlQuery full(db);
-    if (!full.prepare(statement(kRows))) {
+    if (!full.prepare(insertStatement(kRowsPerInsert))) {
         db.rollback();
         return fail(error, full.lastError().text());
     }
-    for (qsizetype start = 0; start < rows.size(); start += kRows) {
-        const int count = int(std::min<qsizetype>(kRows, rows.size() - start));
+    for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
+        const int count = int(std::min<qsizetype>(kRowsPerInsert, rows.size() - start));
         QSqlQuery rest(db);
-        QSqlQuery& insert = count == kRows ? full : rest;
-        if (count != kRows && !rest.prepare(statement(count))) {
+        QSqlQuery& insert = count == kRowsPerInsert ? full : rest;
+        if (count != kRowsPerInsert && !rest.prepare(insertStatement(count))) {
             db.rollback();
             return fail(error, rest.lastError().text());
         }
-        for (int k = 0; k < count; ++k) {
-            const SpeciesRow& r = rows[start + k];
-            const QString* n = names.constData() + k * 10;
-            insert.bindValue(n[0], r.comName);
-            insert.bindValue(n[1], r.lastName);
-            insert.bindValue(n[2], r.comNameStripped);
-            insert.bindValue(n[3], r.groupId);
-            insert.bindValue(n[4], r.groupName);
-            insert.bindValue(n[5], r.speciesOrder);
-            insert.bindValue(n[6], r.sciName);
-            insert.bindValue(n[7], r.sciLastName);
-            insert.bindValue(n[8], r.codeNames);
-            insert.bindValue(n[9], r.taxonId);
-        }
+        for (int k = 0; k < count; ++k)
+            bindRow(insert, k, rows[start + k]);
         if (!insert.exec()) {
             const QString what = insert.lastError().text();
             db.rollback();

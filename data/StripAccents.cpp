@@ -12,8 +12,12 @@ constexpr char kFolded[64] = {
     0,   'n', 'o', 'o', 'o', 'o', 'o', 0,   0,   'u', 'u', 'u', 'u', 'y', 0,   'y', // B0-BF
 };
 
-bool isContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
-bool startsUnit(unsigned char b) { return b <= 0x7F || (b >= 0xC2 && b <= 0xF4); }
+bool isContinuation(unsigned char b) {
+    return b >= 0x80 && b <= 0xBF;
+}
+bool startsUnit(unsigned char b) {
+    return b <= 0x7F || (b >= 0xC2 && b <= 0xF4);
+}
 
 } // namespace
 
@@ -45,6 +49,8 @@ QByteArray stripAccents(const QByteArray& utf8) {
     return out;
 }
 
-QString stripAccents(const QString& text) { return QString::fromUtf8(stripAccents(text.toUtf8())); }
+QString stripAccents(const QString& text) {
+    return QString::fromUtf8(stripAccents(text.toUtf8()));
+}
 
 } // namespace StripAccents

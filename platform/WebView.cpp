@@ -29,7 +29,9 @@ public:
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
 
-QUrl withoutFragment(const QUrl& u) { return u.adjusted(QUrl::RemoveFragment); }
+QUrl withoutFragment(const QUrl& u) {
+    return u.adjusted(QUrl::RemoveFragment);
+}
 
 // A page loaded from a file may fetch nothing but itself.
 class LocalPageGuard : public QWebEngineUrlRequestInterceptor {
@@ -68,7 +70,8 @@ protected:
         } else if (type == NavigationTypeRedirect) {
             allow = !local;
             kind = UrlRequest::Load;
-        } else if (type != NavigationTypeFormSubmitted && withoutFragment(url) == withoutFragment(requested)) {
+        } else if (type != NavigationTypeFormSubmitted &&
+                   withoutFragment(url) == withoutFragment(requested)) {
             allow = true;
             kind = UrlRequest::Load;
         }
@@ -162,19 +165,31 @@ void WebView::request(const QUrl& url) {
     d->page->load(url);
 }
 
-QUrl WebView::url() const { return d->page ? d->page->url() : QUrl(); }
+QUrl WebView::url() const {
+    return d->page ? d->page->url() : QUrl();
+}
 
-bool WebView::isLoaded() const { return d->loaded; }
+bool WebView::isLoaded() const {
+    return d->loaded;
+}
 
 void WebView::setHasBackground(bool on) {
     if (d->page)
         d->page->setBackgroundColor(on ? QColor(Qt::white) : QColor(Qt::transparent));
 }
 
-QWidget* WebView::nativeView() const { return d->web; }
-QRect WebView::nativeGeometry() const { return d->full; }
-QRect WebView::visibleGeometry() const { return d->visible; }
-bool WebView::isNativeShown() const { return d->holder && d->holder->isVisible(); }
+QWidget* WebView::nativeView() const {
+    return d->web;
+}
+QRect WebView::nativeGeometry() const {
+    return d->full;
+}
+QRect WebView::visibleGeometry() const {
+    return d->visible;
+}
+bool WebView::isNativeShown() const {
+    return d->holder && d->holder->isVisible();
+}
 
 void WebView::place() {
     if (!d->holder || !d->web)

@@ -20,8 +20,9 @@ void DescriptionView::willShow(const platform::SceneParams&) {
     auto* content = new platform::Group(view());
     content->setPosition(0, S().TOP);
     // Every visit builds the pages afresh around curSpeciesIndex.
-    pager_ = SlideshowSpecies::create([this](const QString& taxon, const QString&) { return buildPage(taxon); },
-                                      false, [](platform::DisplayObject*, const QString&) {}, 0, 0);
+    pager_ =
+        SlideshowSpecies::create([this](const QString& taxon, const QString&) { return buildPage(taxon); },
+                                 false, [](platform::DisplayObject*, const QString&) {}, 0, 0);
     content->insert(pager_);
 }
 

@@ -15,9 +15,13 @@ using platform::vars;
 
 namespace {
 
-bool isAsciiLetter(QChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(QChar c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-QString linkTarget(const QString& key) { return "startTerm" + QString(key).replace(' ', '9'); }
+QString linkTarget(const QString& key) {
+    return "startTerm" + QString(key).replace(' ', '9');
+}
 
 // Links every blank + key + non-letter in the text outside tags and outside links made
 // before, so a key found inside another key's link text does not nest a second link.
@@ -63,9 +67,6 @@ QString linkKey(const QString& text, const QString& key) {
 
 } // namespace
 
-GlossaryView::GlossaryView() = default;
-GlossaryView::~GlossaryView() = default;
-
 QString GlossaryView::termFromUrl(const QString& url) {
     static const QString kMarker = "startTerm";
     const int at = url.indexOf(kMarker);
@@ -84,18 +85,22 @@ QString GlossaryView::pageText(const QString& term, const QMap<QString, QString>
     QString text = "<body>" + QString(glossary.value(term)).replace(QChar(0x2013), '-') + "</body>";
     // Longer keys first, so "hind wing" is linked whole before "wing" is looked for.
     QStringList keys = glossary.keys();
-    std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& key : keys)
         if (key != term && !key.isEmpty())
             text = linkKey(text, key);
-    const QString style = QString("<meta charset=\"utf-8\"><style>a:link, a:visited { color: %1; "
-                                  "text-decoration: none; } body { font-family: HelveticaNeue; font-size: 24pt; }"
-                                  "</style>")
-                              .arg(linkColor);
+    const QString style =
+        QString("<meta charset=\"utf-8\"><style>a:link, a:visited { color: %1; "
+                "text-decoration: none; } body { font-family: HelveticaNeue; font-size: 24pt; }"
+                "</style>")
+            .arg(linkColor);
     return style + text;
 }
 
-void GlossaryView::willShow(const platform::SceneParams&) { show(vars().text("curGlossaryTerm"), false); }
+void GlossaryView::willShow(const platform::SceneParams&) {
+    show(vars().text("curGlossaryTerm"), false);
+}
 
 void GlossaryView::willHide() {
     removeWebView();
@@ -127,8 +132,9 @@ void GlossaryView::show(const QString& term, bool fromBack) {
 
     const QString file = pageFileName(term);
     const QString dir = platform::Device::instance().temporaryDir();
-    Utils::writeFileAtomic(dir + "/" + file,
-                           pageText(term, data->getGlossaryTerms(), Specs::get().text("colorSchemeHex")).toUtf8());
+    Utils::writeFileAtomic(
+        dir + "/" + file,
+        pageText(term, data->getGlossaryTerms(), Specs::get().text("colorSchemeHex")).toUtf8());
 
     removeWebView();
     web_ = new platform::WebView(view(), S().W, S().H - 40);

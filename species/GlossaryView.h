@@ -12,9 +12,6 @@
 
 class GlossaryView : public platform::Scene {
 public:
-    GlossaryView();
-    ~GlossaryView() override;
-
     void willShow(const platform::SceneParams& params) override;
     void willHide() override;
 
@@ -27,7 +24,8 @@ public:
     // The page file of a term: the term with every blank written as "9", then ".html".
     static QString pageFileName(const QString& term);
     // The whole page of term: its definition with a link on every other term of the glossary.
-    static QString pageText(const QString& term, const QMap<QString, QString>& glossary, const QString& linkColor);
+    static QString pageText(const QString& term, const QMap<QString, QString>& glossary,
+                            const QString& linkColor);
 
 private:
     void show(const QString& term, bool fromBack);

@@ -14,7 +14,9 @@ namespace {
 // The content area fills the window, so the top of the visible screen is content y 0.
 constexpr double kScreenOriginY = 0;
 
-double areaWidth() { return platform::Device::instance().content().width; }
+double areaWidth() {
+    return platform::Device::instance().content().width;
+}
 
 QString findZoomable(const QString& file) {
     const auto& dev = platform::Device::instance();
@@ -84,9 +86,15 @@ Slideshow::~Slideshow() {
             transition::cancelAll(sl.obj);
 }
 
-double Slideshow::centreX() const { return areaWidth() / 2 + shift_; }
-double Slideshow::leftX() const { return -areaWidth() / 2 + shift_; }
-double Slideshow::rightX() const { return 3 * areaWidth() / 2 + shift_; }
+double Slideshow::centreX() const {
+    return areaWidth() / 2 + shift_;
+}
+double Slideshow::leftX() const {
+    return -areaWidth() / 2 + shift_;
+}
+double Slideshow::rightX() const {
+    return 3 * areaWidth() / 2 + shift_;
+}
 
 Slideshow::Slide* Slideshow::at(int n) {
     if (n < 1 || n > int(slides_.size()) || !slides_[size_t(n - 1)].obj)
@@ -94,7 +102,9 @@ Slideshow::Slide* Slideshow::at(int n) {
     return &slides_[size_t(n - 1)];
 }
 
-const Slideshow::Slide* Slideshow::slide(int n) const { return const_cast<Slideshow*>(this)->at(n); }
+const Slideshow::Slide* Slideshow::slide(int n) const {
+    return const_cast<Slideshow*>(this)->at(n);
+}
 
 platform::DisplayObject* Slideshow::image(int n) const {
     const Slide* sl = slide(n);

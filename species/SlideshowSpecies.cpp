@@ -44,8 +44,9 @@ SlideshowSpecies* SlideshowSpecies::create(PageBuilder builder, bool, PageChange
 
 SlideshowSpecies::SlideshowSpecies(Start&& s, PageChange onPageChange, double y, double restY,
                                    std::function<void()> onIdle)
-    : Slideshow(s.pages, [this](int slot) { pageChanged(slot); }, y, restY), data_(vars().get<DataPtr>("data")),
-      builder_(std::move(s.builder)),
+    : Slideshow(
+          s.pages, [this](int slot) { pageChanged(slot); }, y, restY),
+      data_(vars().get<DataPtr>("data")), builder_(std::move(s.builder)),
       onPageChange_(std::move(onPageChange)), onIdle_(std::move(onIdle)), taxa_(std::move(s.taxa)), k_(s.k) {
     jumpToImage(s.slot);
     retitle();
@@ -106,8 +107,8 @@ void SlideshowSpecies::pageChanged(int slot) {
     retitle();
     if (onPageChange_) {
         auto* page = qobject_cast<platform::Group*>(getImage());
-        platform::DisplayObject* last = page && page->numChildren() > 0 ? page->child(page->numChildren() - 1)
-                                                                       : nullptr;
+        platform::DisplayObject* last =
+            page && page->numChildren() > 0 ? page->child(page->numChildren() - 1) : nullptr;
         onPageChange_(last, taxa_[k_ - 1]);
     }
 }
@@ -121,7 +122,8 @@ void SlideshowSpecies::retitle() {
         return;
     if (data_) {
         const bool scientific = vars().text("nameType") == "scientificName";
-        banner->setTitle((scientific ? data_->getSciName(taxon) : data_->getComName(taxon)).value_or(QString()));
+        banner->setTitle(
+            (scientific ? data_->getSciName(taxon) : data_->getComName(taxon)).value_or(QString()));
     }
     banner->updateSeenImage();
 }

@@ -40,7 +40,8 @@ public:
 
 private:
     struct Start;
-    SlideshowSpecies(Start&& s, PageChange onPageChange, double y, double restY, std::function<void()> onIdle);
+    SlideshowSpecies(Start&& s, PageChange onPageChange, double y, double restY,
+                     std::function<void()> onIdle);
     void pageChanged(int slot);
     void retitle();
     void startIdleTimer();

@@ -187,14 +187,9 @@ bool TableView::insertRow(const RowOptions& o) {
 }
 
 void TableView::drawRow(int index) {
-    QPointer<TableView> self(this);
-    const quint64 generation = generation_;
-    {
-        Row& r = rows_[size_t(index - 1)];
-        if (r.view)
-            dropRow(r);
-    }
     Row& r = rows_[size_t(index - 1)];
+    if (r.view)
+        dropRow(r);
     auto* v = new RowView(this, _view);
     v->setPosition(0, r.top);
     auto* cell = new platform::Rect(v, w_, r.height);
@@ -221,11 +216,9 @@ void TableView::drawRow(int index) {
     r.view = v;
     drawn_.insert(r.index);
     rowViewMade_ = true;
-    if (options_.onRowRender) {
+    // Called last: the owner's drawing may do anything, even delete the rows.
+    if (options_.onRowRender)
         options_.onRowRender({"rowRender", v, this});
-        if (!self || generation != generation_)
-            return;
-    }
 }
 
 void TableView::dropRow(Row& r) {

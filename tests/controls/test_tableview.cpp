@@ -425,6 +425,19 @@ private slots:
         QCOMPARE(list->yScale(), 1.0);
     }
 
+    void frameStepRunsWhileHidden() {
+        auto* scene = new platform::Group(&platform::stage().sceneLayer());
+        auto* list = makeList(log, {}, 100, 40, scene);
+        frames();
+        dragY(160, 300, 200, 10);
+        scene->setVisible(false);
+        const double hidden = list->getContentPosition();
+        frames(5);
+        QVERIFY(list->getContentPosition() < hidden - 20);
+        // Rows keep coming and going near the band too.
+        QVERIFY(list->getRowAtIndex(int((400 - list->getContentPosition()) / 40)));
+    }
+
     void resumeKeepsOneFrameStep() {
         auto* list = makeList(log, {}, 400);
         list->scrollToY({-6000, 0, {}});

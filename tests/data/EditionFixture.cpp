@@ -70,8 +70,10 @@ Edition::Edition(const QMap<QString, QString>& cells) {
     }
     writeFile(dir() + "/specsSheet.csv", lines.join('\n').toUtf8());
 
-    groups = {QJsonObject{{"id", 1}, {"name", "Tufted Quills"}}, QJsonObject{{"id", 2}, {"name", "Creeping Quills"}}};
-    variantLabels = {QJsonObject{{"id", 1}, {"short", "Spring"}}, QJsonObject{{"id", 2}, {"short", "Summer"}}};
+    groups = {QJsonObject{{"id", 1}, {"name", "Tufted Quills"}},
+              QJsonObject{{"id", 2}, {"name", "Creeping Quills"}}};
+    variantLabels = {QJsonObject{{"id", 1}, {"short", "Spring"}},
+                     QJsonObject{{"id", 2}, {"short", "Summer"}}};
     species = {record(42, "Common Tufted Quill", "Pennafilix vulgaris", 1),
                record(1234567, "Hermit Quill", "Eremopteris solitaria", 2)};
     texts = {text(42, "<p>Fronds rise from a rhizome.</p>")};
@@ -80,15 +82,19 @@ Edition::Edition(const QMap<QString, QString>& cells) {
     glossary = {{"rhizome", "A creeping stem."}};
 }
 
-void Edition::write(const QString& relative, const QByteArray& bytes) const { writeFile(dir() + "/" + relative, bytes); }
+void Edition::write(const QString& relative, const QByteArray& bytes) const {
+    writeFile(dir() + "/" + relative, bytes);
+}
 
 void Edition::json(const QString& relative, const QJsonValue& value) const {
-    write(relative, value.isArray() ? QJsonDocument(value.toArray()).toJson() : QJsonDocument(value.toObject()).toJson());
+    write(relative, value.isArray() ? QJsonDocument(value.toArray()).toJson()
+                                    : QJsonDocument(value.toObject()).toJson());
 }
 
 void Edition::writeContent() const {
-    json("species_qf.json", QJsonObject{{"version", 1}, {"quills", species}, {"groups", groups},
-                                        {"variant_labels", variantLabels}});
+    json("species_qf.json",
+         QJsonObject{
+             {"version", 1}, {"quills", species}, {"groups", groups}, {"variant_labels", variantLabels}});
     json("descriptions_qf/text-en-US.txt", QJsonObject{{"taxa", texts}, {"default", defaultText}});
     json("locations_qf.json", locations);
     json("glossary_qf.json", glossary);
@@ -102,10 +108,10 @@ QJsonObject record(qint64 taxonId, const QString& comName, const QString& sciNam
                   {"codes", QJsonArray{"QUIL"}},
                   {"group_id", groupId},
                   {"order", 1},
-                  {"thumbnails", QJsonArray{QJsonObject{
-                                     {"thumbnail", QString("https://c.example/thumbnails/%1/%2-1.jpg")
-                                                       .arg(taxonId, 6, 10, QChar('0'))
-                                                       .arg(taxonId)}}}}};
+                  {"thumbnails",
+                   QJsonArray{QJsonObject{{"thumbnail", QString("https://c.example/thumbnails/%1/%2-1.jpg")
+                                                            .arg(taxonId, 6, 10, QChar('0'))
+                                                            .arg(taxonId)}}}}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         r[it.key()] = it.value();
     return r;

@@ -27,7 +27,9 @@ using fixture::record;
 
 namespace {
 
-QJsonObject readObject(const QString& path) { return QJsonDocument::fromJson(fixture::readFile(path)).object(); }
+QJsonObject readObject(const QString& path) {
+    return QJsonDocument::fromJson(fixture::readFile(path)).object();
+}
 
 QByteArray sha(const QString& path) {
     return QCryptographicHash::hash(fixture::readFile(path), QCryptographicHash::Sha256);
@@ -58,7 +60,9 @@ QJsonArray sounds(std::initializer_list<std::pair<QString, QString>> soundAndTit
     return out;
 }
 
-QString indexLine(const QJsonArray& entries) { return QJsonDocument(entries).toJson(QJsonDocument::Compact); }
+QString indexLine(const QJsonArray& entries) {
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
@@ -89,7 +93,8 @@ private slots:
             QCOMPARE(rowCount(data), int(shipped.size()));
             QCOMPARE(data->getNumSpecies(), int(shipped.size()));
         }
-        QVERIFY(fixture::readFile(docs("description_default.html")).contains("No description of this species"));
+        QVERIFY(
+            fixture::readFile(docs("description_default.html")).contains("No description of this species"));
         const QJsonObject lifeList = readObject(docs("list.json"));
         QSet<QString> names;
         for (const QJsonValue& v : shipped)
@@ -133,7 +138,8 @@ private slots:
         }
         QVERIFY(zero > 50);
         QVERIFY(data->getGlossaryTerms().size() >= 20);
-        QVERIFY(data->getGlossaryTerms().contains("Boreal Zone") && data->getGlossaryTerms().contains("boreal zone"));
+        QVERIFY(data->getGlossaryTerms().contains("Boreal Zone") &&
+                data->getGlossaryTerms().contains("boreal zone"));
         QVERIFY(!data->getGlossaryTerms().contains("lateral"));
         for (const QString& id : data->getTaxonList()) {
             if (auto thumb = data->getThumbnail(id))
@@ -150,6 +156,10 @@ private slots:
         QCOMPARE(s42[0].title, QString("Song"));
         QCOMPARE(s42[0].subssp, std::optional<QString>("alpha"));
         QCOMPARE(data->getIllustrationsAndTitles("1105", "illustrations").size(), 2);
+        const QString page = QString::fromUtf8(fixture::readFile(data->getDescriptionPage("42").path()));
+        QVERIFY(page.contains("startTermrhizome> rhizome</a>"));
+        QVERIFY(page.contains("startTermBoreal9Zone> Boreal Zone</a>"));
+        QVERIFY(page.contains(" in long") && !page.contains("&le;") && !page.contains(QChar(0x2013)));
         QVERIFY(!QFile::exists(res + "/illustrations_qf/001105/001105-2.jpg")); // fetched on demand
     }
 
@@ -164,27 +174,48 @@ private slots:
         QTest::addColumn<QString>("codes");
         QTest::addColumn<qint64>("order");
         QTest::addColumn<QString>("groupName");
-        QTest::newRow("apostrophe stays, last name drops it")
-            << qint64(1) << "Hollis's Quill" << "QuillsHollis" << "Hollis's Quill" << "hollisiiPennafilix" << "HOQU"
-            << qint64(3) << "Tufted Quills";
-        QTest::newRow("typographic apostrophe splits")
-            << qint64(2) << "Marrow’s Quill" << "QuillsMarrow" << "Marrow’s Quill" << "marrowiiPennafilix" << "HOQU"
-            << qint64(3) << "Tufted Quills";
-        QTest::newRow("accented letter splits the word")
-            << qint64(3) << "Abeja Común" << "nComAbeja" << "Abeja Comun" << "mellifera" << "HOQU" << qint64(3)
-            << "Tufted Quills";
-        QTest::newRow("one word") << qint64(4) << "Stonecrawler" << "Stonecrawler" << "Stonecrawler" << "saxatilisR"
+        QTest::newRow("apostrophe stays, last name drops it") << qint64(1) << "Hollis's Quill"
+                                                              << "QuillsHollis"
+                                                              << "Hollis's Quill"
+                                                              << "hollisiiPennafilix"
+                                                              << "HOQU" << qint64(3) << "Tufted Quills";
+        QTest::newRow("typographic apostrophe splits") << qint64(2) << "Marrow’s Quill"
+                                                       << "QuillsMarrow"
+                                                       << "Marrow’s Quill"
+                                                       << "marrowiiPennafilix"
+                                                       << "HOQU" << qint64(3) << "Tufted Quills";
+        QTest::newRow("accented letter splits the word") << qint64(3) << "Abeja Común"
+                                                         << "nComAbeja"
+                                                         << "Abeja Comun"
+                                                         << "mellifera"
+                                                         << "HOQU" << qint64(3) << "Tufted Quills";
+        QTest::newRow("one word") << qint64(4) << "Stonecrawler"
+                                  << "Stonecrawler"
+                                  << "Stonecrawler"
+                                  << "saxatilisR"
                                   << "HOQU" << qint64(3) << "Tufted Quills";
-        QTest::newRow("three words, hyphen") << qint64(5) << "Lesser Silver-backed Quill" << "QuillbackedSilverLesser"
-                                             << "Lesser Silver-backed Quill" << "" << "HOQU" << qint64(3)
-                                             << "Tufted Quills";
+        QTest::newRow("three words, hyphen") << qint64(5) << "Lesser Silver-backed Quill"
+                                             << "QuillbackedSilverLesser"
+                                             << "Lesser Silver-backed Quill"
+                                             << ""
+                                             << "HOQU" << qint64(3) << "Tufted Quills";
         QTest::newRow("digits are letters of a run, no letters gives empty")
-            << qint64(6) << "--- ..." << "" << "--- ..." << "7b2Quill" << "HOQU" << qint64(3) << "Tufted Quills";
-        QTest::newRow("no order field, no codes key, unknown group")
-            << qint64(7) << "Dwarf Tuft" << "TuftDwarf" << "Dwarf Tuft" << "Pnana" << "" << qint64(0) << "";
+            << qint64(6) << "--- ..."
+            << ""
+            << "--- ..."
+            << "7b2Quill"
+            << "HOQU" << qint64(3) << "Tufted Quills";
+        QTest::newRow("no order field, no codes key, unknown group") << qint64(7) << "Dwarf Tuft"
+                                                                     << "TuftDwarf"
+                                                                     << "Dwarf Tuft"
+                                                                     << "Pnana"
+                                                                     << "" << qint64(0) << "";
         QTest::newRow("empty codes, two codes joined by a blank")
-            << qint64(1234567) << "Hermit Quill" << "QuillHermit" << "Hermit Quill" << "" << "HEQU HERM" << qint64(3)
-            << "Tufted Quills";
+            << qint64(1234567) << "Hermit Quill"
+            << "QuillHermit"
+            << "Hermit Quill"
+            << ""
+            << "HEQU HERM" << qint64(3) << "Tufted Quills";
     }
     void speciesRows() {
         QFETCH(qint64, taxonId);
@@ -206,14 +237,15 @@ private slots:
         QJsonObject noOrderNoCodes = record(7, "Dwarf Tuft", "nana P.", 77);
         noOrderNoCodes.remove("order");
         noOrderNoCodes.remove("codes");
-        e.species = {record(1, "Hollis's Quill", "Pennafilix hollisii", 1, withBase({})),
-                     record(2, "Marrow’s Quill", "Pennafilix marrowii", 1, withBase({})),
-                     record(3, "Abeja Común", "mellifera", 1, withBase({})),
-                     record(4, "Stonecrawler", "R. saxatilis", 1, withBase({})),
-                     record(5, "Lesser Silver-backed Quill", "", 1, withBase({})),
-                     record(6, "--- ...", "Quill 7b2", 1, withBase({})),
-                     noOrderNoCodes,
-                     record(1234567, "Hermit Quill", "", 1, withBase({{"codes", QJsonArray{"HEQU", "HERM"}}}))};
+        e.species = {
+            record(1, "Hollis's Quill", "Pennafilix hollisii", 1, withBase({})),
+            record(2, "Marrow’s Quill", "Pennafilix marrowii", 1, withBase({})),
+            record(3, "Abeja Común", "mellifera", 1, withBase({})),
+            record(4, "Stonecrawler", "R. saxatilis", 1, withBase({})),
+            record(5, "Lesser Silver-backed Quill", "", 1, withBase({})),
+            record(6, "--- ...", "Quill 7b2", 1, withBase({})),
+            noOrderNoCodes,
+            record(1234567, "Hermit Quill", "", 1, withBase({{"codes", QJsonArray{"HEQU", "HERM"}}}))};
         e.writeContent();
         DataPtr data = start(e);
         const QVariantMap r = row(data, taxonId);
@@ -237,9 +269,10 @@ private slots:
         QStringList columns;
         while (q.next())
             columns << q.value(1).toString() + " " + q.value(2).toString();
-        QCOMPARE(columns, QStringList({"COMNAME TEXT", "LASTNAME TEXT", "COMNAMESTRIPPED TEXT", "GROUPID INTEGER",
-                                       "GROUPNAME TEXT", "SPECIESORDER INTEGER", "SCINAME TEXT", "SCILASTNAME TEXT",
-                                       "CODENAMES TEXT", "TAXONID INTEGER"}));
+        QCOMPARE(columns,
+                 QStringList({"COMNAME TEXT", "LASTNAME TEXT", "COMNAMESTRIPPED TEXT", "GROUPID INTEGER",
+                              "GROUPNAME TEXT", "SPECIESORDER INTEGER", "SCINAME TEXT", "SCILASTNAME TEXT",
+                              "CODENAMES TEXT", "TAXONID INTEGER"}));
         QVERIFY(q.exec("SELECT TAXONID FROM SPECIES"));
         QList<qint64> ids;
         while (q.next())
@@ -249,7 +282,8 @@ private slots:
 
     void taxonIdsMustBeWholeNumbers() {
         Edition e;
-        e.species = {record(42, "A", "a", 1), record(0, "B", "b", 1), record(0, "C", "c", 1), record(0, "D", "d", 1)};
+        e.species = {record(42, "A", "a", 1), record(0, "B", "b", 1), record(0, "C", "c", 1),
+                     record(0, "D", "d", 1)};
         QJsonObject asText = e.species[1].toObject();
         asText["taxon_id"] = "0077";
         QJsonObject notNumber = e.species[2].toObject();
@@ -338,11 +372,16 @@ private slots:
             << QByteArray("aaaaaceeeeiiiinooooouuuuyyAAAAACEEEEIIIINOOOOOUUUUY");
         QTest::newRow("not folded") << QString("åæøßœðþÅÆØŒÐÞŸ€").toUtf8()
                                     << QString("åæøßœðþÅÆØŒÐÞŸ€").toUtf8();
-        QTest::newRow("decomposed accent keeps its mark") << QByteArray("e\xCC\x81") << QByteArray("e\xCC\x81");
-        QTest::newRow("ascii and a four-byte letter") << QByteArray("Île (Sud) \xF0\x9F\x8C\xBF") // fern emoji
-                                                      << QByteArray("Ile (Sud) \xF0\x9F\x8C\xBF");
-        QTest::newRow("bytes no unit takes are dropped")
-            << QByteArray("\x80" "a\xC0\xA9" "b\xF5\xBF" "c\xFF") << QByteArray("abc");
+        QTest::newRow("decomposed accent keeps its mark")
+            << QByteArray("e\xCC\x81") << QByteArray("e\xCC\x81");
+        QTest::newRow("ascii and a four-byte letter")
+            << QByteArray("Île (Sud) \xF0\x9F\x8C\xBF") // fern emoji
+            << QByteArray("Ile (Sud) \xF0\x9F\x8C\xBF");
+        QTest::newRow("bytes no unit takes are dropped") << QByteArray("\x80"
+                                                                       "a\xC0\xA9"
+                                                                       "b\xF5\xBF"
+                                                                       "c\xFF")
+                                                         << QByteArray("abc");
         QTest::newRow("a lead byte missing its tail stays") << QByteArray("x\xC3") << QByteArray("x\xC3");
     }
     void stripAccents() {
@@ -357,13 +396,20 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("region");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("accents and brackets") << "Ile-Sud-2019.json" << "Île (Sud)" << true;
-        QTest::newRow("no digits: the name less .json") << "Ontario.json" << "Ontario" << true;
-        QTest::newRow("dashes before the digit cut") << "North-Ridge---2024b.json" << "North Ridge" << true;
-        QTest::newRow("blank in the file name is no dash") << "North Ridge.json" << "North Ridge" << false;
-        QTest::newRow("case matters") << "north-ridge.json" << "North Ridge" << false;
-        QTest::newRow("digit inside the name cuts there") << "Route-66-Flats.json" << "Route 66 Flats" << false;
-        QTest::newRow("without .json taken whole") << "Ontario" << "Ontario" << true;
+        QTest::newRow("accents and brackets") << "Ile-Sud-2019.json"
+                                              << "Île (Sud)" << true;
+        QTest::newRow("no digits: the name less .json") << "Ontario.json"
+                                                        << "Ontario" << true;
+        QTest::newRow("dashes before the digit cut") << "North-Ridge---2024b.json"
+                                                     << "North Ridge" << true;
+        QTest::newRow("blank in the file name is no dash") << "North Ridge.json"
+                                                           << "North Ridge" << false;
+        QTest::newRow("case matters") << "north-ridge.json"
+                                      << "North Ridge" << false;
+        QTest::newRow("digit inside the name cuts there") << "Route-66-Flats.json"
+                                                          << "Route 66 Flats" << false;
+        QTest::newRow("without .json taken whole") << "Ontario"
+                                                   << "Ontario" << true;
     }
     void abundanceFileKeys() {
         QFETCH(QString, file);
@@ -373,17 +419,21 @@ private slots:
     }
 
     void regionsAndAbundance() {
-        Edition e({{"locations", "{Ile-Sud-2019.json,North-Ridge-2019.json,North-Ridge-2024.json,Nowhere-2020.json}"}});
+        Edition e({{"locations",
+                    "{Ile-Sud-2019.json,North-Ridge-2019.json,North-Ridge-2024.json,Nowhere-2020.json}"}});
         e.species = {record(5, "E", "e", 1), record(3, "C", "c", 1), record(9, "I", "i", 1)};
         e.locations = {QJsonObject{{"name", "Skipped header"}, {"latitude", 0}, {"longitude", 0}},
-                       QJsonObject{{"name", "Île (Sud)"}, {"latitude", 45.2}, {"longitude", -73.1},
+                       QJsonObject{{"name", "Île (Sud)"},
+                                   {"latitude", 45.2},
+                                   {"longitude", -73.1},
                                    {"description", "Shaded ravines."}},
                        QJsonObject{{"name", "North Ridge"}, {"latitude", 44.9}, {"longitude", -72.4}},
                        QJsonObject{{"name", "Unsurveyed"}, {"latitude", 44.0}, {"longitude", -73.0}}};
         e.writeContent();
         QJsonObject badId = abundance(0, 1);
         badId["taxon_id"] = "5) OR (1=1";
-        e.json("abundance_qf/Ile-Sud-2019.json", QJsonArray{abundance(5, 2), badId, abundance(3, 4), abundance(9, 6)});
+        e.json("abundance_qf/Ile-Sud-2019.json",
+               QJsonArray{abundance(5, 2), badId, abundance(3, 4), abundance(9, 6)});
         e.json("abundance_qf/North-Ridge-2019.json", QJsonArray{abundance(5, 1)});
         e.json("abundance_qf/North-Ridge-2024.json", QJsonArray{abundance(9, 7)});
         e.write("abundance_qf/Nowhere-2020.json", "not json");
@@ -408,9 +458,29 @@ private slots:
         // The nearby answer's slot: empty until it arrives, then in answer order.
         QVERIFY(data->getTaxonsInLocation("nearby").isEmpty());
         QVERIFY(!data->getAbundanceData("5", "nearby"));
-        data->setNearbyRecords(QJsonArray{abundance(5, 3), abundance(3, 0), abundance(9, 10)}.toVariantList());
+        data->setNearbyRecords(
+            QJsonArray{abundance(5, 3), abundance(3, 0), abundance(9, 10)}.toVariantList());
         QCOMPARE(data->getTaxonsInLocation("nearby"), QStringList({"5", "3", "9"}));
         QCOMPARE(data->getAbundanceData("9", "nearby")->value(0).toInt(), 10);
+    }
+
+    void regionClauseBindsItsIdsAsOneValue() {
+        Edition e;
+        e.species = {record(5, "E", "e", 1), record(3, "C", "c", 1), record(9, "I", "i", 1)};
+        e.writeContent();
+        DataPtr data = start(e);
+        const QString ids = Data::jsonIdList({"9", "x); DROP TABLE SPECIES; --", "0003", "-4"});
+        QCOMPARE(ids, QString("[9,3]"));
+        QSqlQuery q(data->getDB());
+        QVERIFY(q.prepare("SELECT TAXONID FROM SPECIES WHERE TAXONID IN (SELECT value FROM json_each(?)) "
+                          "ORDER BY COMNAME"));
+        q.addBindValue(ids);
+        QVERIFY(q.exec());
+        QStringList found;
+        while (q.next())
+            found << q.value(0).toString();
+        QCOMPARE(found, QStringList({"3", "9"}));
+        QCOMPARE(Data::jsonIdList({}), QString("[]"));
     }
 
     void undecodableRegionFilesGiveNoRegions() {
@@ -428,11 +498,12 @@ private slots:
         Edition e;
         QJsonObject noVariants = record(7, "Bare", "b", 9, {{"states", QJsonArray{"VT", "Québec"}}});
         noVariants["thumbnails"] = QJsonArray{QJsonObject{{"thumbnail", "https://c.example/t/none.png"}}};
-        e.species = {record(42, "Common Tufted Quill", "Pennafilix vulgaris", 1,
-                            {{"variants", QJsonArray{QJsonObject{{"month_start", 11}, {"pattern1", 30},
-                                                                 {"pattern5", 120}},
-                                                     QJsonObject{{"pattern1", 90}}}}}),
-                     record(1234567, "Hermit Quill", "Eremopteris solitaria", 2), noVariants};
+        e.species = {
+            record(42, "Common Tufted Quill", "Pennafilix vulgaris", 1,
+                   {{"variants",
+                     QJsonArray{QJsonObject{{"month_start", 11}, {"pattern1", 30}, {"pattern5", 120}},
+                                QJsonObject{{"pattern1", 90}}}}}),
+            record(1234567, "Hermit Quill", "Eremopteris solitaria", 2), noVariants};
         e.writeContent();
         DataPtr data = start(e);
         QCOMPARE(data->getTaxonList(), QStringList({"42", "1234567", "7"}));
@@ -440,7 +511,8 @@ private slots:
         QCOMPARE(data->getGroup("1234567"), std::optional<QString>("Creeping Quills"));
         QCOMPARE(data->getGroup("7"), std::optional<QString>(""));
         QCOMPARE(data->getThumbnail("42"), std::optional<QString>("thumbnails_qf/000042/42-1.jpg"));
-        QCOMPARE(data->getThumbnail("1234567"), std::optional<QString>("thumbnails_qf/1234567/1234567-1.jpg"));
+        QCOMPARE(data->getThumbnail("1234567"),
+                 std::optional<QString>("thumbnails_qf/1234567/1234567-1.jpg"));
         QVERIFY(!data->getThumbnail("7"));
         QCOMPARE(data->getStatesData("7"), std::optional<QStringList>(QStringList({"VT", "Québec"})));
         QCOMPARE(data->getStatesData("42"), std::optional<QStringList>(QStringList()));
@@ -450,7 +522,8 @@ private slots:
         QCOMPARE(data->getPatterns("42"), QVariantMap({{"pattern1", 30}, {"pattern5", 120}}));
         QVERIFY(data->getPatterns("7").isEmpty());
         QVERIFY(data->getPatterns("8").isEmpty());
-        for (auto absent : {data->getComName("8"), data->getSciName("8"), data->getGroup("8"), data->getThumbnail("8")})
+        for (auto absent :
+             {data->getComName("8"), data->getSciName("8"), data->getGroup("8"), data->getThumbnail("8")})
             QVERIFY(!absent);
         QVERIFY(!data->getStatesData("8"));
         QCOMPARE(data->getTutorialImages(),
@@ -472,8 +545,9 @@ private slots:
         QCOMPARE(data->getIllustrationsAndTitles("42", "illustrations").size(), 2);
 
         // A documents index hides the shipped one completely, even with fewer entries.
-        fixture::writeFile(docs("illustrations/000042/resourceIndex.txt"),
-                           indexLine({QJsonObject{{"illustration", "https://c.example/i/000042-7.jpg"}}}).toUtf8());
+        fixture::writeFile(
+            docs("illustrations/000042/resourceIndex.txt"),
+            indexLine({QJsonObject{{"illustration", "https://c.example/i/000042-7.jpg"}}}).toUtf8());
         const QList<ImageItem> items = data->getIllustrationsAndTitles("42", "illustrations");
         QCOMPARE(items.size(), 1);
         QCOMPARE(items[0].path, QString("000042/000042-7.jpg"));
@@ -491,25 +565,31 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("downloads");
         QTest::newRow("illustration: http raised, https kept, label of variant 2")
-            << "illustrations" << "https://c.example/i/000042-2.jpg|http://c.example/i/000042-1.jpg?v=3"
-            << QStringList({"000042/000042-1.jpg", "000042/000042-2.jpg"}) << QStringList({"Spring", "Summer"})
+            << "illustrations"
+            << "https://c.example/i/000042-2.jpg|http://c.example/i/000042-1.jpg?v=3"
+            << QStringList({"000042/000042-1.jpg", "000042/000042-2.jpg"})
+            << QStringList({"Spring", "Summer"})
             << QStringList({"https://c.example/i/000042-1.jpg?v=3", "https://c.example/i/000042-2.jpg"});
         QTest::newRow("photo path in the shipped folder")
-            << "photos" << "https://c.example/p/000042-2.jpg" << QStringList({"photos_qf/000042/000042-2.jpg"})
+            << "photos"
+            << "https://c.example/p/000042-2.jpg" << QStringList({"photos_qf/000042/000042-2.jpg"})
             << QStringList({"Summer"}) << QStringList({"https://c.example/p/000042-2.jpg"});
         QTest::newRow("sorted bytewise, no label without a dash number")
-            << "illustrations" << "http://c.example/i/b.jpg|http://c.example/i/B.jpg|http://c.example/i/a-x-9.jpg"
+            << "illustrations"
+            << "http://c.example/i/b.jpg|http://c.example/i/B.jpg|http://c.example/i/a-x-9.jpg"
             << QStringList({"000042/B.jpg", "000042/a-x-9.jpg", "000042/b.jpg"}) << QStringList({"", "", ""})
-            << QStringList({"https://c.example/i/B.jpg", "https://c.example/i/a-x-9.jpg", "https://c.example/i/b.jpg"});
+            << QStringList({"https://c.example/i/B.jpg", "https://c.example/i/a-x-9.jpg",
+                            "https://c.example/i/b.jpg"});
         QTest::newRow("no .jpg, dot-dot and backslash names are skipped")
             << "illustrations"
             << "http://c.example/i/000042-1.png|http://c.example/i/..jpg|http://c.example/i/a\\..\\b.jpg|"
                "http://c.example/i/000042-1.jpg.tmp"
             << QStringList({"000042/000042-1.jpg"}) << QStringList({"Spring"})
             << QStringList({"https://c.example/i/000042-1.jpg.tmp"});
-        QTest::newRow("unknown label number") << "photos" << "https://c.example/p/000042-9.jpg"
-                                              << QStringList({"photos_qf/000042/000042-9.jpg"}) << QStringList({""})
-                                              << QStringList({"https://c.example/p/000042-9.jpg"});
+        QTest::newRow("unknown label number")
+            << "photos"
+            << "https://c.example/p/000042-9.jpg" << QStringList({"photos_qf/000042/000042-9.jpg"})
+            << QStringList({""}) << QStringList({"https://c.example/p/000042-9.jpg"});
     }
     void imageItems() {
         QFETCH(QString, kind);
@@ -521,7 +601,8 @@ private slots:
         e.writeContent();
         QJsonArray entries;
         for (const QString& url : urls.split('|'))
-            entries << QJsonObject{{"taxon_id", 42}, {kind == "photos" ? "photo" : "illustration", url}, {"title", "t"}};
+            entries << QJsonObject{
+                {"taxon_id", 42}, {kind == "photos" ? "photo" : "illustration", url}, {"title", "t"}};
         e.write(kind + "_qf/000042/resourceIndex.txt", indexLine(entries).toUtf8());
         DataPtr data = start(e);
         QStringList gotPaths, gotLabels, gotDownloads;
@@ -562,20 +643,49 @@ private slots:
         QTest::addColumn<QString>("file"); // empty: the entry is skipped
         QTest::addColumn<QString>("expectedTitle");
         QTest::addColumn<QString>("subssp"); // "-" for absent
-        QTest::newRow("subspecies in the title") << "qf_" << "https://c.example/s/000042-1.mp3" << "Song; subssp: alpha"
-                                                 << "sounds_qf/000042/qf_000042-1.mp3" << "Song" << "alpha";
-        QTest::newRow("plain title") << "qf_" << "000042-2.mp3" << "Rustle in wind"
-                                     << "sounds_qf/000042/qf_000042-2.mp3" << "Rustle in wind" << "-";
-        QTest::newRow("prefix none, up to the last mp3")
-            << "none" << "https://c.example/s/7-a.mp3.mp3?x" << "Call" << "sounds_qf/000042/7-a.mp3.mp3" << "Call"
-            << "-";
-        QTest::newRow("long title") << "qf_" << "1.mp3"
-                                    << "Dawn chorus of fronds in a stiff westerly breeze; subssp: vulgaris minor"
-                                    << "sounds_qf/000042/qf_1.mp3" << "Dawn chorus of fronds in a stiff westerly breeze"
-                                    << "vulgaris minor";
-        QTest::newRow("no digit") << "qf_" << "https://c.example/s/song.mp3" << "Song" << "" << "" << "";
-        QTest::newRow("no mp3 after the digit") << "qf_" << "mp3/000042-1.ogg" << "Song" << "" << "" << "";
-        QTest::newRow("a path in the name is refused") << "qf_" << "1/../../list.mp3" << "Song" << "" << "" << "";
+        QTest::newRow("subspecies in the title") << "qf_"
+                                                 << "https://c.example/s/000042-1.mp3"
+                                                 << "Song; subssp: alpha"
+                                                 << "sounds_qf/000042/qf_000042-1.mp3"
+                                                 << "Song"
+                                                 << "alpha";
+        QTest::newRow("plain title") << "qf_"
+                                     << "000042-2.mp3"
+                                     << "Rustle in wind"
+                                     << "sounds_qf/000042/qf_000042-2.mp3"
+                                     << "Rustle in wind"
+                                     << "-";
+        QTest::newRow("prefix none, up to the last mp3") << "none"
+                                                         << "https://c.example/s/7-a.mp3.mp3?x"
+                                                         << "Call"
+                                                         << "sounds_qf/000042/7-a.mp3.mp3"
+                                                         << "Call"
+                                                         << "-";
+        QTest::newRow("long title")
+            << "qf_"
+            << "1.mp3"
+            << "Dawn chorus of fronds in a stiff westerly breeze; subssp: vulgaris minor"
+            << "sounds_qf/000042/qf_1.mp3"
+            << "Dawn chorus of fronds in a stiff westerly breeze"
+            << "vulgaris minor";
+        QTest::newRow("no digit") << "qf_"
+                                  << "https://c.example/s/song.mp3"
+                                  << "Song"
+                                  << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("no mp3 after the digit") << "qf_"
+                                                << "mp3/000042-1.ogg"
+                                                << "Song"
+                                                << ""
+                                                << ""
+                                                << "";
+        QTest::newRow("a path in the name is refused") << "qf_"
+                                                       << "1/../../list.mp3"
+                                                       << "Song"
+                                                       << ""
+                                                       << ""
+                                                       << "";
     }
     void soundItems() {
         QFETCH(QString, prefix);
@@ -618,7 +728,8 @@ private slots:
 
     void lifeListToggle() {
         Edition e;
-        e.species = {record(1, "Twin Quill", "a", 1), record(2, "Twin Quill", "b", 1), record(3, "Lone Quill", "c", 1)};
+        e.species = {record(1, "Twin Quill", "a", 1), record(2, "Twin Quill", "b", 1),
+                     record(3, "Lone Quill", "c", 1)};
         e.writeContent();
         DataPtr data = start(e);
         QCOMPARE(readObject(docs("list.json")), QJsonObject({{"Twin Quill", false}, {"Lone Quill", false}}));
@@ -671,22 +782,25 @@ private slots:
         const QString t = "https://g.example/startTerm";
         QTest::newRow("followed by punctuation, digit, non-ASCII letter")
             << "<p>a frond, a frond2 and a frondé.</p>" << QStringList({"frond"})
-            << "<p>a<a href=" + t + "frond> frond</a>, a<a href=" + t + "frond> frond</a>2 and a<a href=" + t +
-                   "frond> frond</a>é.</p>";
+            << "<p>a<a href=" + t + "frond> frond</a>, a<a href=" + t +
+                   "frond> frond</a>2 and a<a href=" + t + "frond> frond</a>é.</p>";
         QTest::newRow("followed by a letter, after a tag, at a line start, at the end: not linked")
-            << "<p>fronds <b>frond</b>\nfrond  frond" << QStringList({"frond"}) << "<p>fronds <b>frond</b>\nfrond  frond";
-        QTest::newRow("followed by a tag") << "the frond</p>" << QStringList({"frond"})
-                                           << "the<a href=" + t + "frond> frond</a></p>";
+            << "<p>fronds <b>frond</b>\nfrond  frond" << QStringList({"frond"})
+            << "<p>fronds <b>frond</b>\nfrond  frond";
+        QTest::newRow("followed by a tag")
+            << "the frond</p>" << QStringList({"frond"}) << "the<a href=" + t + "frond> frond</a></p>";
         QTest::newRow("lateral is never linked") << "a lateral vein." << QStringList({"lateral", "vein"})
                                                  << "a lateral<a href=" + t + "vein> vein</a>.";
         QTest::newRow("two-word key, blank as 9") << "the hind wing is" << QStringList({"hind wing", "wing"})
                                                   << "the<a href=" + t + "hind9wing> hind wing</a> is";
         QTest::newRow("capitals as written and lower case, not other forms")
-            << "the Boreal Zone; the boreal zone; the BOREAL ZONE." << QStringList({"Boreal Zone", "boreal zone"})
+            << "the Boreal Zone; the boreal zone; the BOREAL ZONE."
+            << QStringList({"Boreal Zone", "boreal zone"})
             << "the<a href=" + t + "Boreal9Zone> Boreal Zone</a>; the<a href=" + t +
                    "boreal9zone> boreal zone</a>; the BOREAL ZONE.";
-        QTest::newRow("not inside a tag") << "<span class=\"sciname\"> span.</span>" << QStringList({"class", "span"})
-                                          << "<span class=\"sciname\"><a href=" + t + "span> span</a>.</span>";
+        QTest::newRow("not inside a tag")
+            << "<span class=\"sciname\"> span.</span>" << QStringList({"class", "span"})
+            << "<span class=\"sciname\"><a href=" + t + "span> span</a>.</span>";
         QTest::newRow("key percent-encoded in the target")
             << "a sépale> b" << QStringList({"sépale>"}) << "a<a href=" + t + "s%C3%A9pale%3E> sépale></a> b";
     }
@@ -701,10 +815,11 @@ private slots:
     }
 
     void generatedPage() {
-        const QString page = CreateDescription::generate(
-            "<p class=\"x\">Fronds 8\u201314&le; long</p><p>rhizome.</p>", {{"rhizome", "d"}, {"script", "d"}},
-            "#29734D", "https://g.example");
-        QVERIFY(page.contains("<p style=\"margin-top:0\" class=\"x\">Fronds 8-14 in long</p><p>rhizome.</p>"));
+        const QString page =
+            CreateDescription::generate("<p class=\"x\">Fronds 8\u201314&le; long</p><p>rhizome.</p>",
+                                        {{"rhizome", "d"}, {"script", "d"}}, "#29734D", "https://g.example");
+        QVERIFY(
+            page.contains("<p style=\"margin-top:0\" class=\"x\">Fronds 8-14 in long</p><p>rhizome.</p>"));
         QVERIFY(!page.contains(QChar(0x2013)));
         QVERIFY(page.contains("color: #29734D; text-decoration: none"));
         QVERIFY(page.contains("user-scalable=no"));
@@ -768,10 +883,12 @@ private slots:
     void documentsCopiesFallBackToShippedFiles_data() {
         QTest::addColumn<QString>("file"); // in the documents directory
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("species list that does not decode") << "species_qf.json" << QByteArray("{\"quills\": [");
+        QTest::newRow("species list that does not decode")
+            << "species_qf.json" << QByteArray("{\"quills\": [");
         QTest::newRow("species list without species") << "species_qf.json" << QByteArray("{\"version\": 2}");
         QTest::newRow("texts that do not decode") << "descriptions/text-en-US.txt" << QByteArray("{\"taxa\"");
-        QTest::newRow("texts without taxa") << "descriptions/text-en-US.txt" << QByteArray("{\"default\": \"x\"}");
+        QTest::newRow("texts without taxa")
+            << "descriptions/text-en-US.txt" << QByteArray("{\"default\": \"x\"}");
     }
     void documentsCopiesFallBackToShippedFiles() {
         QFETCH(QString, file);
@@ -790,14 +907,17 @@ private slots:
         Edition e;
         e.writeContent();
         scratch = testsupport::startPlatform("android", 0, 0, e.dir());
-        fixture::writeFile(docs("species_qf.json"),
-                           QJsonDocument(QJsonObject{{"quills", QJsonArray{record(5, "Newer", "n", 1)}}}).toJson());
-        fixture::writeFile(docs("descriptions/text-en-US.txt"),
-                           QJsonDocument(QJsonObject{{"taxa", QJsonArray{fixture::text(5, "<p>new</p>")}}}).toJson());
+        fixture::writeFile(
+            docs("species_qf.json"),
+            QJsonDocument(QJsonObject{{"quills", QJsonArray{record(5, "Newer", "n", 1)}}}).toJson());
+        fixture::writeFile(
+            docs("descriptions/text-en-US.txt"),
+            QJsonDocument(QJsonObject{{"taxa", QJsonArray{fixture::text(5, "<p>new</p>")}}}).toJson());
         DataPtr data = open();
         QCOMPARE(data->getTaxonList(), QStringList({"5"}));
         QCOMPARE(data->getDescriptionPage("5").fileName, QString("description-en-US-5.html"));
-        QVERIFY(!fixture::readFile(docs("description_default.html")).contains("No text yet.")); // absent default
+        QVERIFY(
+            !fixture::readFile(docs("description_default.html")).contains("No text yet.")); // absent default
     }
 
     void missingContentStopsTheConstruction_data() {

@@ -50,7 +50,8 @@ class TestDescriptionPage : public QObject {
     QString run(platform::WebView& view, const QString& script) {
         auto* page = qobject_cast<QWebEngineView*>(view.nativeView())->page();
         QString result = "<none>";
-        page->runJavaScript(QString(kHelpers) + script, [&result](const QVariant& v) { result = v.toString(); });
+        page->runJavaScript(QString(kHelpers) + script,
+                            [&result](const QVariant& v) { result = v.toString(); });
         if (!QTest::qWaitFor([&] { return result != "<none>"; }, 10000))
             return "<timeout>";
         return result;
@@ -70,15 +71,20 @@ private slots:
         QTest::addColumn<QString>("events");
         QTest::addColumn<QString>("hash");
         QTest::newRow("touch, first move 6 px left")
-            << "touch('touchstart', 100, 100); touch('touchmove', 94, 101);" << "#left";
+            << "touch('touchstart', 100, 100); touch('touchmove', 94, 101);"
+            << "#left";
         QTest::newRow("touch, first move 6 px right")
-            << "touch('touchstart', 100, 100); touch('touchmove', 106, 98);" << "#right";
+            << "touch('touchstart', 100, 100); touch('touchmove', 106, 98);"
+            << "#right";
         QTest::newRow("first move of 5 px decides the whole touch")
-            << "touch('touchstart', 100, 100); touch('touchmove', 95, 100); touch('touchmove', 20, 100);" << "";
+            << "touch('touchstart', 100, 100); touch('touchmove', 95, 100); touch('touchmove', 20, 100);"
+            << "";
         QTest::newRow("more vertical than horizontal")
-            << "touch('touchstart', 100, 100); touch('touchmove', 90, 80); touch('touchmove', 10, 80);" << "";
+            << "touch('touchstart', 100, 100); touch('touchmove', 90, 80); touch('touchmove', 10, 80);"
+            << "";
         QTest::newRow("a touch at the top left corner is judged like any other")
-            << "touch('touchstart', 0, 0); touch('touchmove', 8, 0);" << "#right";
+            << "touch('touchstart', 0, 0); touch('touchmove', 8, 0);"
+            << "#right";
         QTest::newRow("one report until the touch ends")
             << "touch('touchstart', 100, 100); touch('touchmove', 90, 100);"
                "touch('touchstart', 100, 100); touch('touchmove', 90, 100);"
@@ -88,18 +94,22 @@ private slots:
                "touch('touchstart', 100, 100); touch('touchmove', 110, 100);"
             << "#left#right";
         QTest::newRow("mouse drag left")
-            << "pointer('pointerdown', 100, 100, 'mouse'); pointer('pointermove', 93, 100, 'mouse');" << "#left";
+            << "pointer('pointerdown', 100, 100, 'mouse'); pointer('pointermove', 93, 100, 'mouse');"
+            << "#left";
         QTest::newRow("pen drag right")
-            << "pointer('pointerdown', 100, 100, 'pen'); pointer('pointermove', 120, 104, 'pen');" << "#right";
+            << "pointer('pointerdown', 100, 100, 'pen'); pointer('pointermove', 120, 104, 'pen');"
+            << "#right";
         QTest::newRow("mouse moving without a press")
-            << "pointer('pointermove', 100, 100, 'mouse'); pointer('pointermove', 50, 100, 'mouse');" << "";
+            << "pointer('pointermove', 100, 100, 'mouse'); pointer('pointermove', 50, 100, 'mouse');"
+            << "";
         QTest::newRow("mouse: a press after a release starts afresh")
             << "pointer('pointerdown', 100, 100, 'mouse'); pointer('pointerup', 100, 100, 'mouse');"
                "pointer('pointermove', 50, 100, 'mouse');"
                "pointer('pointerdown', 100, 100, 'mouse'); pointer('pointermove', 107, 100, 'mouse');"
             << "#right";
         QTest::newRow("pointer events of a finger are left to the touch events")
-            << "pointer('pointerdown', 100, 100, 'touch'); pointer('pointermove', 50, 100, 'touch');" << "";
+            << "pointer('pointerdown', 100, 100, 'touch'); pointer('pointermove', 50, 100, 'touch');"
+            << "";
     }
     void swipeReports() {
         QFETCH(QString, events);

@@ -1,5 +1,6 @@
 #include "SpeciesFixture.h"
 #include "app/Specs.h"
+#include "data/Data.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -31,7 +32,9 @@ void writeJson(const QString& path, const QJsonDocument& doc) {
         f.write(doc.toJson());
 }
 
-QJsonArray values(const QVariantList& v) { return QJsonArray::fromVariantList(v); }
+QJsonArray values(const QVariantList& v) {
+    return QJsonArray::fromVariantList(v);
+}
 
 } // namespace
 
@@ -44,17 +47,36 @@ const QList<Species>& species() {
     return all;
 }
 
-QString region() { return "Ridgeline"; }
+namespace {
+QString& regionName() {
+    static QString name;
+    return name;
+}
+} // namespace
+
+QString region() {
+    resources();
+    return regionName();
+}
 
 QVariantList abundance(int speciesNumber) {
     QVariantList v;
     for (int i = 0; i < 48; ++i) {
         switch (speciesNumber) {
-        case 1: v << 10; break;
-        case 2: v << 0; break;
-        case 3: v << i % 11; break;
-        case 4: v << (i < 24 ? 5 : 10); break;
-        default: return {};
+        case 1:
+            v << 10;
+            break;
+        case 2:
+            v << 0;
+            break;
+        case 3:
+            v << i % 11;
+            break;
+        case 4:
+            v << (i < 24 ? 5 : 10);
+            break;
+        default:
+            return {};
         }
     }
     return v;
@@ -63,7 +85,8 @@ QVariantList abundance(int speciesNumber) {
 QVariantList speciesList(int n) {
     QVariantList out;
     for (int i = 0; i < n && i < species().size(); ++i)
-        out << QVariantMap{{"taxonid", species()[i].id}, {"comname", species()[i].comName},
+        out << QVariantMap{{"taxonid", species()[i].id},
+                           {"comname", species()[i].comName},
                            {"sciname", species()[i].sciName}};
     return out;
 }
@@ -77,19 +100,11 @@ QString resources() {
     const QString root = dir.path();
     copyTree(testsupport::sourceDir() + "/resources", root);
 
-    // One region whose abundance file name matches its name.
-    QFile sheet(root + "/specsSheet.csv");
-    sheet.open(QIODevice::ReadOnly);
-    QString csv = QString::fromUtf8(sheet.readAll());
-    sheet.close();
-    csv.replace("\"{North Ridge.json,Saltmarsh Coast.json,Valle de los Helechos (Sur).json}\"",
-                "\"{" + region() + ".json}\"");
-    sheet.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    sheet.write(csv.toUtf8());
-    sheet.close();
-
     QTemporaryDir scratchDocs;
     const Specs specs = Specs::build(root, scratchDocs.path(), "android", 1080, 1920);
+    // The region of the sheet's first abundance file, named so that the file matches it.
+    const QString abundanceFile = specs.list("locations").value(0);
+    regionName() = Data::abundanceFileKey(abundanceFile).replace('-', ' ');
 
     QJsonArray list, texts, abundanceRecords;
     int number = 0;
@@ -108,8 +123,9 @@ QString resources() {
                                             "along the Costa and the costa.</p>")
                                         .arg(s.comName)}}});
         if (number < 5)
-            abundanceRecords.append(QJsonObject{{specs.text("termTaxonId"), s.id.toInt()},
-                                                {specs.text("termYearAbundance"), values(abundance(number))}});
+            abundanceRecords.append(
+                QJsonObject{{specs.text("termTaxonId"), s.id.toInt()},
+                            {specs.text("termYearAbundance"), values(abundance(number))}});
     }
     writeJson(root + "/" + specs.text("speciesCache"),
               QJsonDocument(QJsonObject{{specs.text("speciesTypeKey"), list},
@@ -117,9 +133,10 @@ QString resources() {
     writeJson(root + "/" + specs.contentFolders.value("descriptions").resource + "/text-en-US.txt",
               QJsonDocument(QJsonObject{{"taxa", texts}, {"default", "<p>No description yet.</p>"}}));
     writeJson(root + "/" + specs.text("locationsFile"),
-              QJsonDocument(QJsonArray{QJsonObject{{"name", "header"}},
-                                       QJsonObject{{"name", region()}, {"latitude", 44.3}, {"longitude", -72.6}}}));
-    writeJson(root + "/" + specs.text("abundanceFolder") + "/" + region() + ".json",
+              QJsonDocument(
+                  QJsonArray{QJsonObject{{"name", "header"}},
+                             QJsonObject{{"name", regionName()}, {"latitude", 44.3}, {"longitude", -72.6}}}));
+    writeJson(root + "/" + specs.text("abundanceFolder") + "/" + abundanceFile,
               QJsonDocument(abundanceRecords));
     // Terms as the glossary file writes them; the store adds each lower-cased.
     writeJson(root + "/" + specs.text("glossaryFile"),

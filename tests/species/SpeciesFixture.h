@@ -14,7 +14,8 @@ struct Species {
 
 // The five species, in list order.
 const QList<Species>& species();
-// The region of the abundance file, and the values it gives each species (the fifth has none).
+// The region of the abundance file (it builds the resources), and the values it gives each species (the fifth
+// has none).
 QString region();
 QVariantList abundance(int speciesNumber);
 // The resource folder, built once per run.

@@ -32,9 +32,13 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = kWaitMs
     return pred();
 }
 
-inline QWebEngineView* engineOf(platform::WebView* w) { return qobject_cast<QWebEngineView*>(w->nativeView()); }
+inline QWebEngineView* engineOf(platform::WebView* w) {
+    return qobject_cast<QWebEngineView*>(w->nativeView());
+}
 
-inline bool isLoaded(platform::WebView* w) { return waitUntil([w] { return w->isLoaded(); }); }
+inline bool isLoaded(platform::WebView* w) {
+    return waitUntil([w] { return w->isLoaded(); });
+}
 
 // Runs a script in the page and returns its value.
 inline QVariant runJs(platform::WebView* w, const QString& script) {
@@ -83,13 +87,13 @@ inline void mouseSwipe(platform::WebView* w, int dx) {
 
 } // namespace webtest
 
-#define QUILL_WEB_TEST_MAIN(TestClass)                                                                           \
-    int main(int argc, char** argv) {                                                                            \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                              \
-        QApplication app(argc, argv);                                                                            \
-        TestClass tc;                                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                               \
-        const int rc = QTest::qExec(&tc, argc, argv);                                                            \
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);                                     \
-        return rc;                                                                                               \
+#define QUILL_WEB_TEST_MAIN(TestClass)                                                                       \
+    int main(int argc, char** argv) {                                                                        \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                          \
+        QApplication app(argc, argv);                                                                        \
+        TestClass tc;                                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        const int rc = QTest::qExec(&tc, argc, argv);                                                        \
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);                                 \
+        return rc;                                                                                           \
     }

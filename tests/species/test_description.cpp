@@ -3,7 +3,6 @@
 #include "SpeciesFixture.h"
 #include "WebTestSupport.h"
 #include "app/Globals.h"
-#include "app/Specs.h"
 #include "app/SharedKeys.h"
 #include "app/TabBar.h"
 #include "app/TopBannerGlossary.h"
@@ -45,15 +44,22 @@ template <typename T> T* findNamed(platform::DisplayObject* root, const QString&
 DescriptionView* description() {
     return dynamic_cast<DescriptionView*>(platform::composer().scene("DescriptionView"));
 }
-GlossaryView* glossary() { return dynamic_cast<GlossaryView*>(platform::composer().scene("GlossaryView")); }
+GlossaryView* glossary() {
+    return dynamic_cast<GlossaryView*>(platform::composer().scene("GlossaryView"));
+}
 
 platform::Group* currentPage() {
-    return description() && description()->pager() ? qobject_cast<platform::Group*>(description()->pager()->getImage())
-                                                   : nullptr;
+    return description() && description()->pager()
+               ? qobject_cast<platform::Group*>(description()->pager()->getImage())
+               : nullptr;
 }
-WebView* currentWeb() { return findNamed<WebView>(currentPage(), "description"); }
+WebView* currentWeb() {
+    return findNamed<WebView>(currentPage(), "description");
+}
 
-QString temporary(const QString& name) { return platform::Device::instance().temporaryDir() + "/" + name; }
+QString temporary(const QString& name) {
+    return platform::Device::instance().temporaryDir() + "/" + name;
+}
 
 } // namespace
 
@@ -69,8 +75,12 @@ class TestDescription : public QObject {
         vars().set<QString>("curTaxon", species()[index - 1].id);
         shared::changeTabBar("tabBarSpecies");
         shared::changeBanner("topBannerSpecies");
+        if (platform::composer().currentName() == "DescriptionView")
+            platform::composer().gotoScene("SpeciesView");
         platform::composer().gotoScene("DescriptionView");
+        platform::clock().step();
         QVERIFY(currentWeb());
+        QVERIFY(currentWeb()->isNativeShown());
         QVERIFY(webtest::isLoaded(currentWeb()));
     }
 
@@ -97,6 +107,8 @@ private slots:
         QVERIFY(vars().get<DataPtr>("data"));
     }
     void cleanup() { platform::composer().removeAll(); }
+    // The data store goes before the application object does.
+    void cleanupTestCase() { platform::Runtime::shutdown(); }
 
     void pageLayout_data() {
         QTest::addColumn<QString>("location");
@@ -157,8 +169,8 @@ private slots:
         QVERIFY(runJs(currentWeb(), "document.body.innerHTML").toString().contains("Crested Brake bears"));
         // A species without a text of its own shows the default page.
         openAccount(5);
-        QCOMPARE(currentWeb()->url(),
-                 QUrl::fromLocalFile(platform::Device::instance().documentsDir() + "/description_default.html"));
+        QCOMPARE(currentWeb()->url(), QUrl::fromLocalFile(platform::Device::instance().documentsDir() +
+                                                          "/description_default.html"));
     }
 
     void swipeOnThePageMovesThePager_data() {
@@ -177,7 +189,6 @@ private slots:
         openAccount(index);
         WebView* web = currentWeb();
         const QString before = web->url().toString();
-        qDebug() << "DBG" << vars().get<DataPtr>("data")->getLocations() << Specs::get().list("locations") << Specs::get().text("abundanceFolder") << Specs::get().text("locationsFile") << platform::device().resourceDir();
         webtest::mouseSwipe(web, dx);
         // The report is an address change of the page; wait until it has been seen.
         QVERIFY(webtest::waitUntil([&] { return web->url().toString() != before; }));
@@ -194,9 +205,12 @@ private slots:
     void glossaryLinkOpensTheGlossary_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("term");
-        QTest::newRow("a two-word term, clicked") << "click" << "hind wing";
-        QTest::newRow("a capitalised term, clicked") << "click" << "Costa";
-        QTest::newRow("its lower-case form, clicked") << "click" << "costa";
+        QTest::newRow("a two-word term, clicked") << "click"
+                                                  << "hind wing";
+        QTest::newRow("a capitalised term, clicked") << "click"
+                                                     << "Costa";
+        QTest::newRow("its lower-case form, clicked") << "click"
+                                                      << "costa";
         QTest::newRow("brackets in the term") << "https://quillfern.example/glossary/startTermlobe9(of9frond)"
                                               << "lobe (of frond)";
         QTest::newRow("a percent-encoded term") << "https://quillfern.example/glossary/startTerm%C3%A9pine"
@@ -259,6 +273,8 @@ private slots:
         openAccount(3);
         webtest::click(currentWeb(), "a[href$='startTermhind9wing']");
         QVERIFY(waitForScene("GlossaryView"));
+        platform::clock().step();
+        QVERIFY(webtest::isLoaded(glossary()->webView()));
         // The page of a two-word term is written under its name with "9" for the blank.
         QVERIFY(QFile::exists(temporary("hind9wing.html")));
         QCOMPARE(glossary()->webView()->url(), QUrl::fromLocalFile(temporary("hind9wing.html")));
@@ -278,6 +294,7 @@ private slots:
         const QStringList walk = {"sorus", "costa", "hind wing"};
         for (const QString& term : walk) {
             banner->backAction();
+            QVERIFY(webtest::isLoaded(glossary()->webView()));
             QCOMPARE(vars().text("curGlossaryTerm"), term);
             QCOMPARE(banner->title(), term);
             QCOMPARE(glossary()->webView()->url(),
@@ -295,6 +312,7 @@ private slots:
         openAccount(1);
         webtest::click(currentWeb(), "a[href$='startTermsorus']");
         QVERIFY(waitForScene("GlossaryView"));
+        platform::clock().step();
         QPointer<WebView> page = glossary()->webView();
         bool seen = false;
         auto route = page->onUrlRequest;
@@ -333,7 +351,8 @@ private slots:
         QTest::newRow("its own term is not linked; the lower-case key is")
             << "Costa" << QStringList{"sorus", "costa"} << QStringList{"Costa"};
         QTest::newRow("a term at the very end") << "sorus" << QStringList{"hind wing"} << QStringList{"wing"};
-        QTest::newRow("brackets matched as written") << "cleft" << QStringList{"lobe (of frond)"} << QStringList{};
+        QTest::newRow("brackets matched as written")
+            << "cleft" << QStringList{"lobe (of frond)"} << QStringList{};
     }
     void termPageText() {
         QFETCH(QString, term);
@@ -351,9 +370,8 @@ private slots:
     }
 
     void termPageEdges() {
-        const QMap<QString, QString> terms = {{"wing", "A – thin wing, a hind wing"},
-                                              {"hind wing", "x"},
-                                              {"A", "the hind wing."}};
+        const QMap<QString, QString> terms = {
+            {"wing", "A – thin wing, a hind wing"}, {"hind wing", "x"}, {"A", "the hind wing."}};
         // An en dash becomes "-"; a term right after the opening tag is not linked; one at the
         // very end is, with the closing tag as its non-letter.
         QVERIFY(GlossaryView::pageText("wing", terms, "#000")
@@ -366,12 +384,18 @@ private slots:
     void termFromUrl_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("term");
-        QTest::newRow("plain") << "https://x/glossary/startTermsorus" << "sorus";
-        QTest::newRow("blanks as 9") << "file:///t/startTermhind9wing" << "hind wing";
-        QTest::newRow("percent-encoded") << "https://x/startTerm%C3%A9pine" << "épine";
-        QTest::newRow("after the first marker") << "https://x/startTermastartTermb" << "astartTermb";
-        QTest::newRow("nothing after") << "https://x/startTerm" << "";
-        QTest::newRow("no marker") << "file:///t/description-en-US-101.html" << "";
+        QTest::newRow("plain") << "https://x/glossary/startTermsorus"
+                               << "sorus";
+        QTest::newRow("blanks as 9") << "file:///t/startTermhind9wing"
+                                     << "hind wing";
+        QTest::newRow("percent-encoded") << "https://x/startTerm%C3%A9pine"
+                                         << "épine";
+        QTest::newRow("after the first marker") << "https://x/startTermastartTermb"
+                                                << "astartTermb";
+        QTest::newRow("nothing after") << "https://x/startTerm"
+                                       << "";
+        QTest::newRow("no marker") << "file:///t/description-en-US-101.html"
+                                   << "";
     }
     void termFromUrl() {
         QFETCH(QString, url);
@@ -445,7 +469,8 @@ private slots:
             auto* label = findNamed<platform::Text>(g.get(), QString("abundanceMonth%1").arg(m));
             QCOMPARE(label->text(), months[m - 1]);
             QCOMPARE(label->fontSize(), 6.0);
-            QCOMPARE((label->contentBounds().xMin + label->contentBounds().xMax) / 2, left + w / 24 + (m - 1) * w / 12);
+            QCOMPARE((label->contentBounds().xMin + label->contentBounds().xMax) / 2,
+                     left + w / 24 + (m - 1) * w / 12);
             QCOMPARE(label->contentBounds().yMin, 105.0);
         }
     }

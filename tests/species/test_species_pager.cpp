@@ -42,10 +42,14 @@ std::vector<Group*> makePages(int n) {
 }
 
 // Past the end of a 400 ms slide, whatever the frame phase.
-void settle() { advance(Slideshow::kSlideMs + 20); }
+void settle() {
+    advance(Slideshow::kSlideMs + 20);
+}
 
 // A horizontal drag across the pager, released dx points from where it began.
-void swipe(double dx, double fromX = 200) { testsupport::drag(fromX, kTouchY, fromX + dx, kTouchY, 5, 80); }
+void swipe(double dx, double fromX = 200) {
+    testsupport::drag(fromX, kTouchY, fromX + dx, kTouchY, 5, 80);
+}
 
 QStringList windowNames(const Slideshow* s) {
     QStringList out;
@@ -61,7 +65,8 @@ class TestSpeciesPager : public QObject {
     std::unique_ptr<testsupport::Scratch> scratch;
 
     Slideshow* pagerOf(int n, QList<int>* changes) {
-        auto* s = new Slideshow(makePages(n), [changes](int k) { *changes << k; }, 0, 0);
+        auto* s = new Slideshow(
+            makePages(n), [changes](int k) { *changes << k; }, 0, 0);
         platform::stage().sceneLayer().insert(s);
         return s;
     }
@@ -69,7 +74,9 @@ class TestSpeciesPager : public QObject {
     // The slots are where the slides come to rest once a slide is over.
     void verifyAtRest(const Slideshow* s) {
         for (int i = 1; i <= s->numImages(); ++i) {
-            const double expected = i < s->imgNum() ? s->leftX() : i > s->imgNum() ? s->rightX() : s->centreX();
+            const double expected = i < s->imgNum()   ? s->leftX()
+                                    : i > s->imgNum() ? s->rightX()
+                                                      : s->centreX();
             if (std::abs(i - s->imgNum()) <= 1)
                 QCOMPARE(s->image(i)->x(), expected);
         }
@@ -80,6 +87,8 @@ private slots:
         scratch = testsupport::startPlatform();
         globals::setScreenMetrics();
     }
+    // The data store goes before the application object does.
+    void cleanupTestCase() { platform::Runtime::shutdown(); }
 
     void slotsOfTheContentArea() {
         QList<int> changes;
@@ -222,8 +231,10 @@ private slots:
         QTest::addColumn<QStringList>("window");
         QTest::addColumn<int>("imgNum");
         QTest::addColumn<bool>("toTheRight");
-        QTest::newRow("drop the last, add on the left") << 1 << 3 << 1 << QStringList{"new", "1", "2"} << 2 << false;
-        QTest::newRow("drop the first, add on the right") << 3 << 1 << 3 << QStringList{"2", "3", "new"} << 2 << true;
+        QTest::newRow("drop the last, add on the left")
+            << 1 << 3 << 1 << QStringList{"new", "1", "2"} << 2 << false;
+        QTest::newRow("drop the first, add on the right")
+            << 3 << 1 << 3 << QStringList{"2", "3", "new"} << 2 << true;
     }
     void replaceGroup() {
         QFETCH(int, current);
@@ -300,31 +311,31 @@ private slots:
         const QStringList none;
         QTest::newRow("1 species") << 1 << 1 << "np" << QStringList{"1:"} << 1 << none << none
                                    << QStringList{"1"} << 1;
-        QTest::newRow("2, at the first") << 2 << 1 << "npp" << QStringList{"1:", "2:"} << 1 << none << none
-                                         << QStringList{"1", "2"} << 1;
-        QTest::newRow("2, at the last") << 2 << 2 << "pnn" << QStringList{"1:", "2:"} << 2 << none << none
-                                        << QStringList{"1", "2"} << 2;
-        QTest::newRow("3, at the first") << 3 << 1 << "nnn" << QStringList{"1:", "2:", "3:"} << 1 << none << none
-                                         << QStringList{"1", "2", "3"} << 3;
+        QTest::newRow("2, at the first")
+            << 2 << 1 << "npp" << QStringList{"1:", "2:"} << 1 << none << none << QStringList{"1", "2"} << 1;
+        QTest::newRow("2, at the last")
+            << 2 << 2 << "pnn" << QStringList{"1:", "2:"} << 2 << none << none << QStringList{"1", "2"} << 2;
+        QTest::newRow("3, at the first") << 3 << 1 << "nnn" << QStringList{"1:", "2:", "3:"} << 1 << none
+                                         << none << QStringList{"1", "2", "3"} << 3;
         QTest::newRow("3, in the middle") << 3 << 2 << "pnn" << QStringList{"1:", "2:", "3:"} << 2 << none
                                           << none << QStringList{"1", "2", "3"} << 3;
-        QTest::newRow("3, at the last") << 3 << 3 << "ppp" << QStringList{"1:", "2:", "3:"} << 3 << none << none
-                                        << QStringList{"1", "2", "3"} << 1;
-        QTest::newRow("5, at the first") << 5 << 1 << "nn" << QStringList{"1:", "2:", "3:"} << 1
-                                         << QStringList{"4:next"} << QStringList{"1"}
-                                         << QStringList{"2", "3", "4"} << 3;
-        QTest::newRow("5, at the second") << 5 << 2 << "n" << QStringList{"1:", "2:", "3:"} << 2
-                                          << QStringList{"4:next"} << QStringList{"1"}
-                                          << QStringList{"2", "3", "4"} << 3;
-        QTest::newRow("5, in the middle") << 5 << 3 << "nnpp" << QStringList{"2:", "3:", "4:"} << 2
-                                          << QStringList{"5:next", "2:prev"} << QStringList{"2", "5"}
-                                          << QStringList{"2", "3", "4"} << 3;
-        QTest::newRow("5, at the last") << 5 << 5 << "ppp" << QStringList{"3:", "4:", "5:"} << 3
-                                        << QStringList{"2:prev", "1:prev"} << QStringList{"5", "4"}
-                                        << QStringList{"1", "2", "3"} << 2;
-        QTest::newRow("5, onto the last") << 5 << 3 << "nnn" << QStringList{"2:", "3:", "4:"} << 2
-                                          << QStringList{"5:next"} << QStringList{"2"}
-                                          << QStringList{"3", "4", "5"} << 5;
+        QTest::newRow("3, at the last") << 3 << 3 << "ppp" << QStringList{"1:", "2:", "3:"} << 3 << none
+                                        << none << QStringList{"1", "2", "3"} << 1;
+        QTest::newRow("5, at the first")
+            << 5 << 1 << "nn" << QStringList{"1:", "2:", "3:"} << 1 << QStringList{"4:next"}
+            << QStringList{"1"} << QStringList{"2", "3", "4"} << 3;
+        QTest::newRow("5, at the second")
+            << 5 << 2 << "n" << QStringList{"1:", "2:", "3:"} << 2 << QStringList{"4:next"}
+            << QStringList{"1"} << QStringList{"2", "3", "4"} << 3;
+        QTest::newRow("5, in the middle")
+            << 5 << 3 << "nnpp" << QStringList{"2:", "3:", "4:"} << 2 << QStringList{"5:next", "2:prev"}
+            << QStringList{"2", "5"} << QStringList{"2", "3", "4"} << 3;
+        QTest::newRow("5, at the last")
+            << 5 << 5 << "ppp" << QStringList{"3:", "4:", "5:"} << 3 << QStringList{"2:prev", "1:prev"}
+            << QStringList{"5", "4"} << QStringList{"1", "2", "3"} << 2;
+        QTest::newRow("5, onto the last")
+            << 5 << 3 << "nnn" << QStringList{"2:", "3:", "4:"} << 2 << QStringList{"5:next"}
+            << QStringList{"2"} << QStringList{"3", "4", "5"} << 5;
     }
     void window() {
         QFETCH(int, n);
@@ -421,9 +432,9 @@ private slots:
         vars().set<QVariantList>("curSpeciesList", speciesfixture::speciesList(5));
         vars().set<int>("curSpeciesIndex", 1);
         QList<qint64> fired;
-        SlideshowSpecies* s = SlideshowSpecies::create([](const QString& t, const QString&) { return makePage(t); },
-                                                       false, {}, 0, 0,
-                                                       [&] { fired << platform::clock().now(); });
+        SlideshowSpecies* s =
+            SlideshowSpecies::create([](const QString& t, const QString&) { return makePage(t); }, false, {},
+                                     0, 0, [&] { fired << platform::clock().now(); });
         platform::stage().sceneLayer().insert(s);
         advance(SlideshowSpecies::kIdleMs);
         QVERIFY(fired.isEmpty()); // the opening jump starts none
@@ -445,8 +456,8 @@ private slots:
         vars().set<QVariantList>("curSpeciesList", speciesfixture::speciesList(5));
         vars().set<int>("curSpeciesIndex", 2);
         int idle = 0;
-        SlideshowSpecies* s = SlideshowSpecies::create([](const QString& t, const QString&) { return makePage(t); },
-                                                       false, {}, 0, 0, [&] { ++idle; });
+        SlideshowSpecies* s = SlideshowSpecies::create(
+            [](const QString& t, const QString&) { return makePage(t); }, false, {}, 0, 0, [&] { ++idle; });
         platform::stage().sceneLayer().insert(s);
         swipe(-61);
         advance(100);

@@ -1,6 +1,7 @@
 // The web view laid over the stage: URL requests reach the owner and never navigate the
 // page, a page from a file reaches nothing but itself, and the native view follows, clips
 // and hides with its place in the display tree.
+#include "WebTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Runtime.h"
@@ -8,7 +9,6 @@
 #include "platform/StageView.h"
 #include "platform/WebView.h"
 #include "support/TestSupport.h"
-#include "WebTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,9 @@ using webtest::runJs;
 
 namespace {
 
-QString pagesDir() { return testsupport::sourceDir() + "/tests/species/pages"; }
+QString pagesDir() {
+    return testsupport::sourceDir() + "/tests/species/pages";
+}
 
 // A web view on the stage with every URL request recorded.
 struct Recorded {
@@ -35,8 +37,9 @@ struct Recorded {
         w->onUrlRequest = [this](const UrlRequest& r) { got << r; };
     }
     bool waitFor(UrlRequest::Type type) {
-        return webtest::waitUntil(
-            [&] { return std::any_of(got.begin(), got.end(), [&](const UrlRequest& r) { return r.type == type; }); });
+        return webtest::waitUntil([&] {
+            return std::any_of(got.begin(), got.end(), [&](const UrlRequest& r) { return r.type == type; });
+        });
     }
     QList<UrlRequest> ofType(UrlRequest::Type type) const {
         QList<UrlRequest> out;
@@ -122,8 +125,10 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("urlEnd");
-        QTest::newRow("glossary link click") << "click:term" << int(UrlRequest::Link) << "/startTermhind9wing";
-        QTest::newRow("link to another file") << "click:local" << int(UrlRequest::Link) << "/pages/other.html";
+        QTest::newRow("glossary link click")
+            << "click:term" << int(UrlRequest::Link) << "/startTermhind9wing";
+        QTest::newRow("link to another file")
+            << "click:local" << int(UrlRequest::Link) << "/pages/other.html";
         QTest::newRow("swipe report") << "swipe" << int(UrlRequest::AddressChange) << "links.html#left";
         // The engine files a page script's own move like a link click.
         QTest::newRow("script leaves for the web")
