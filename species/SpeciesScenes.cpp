@@ -7,6 +7,6 @@ void registerSpeciesScenes() {
     platform::composer().registerScene("DescriptionView", [] { return std::make_unique<DescriptionView>(); });
     platform::composer().registerScene("GlossaryView", [] { return std::make_unique<GlossaryView>(); });
     for (const char* name :
-         {"TutorialView", "IllustrationsView", "PhotosView", "RangeView", "SoundsView", "IntroductionView"})
+         {"TutorialView", "IllustrationsView", "ImagesView", "RangeView", "SoundsView", "IntroductionView"})
         registerStandInScene(name);
 }
