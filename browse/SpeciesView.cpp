@@ -43,20 +43,20 @@ SpeciesView::Query SpeciesView::buildQuery(const QString& searchText, const QStr
 
     QString region;
     if (location != "noloc") {
-        QStringList marks;
+        QStringList ids;
         for (const QString& id : regionIds) {
             bool ok = false;
             const qint64 n = id.trimmed().toLongLong(&ok);
-            if (!ok)
-                continue; // only integers reach the statement
-            marks << "?";
-            q.values << n;
+            if (ok)
+                ids << QString::number(n); // only integers reach the statement
         }
-        if (marks.isEmpty()) {
+        if (ids.isEmpty()) {
             q.matchesNothing = true;
             return q;
         }
-        region = "TAXONID IN (" + marks.join(", ") + ") AND ";
+        // One bound JSON list: a region of thousands of species stays one placeholder.
+        region = "TAXONID IN (SELECT value FROM json_each(?)) AND ";
+        q.values << Data::jsonIdList(ids);
     }
 
     QString order;

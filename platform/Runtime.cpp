@@ -176,7 +176,7 @@ void Runtime::shutdown() {
     RuntimeState& s = state();
     delete s.view;
     s.view = nullptr;
-    if (s.scene)
+    if (s.scene && Stage::instance().root().graphicsItem()->scene() == s.scene)
         s.scene->removeItem(Stage::instance().root().graphicsItem());
     Stage::instance().reset();
     SceneVariables::instance().clear();

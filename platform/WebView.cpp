@@ -113,6 +113,10 @@ WebView::WebView(Group* parent, double width, double height) : d(new Private), w
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // Pages name phone fonts; what the desktop lacks falls back to the same faces as the stage.
+    s->setFontFamily(QWebEngineSettings::StandardFont, "Liberation Sans");
+    s->setFontFamily(QWebEngineSettings::SansSerifFont, "Liberation Sans");
+    s->setFontFamily(QWebEngineSettings::SerifFont, "Liberation Serif");
     d->page->setBackgroundColor(Qt::white);
     d->web->setPage(d->page);
     d->web->setContextMenuPolicy(Qt::NoContextMenu);

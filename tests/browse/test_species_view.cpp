@@ -135,8 +135,8 @@ private slots:
             << ""
             << "North Ridge" << QStringList{"105", "abc", "1) OR (1=1", " 101 "} << "TAXONID"
             << "commonName"
-            << "TAXONID IN (?, ?) AND"
-            << QVariantList{qint64(105), qint64(101), "%%", "%", "%%", "%%", "%%", "%"};
+            << "TAXONID IN (SELECT value FROM json_each(?)) AND"
+            << QVariantList{"[105,101]", "%%", "%", "%%", "%%", "%%", "%"};
         QTest::newRow("scientific names, last-name order")
             << "x"
             << "noloc" << QStringList() << "LASTNAME"
