@@ -435,6 +435,14 @@ QVariantMap Data::getPatterns(const QString& taxonId) const {
     return out;
 }
 
+static std::optional<QJsonDocument> readResourceIndex(const ContentFolder& folder, const QString& id6) {
+    // A documents index hides the shipped one completely, even when it does not decode.
+    const QString indexName = id6 + "/resourceIndex.txt";
+    if (QFile::exists(documentsPath(folder.documents + "/" + indexName)))
+        return decodeFile(documentsPath(folder.documents + "/" + indexName));
+    return decodeFile(resourcePath(folder.resource + "/" + indexName));
+}
+
 QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const QString& kind) const {
     QList<ImageItem> items;
     const std::optional<QString> id = validTaxonId(taxonId);
@@ -442,14 +450,7 @@ QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const Q
         return items;
     const ContentFolder folder = Specs::get().contentFolders.value(kind, {kind, kind});
     const QString id6 = Utils::extendTaxon(*id);
-    const QString indexName = id6 + "/resourceIndex.txt";
-
-    // A documents index hides the shipped one completely, even when it does not decode.
-    std::optional<QJsonDocument> index;
-    if (QFile::exists(documentsPath(folder.documents + "/" + indexName)))
-        index = decodeFile(documentsPath(folder.documents + "/" + indexName));
-    else
-        index = decodeFile(resourcePath(folder.resource + "/" + indexName));
+    const std::optional<QJsonDocument> index = readResourceIndex(folder, id6);
     if (!index)
         return items;
 
@@ -501,12 +502,7 @@ QList<SoundItem> Data::getSounds(const QString& taxonId) const {
     const Specs& specs = Specs::get();
     const ContentFolder folder = specs.contentFolders.value("sounds", {"sounds", "sounds"});
     const QString id6 = Utils::extendTaxon(*id);
-    const QString indexName = id6 + "/resourceIndex.txt";
-    std::optional<QJsonDocument> index;
-    if (QFile::exists(documentsPath(folder.documents + "/" + indexName)))
-        index = decodeFile(documentsPath(folder.documents + "/" + indexName));
-    else
-        index = decodeFile(resourcePath(folder.resource + "/" + indexName));
+    const std::optional<QJsonDocument> index = readResourceIndex(folder, id6);
     if (!index)
         return items;
 
