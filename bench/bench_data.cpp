@@ -1,8 +1,9 @@
 // The species data store: building the index of 10,000 species against a bare SQLite
-// C-API program inserting the same rows in one transaction; the species-list query of each
+// C-API program inserting the same rows in one transaction; the species list's work per
 // keystroke on 10,000 species; and building the store for the shipped edition with and
 // without an existing index.
 #include "app/Specs.h"
+#include "browse/SpeciesView.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
 #include "platform/Device.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -94,7 +96,8 @@ void IndexBuildSqliteC(benchmark::State& state) {
         state.ResumeTiming();
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+        for (const char* pragma : SpeciesIndex::kBuildPragmas)
+            sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
         sqlite3_exec(
             db,
             "CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
@@ -125,53 +128,100 @@ void IndexBuildSqliteC(benchmark::State& state) {
 }
 BENCHMARK(IndexBuildSqliteC)->Unit(benchmark::kMillisecond);
 
-std::vector<double> keystrokeMs;
+// The keystrokes of a user searching the list: a name typed letter by letter and erased
+// again, a code, a scientific name, a name with an apostrophe, and the empty search.
+const QStringList& typedTexts() {
+    static const QStringList texts = [] {
+        QStringList out;
+        for (const QString& word :
+             {QString("lantern"), QString("qusa"), QString("o'dell"), QString("tami")}) {
+            for (int n = 1; n <= word.size(); ++n)
+                out << word.left(n);
+            for (int n = int(word.size()) - 1; n >= 0; --n)
+                out << word.left(n);
+        }
+        return out;
+    }();
+    return texts;
+}
 
-// The species list's query as it runs on each keystroke: search text, optional region
-// clause, one of the three orders; every row read as the row model reads it.
-void KeystrokeQuery(benchmark::State& state) {
+struct Keystroke {
+    QString text, location, sortType, nameType;
+};
+
+// Every typed text under each sort order and name type, in the whole list and in a region.
+std::vector<Keystroke> keystrokes() {
+    std::vector<Keystroke> out;
+    for (const QString& location : {QString("noloc"), QString("North Ridge")})
+        for (const QString& sort : {QString("COMNAME"), QString("TAXONID"), QString("LASTNAME")})
+            for (const QString& name : {QString("commonName"), QString("scientificName")})
+                for (const QString& t : typedTexts())
+                    out.push_back({t, location, sort, name});
+    return out;
+}
+
+std::map<std::string, std::vector<double>> keystrokeMs;
+
+// The species list's work for one keystroke: the statement it builds, bound, run and read
+// as it reads it (TAXONID, GROUPID), and its rows and group headers built. preparedOnce
+// keeps one prepared forward-only statement per statement text; otherwise each keystroke
+// prepares its statement anew, as the list does now.
+void runKeystrokes(benchmark::State& state, bool preparedOnce) {
     syntheticRows();
     startOn(SYNTHETIC_EDITION);
     DataPtr data = createData();
-    const QStringList region = data->getTaxonsInLocation("North Ridge");
-    const QStringList typed = {"", "l", "la", "lan", "lant", "lante", "lanter", "q", "qu", "qua"};
-    const QStringList orders = {"CAST(GROUPID as integer), SPECIESORDER", "GROUPNAME, COMNAME",
-                                "GROUPNAME, LASTNAME"};
-    const QString regionIds = Data::jsonIdList(region);
+    const std::vector<Keystroke> cases = keystrokes();
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+    std::vector<double>& times = keystrokeMs[preparedOnce ? "prepared once" : "prepared each time"];
+    times.clear();
     size_t step = 0;
     qint64 rowsRead = 0;
-    keystrokeMs.clear();
     for (auto _ : state) {
-        const QString t = typed[step % typed.size()];
-        const QString order = orders[(step / typed.size()) % orders.size()];
-        const bool inRegion = (step / (typed.size() * orders.size())) % 2 == 1;
-        ++step;
+        const Keystroke& k = cases[step++ % cases.size()];
         QElapsedTimer timer;
         timer.start();
-        QSqlQuery q(data->getDB());
-        q.setForwardOnly(true);
-        q.prepare(
-            "SELECT * FROM SPECIES WHERE " +
-            (inRegion ? QString("TAXONID IN (SELECT value FROM json_each(?)) AND ") : QString()) +
-            "(COMNAME LIKE ? OR TAXONID LIKE ? OR COMNAME LIKE ? OR COMNAMESTRIPPED LIKE ? OR SCINAME LIKE ? "
-            "OR CODENAMES LIKE ?) ORDER BY " +
-            order);
-        if (inRegion)
-            q.addBindValue(regionIds);
-        for (const QString& v :
-             {"%" + t + "%", t + "%", "%" + t + "%", "%" + t + "%", "%" + t + "%", t + "%"})
-            q.addBindValue(v);
-        q.exec();
-        while (q.next()) {
-            benchmark::DoNotOptimize(q.value(3).toLongLong());
-            benchmark::DoNotOptimize(q.value(9).toLongLong());
-            ++rowsRead;
+        const QStringList ids = k.location == "noloc" ? QStringList() : data->getTaxonsInLocation(k.location);
+        const SpeciesView::Query query =
+            SpeciesView::buildQuery(k.text, k.location, ids, k.sortType, k.nameType);
+        QSqlQuery fresh(data->getDB());
+        QSqlQuery* q = &fresh;
+        if (preparedOnce) {
+            std::unique_ptr<QSqlQuery>& slot = prepared[query.sql];
+            if (!slot) {
+                slot = std::make_unique<QSqlQuery>(data->getDB());
+                slot->setForwardOnly(true);
+                slot->prepare(query.sql);
+            }
+            q = slot.get();
+        } else {
+            fresh.prepare(query.sql);
         }
-        keystrokeMs.push_back(timer.nsecsElapsed() / 1.0e6);
+        for (int i = 0; i < query.values.size(); ++i)
+            q->bindValue(i, query.values[i]);
+        if (!q->exec()) {
+            state.SkipWithError("species query failed");
+            break;
+        }
+        QList<QPair<QString, qint64>> rows;
+        while (q->next())
+            rows.append({q->value(0).toString(), q->value(1).toLongLong()});
+        q->finish();
+        const QList<SpeciesView::Item> items = SpeciesView::buildItems(rows, *data);
+        benchmark::DoNotOptimize(items.size());
+        rowsRead += rows.size();
+        times.push_back(timer.nsecsElapsed() / 1.0e6);
     }
     state.counters["rows/query"] = double(rowsRead) / double(std::max<size_t>(step, 1));
 }
-BENCHMARK(KeystrokeQuery)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+void KeystrokePreparedEachTime(benchmark::State& state) {
+    runKeystrokes(state, false);
+}
+void KeystrokePreparedOnce(benchmark::State& state) {
+    runKeystrokes(state, true);
+}
+BENCHMARK(KeystrokePreparedEachTime)->Iterations(int(keystrokes().size()))->Unit(benchmark::kMillisecond);
+BENCHMARK(KeystrokePreparedOnce)->Iterations(int(keystrokes().size()))->Unit(benchmark::kMillisecond);
 
 void ConstructShippedWithIndex(benchmark::State& state) {
     startOn(QStringLiteral(QUILL_SOURCE_DIR) + "/resources");
@@ -223,13 +273,15 @@ int main(int argc, char** argv) {
                     "ratio %.2f (goal at most 1.3)\n",
                     static_cast<long long>(syntheticRows().size()), ms["IndexBuildQt"],
                     ms["IndexBuildSqliteC"], ms["IndexBuildQt"] / ms["IndexBuildSqliteC"]);
-    if (!keystrokeMs.empty()) {
-        std::vector<double> sorted = keystrokeMs;
+    for (auto& [name, times] : keystrokeMs) {
+        if (times.empty())
+            continue;
+        std::vector<double> sorted = times;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("keystroke query on 10,000 species: median %.3f ms, 90th percentile %.3f ms, max %.3f ms "
-                    "over %zu "
-                    "queries (goal: median at most 2 ms)\n",
-                    sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], sorted.back(), sorted.size());
+        std::printf("keystroke on 10,000 species, statement %s: median %.3f ms, 90th percentile %.3f ms, "
+                    "max %.3f ms over %zu keystrokes (goal: median at most 2 ms)\n",
+                    name.c_str(), sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], sorted.back(),
+                    sorted.size());
     }
     if (ms.count("ConstructShippedWithIndex") && ms.count("ConstructShippedWithoutIndex"))
         std::printf("store construction, shipped edition: %.2f ms with the index, %.2f ms building it\n",

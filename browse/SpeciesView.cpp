@@ -388,10 +388,11 @@ void SpeciesView::willShow(const platform::SceneParams& params) {
         main->changeOnSelectLocation([this] { rebuild(); });
     }
 
-    if (platform::isFromBack(params)) {
-        if (list_ && list_->getActive())
-            list_->showField();
-    } else if (params.contains("scrollIndex")) {
+    // A search left open for an account gets its field back on any road home (the login's
+    // close brings no back parameter): never a filter that no field shows or can cancel.
+    if (list_ && list_->getActive() && !list_->field())
+        list_->showField();
+    if (!platform::isFromBack(params) && params.contains("scrollIndex")) {
         const int index = params.value("scrollIndex").toInt();
         platform::clock().cancel(scrollTimer_);
         QPointer<platform::Group> guard(group_);

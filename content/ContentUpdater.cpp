@@ -94,7 +94,10 @@ ContentUpdater::Status record(const QString& state, qint64 soFar = 0, qint64 exp
 } // namespace
 
 ContentUpdater::ContentUpdater(std::function<void()> onContentReady, ContentPackTable packs)
-    : onContentReady_(std::move(onContentReady)), packs_(std::move(packs)) {}
+    : onContentReady_(std::move(onContentReady)), packs_(std::move(packs)) {
+    // Partial downloads of a run that an earlier launch left behind are of no use.
+    QDir(documents(kWorkFolder)).removeRecursively();
+}
 
 ContentUpdater::~ContentUpdater() {
     *alive_ = false;
@@ -374,8 +377,10 @@ void ContentUpdater::requestIndex(const ContentPack& pack, int run) {
     r.headers = packs_.sharedHeaders();
     r.timeoutMs = kTimeoutMs;
     const quint64 id = nextId_++;
+    indexesOut_++;
     live_[id] = platform::http::request(r, [this, pack, run, id](const Response& resp) {
         live_.erase(id);
+        indexesOut_--;
         const QString entry = pack.name + "Index";
         const Outcome outcome = outcomeOf(resp);
         if (outcome == Outcome::Failed) {
@@ -392,7 +397,9 @@ void ContentUpdater::requestIndex(const ContentPack& pack, int run) {
 void ContentUpdater::monitorTick() {
     qint64 soFar = 0, expected = 0;
     // The texts are waited for too: a text that fails after the stamp moved would be lost.
-    bool going = extractions_ > 0 || textsPending_ > 0;
+    // Index requests are counted too: a cancelled run's answer may settle the shared entry
+    // while this run's own request for the same pack is still out.
+    bool going = extractions_ > 0 || textsPending_ > 0 || indexesOut_ > 0;
     for (const auto& [name, s] : status_) {
         if ((s.state == "downloading" || s.state == "downloaded") && s.bytesSoFar > 0 &&
             s.bytesExpected > 0) {
@@ -438,6 +445,9 @@ void ContentUpdater::cancelUpdate() {
     platform::clock().cancel(monitor_);
     monitor_ = 0;
     platform::native::setIdleTimer(true);
+    // The cancelled downloads took their temporary files along; leave no empty work folder.
+    QDir().rmdir(runFolder(run_));
+    QDir().rmdir(documents(kWorkFolder));
 }
 
 // ---- Answers ----

@@ -81,6 +81,7 @@ private:
     platform::Clock::Handle monitor_ = 0;
     int extractions_ = 0;
     int textsPending_ = 0; // text answers of the current run still out
+    int indexesOut_ = 0;   // index requests of any run still out
     int run_ = 0;
     bool runFailed_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

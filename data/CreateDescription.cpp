@@ -13,7 +13,8 @@ namespace {
 
 // The swipe report. Touch events as on a phone; pointer events from a mouse or a pen as
 // well, since a desktop web view gets no touch events from them. Only the first move of a
-// press is judged; a report blocks further ones until the press ends.
+// touch (of a mouse press: the first that leaves 5 px) is judged; a report blocks further
+// ones until the press ends.
 const char* const kSwipeScript = R"JS(<script>
 (function () {
     var startX = null, startY = null, canSwipe = true;
@@ -40,7 +41,11 @@ const char* const kSwipeScript = R"JS(<script>
         if (e.pointerType !== "touch") begin(e.pageX, e.pageY);
     }, false);
     document.addEventListener("pointermove", function (e) {
-        if (e.pointerType !== "touch") move(e.pageX, e.pageY);
+        if (e.pointerType === "touch" || startX === null) return;
+        // A mouse reports each small step of a drag: judge the first move that leaves the
+        // 5 px square around the press, as the first move of a finger would be judged.
+        if (Math.abs(startX - e.pageX) <= 5 && Math.abs(startY - e.pageY) <= 5) return;
+        move(e.pageX, e.pageY);
     }, false);
     function pointerEnd(e) {
         if (e.pointerType === "touch") return;

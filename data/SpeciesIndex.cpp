@@ -53,25 +53,34 @@ QString insertStatement(int rows) {
     return sql;
 }
 
+// Qt binds a null QString as NULL; an absent name, group or code list is stored as an
+// empty text, as the column's other values are texts.
+QString text(const QString& value) {
+    static const QString empty = QString::fromLatin1("");
+    return value.isNull() ? empty : value;
+}
+
 void bindRow(QSqlQuery& insert, int slot, const SpeciesRow& r) {
     const QString* n = placeholders().constData() + slot * kColumns;
-    insert.bindValue(n[0], r.comName);
-    insert.bindValue(n[1], r.lastName);
-    insert.bindValue(n[2], r.comNameStripped);
+    insert.bindValue(n[0], text(r.comName));
+    insert.bindValue(n[1], text(r.lastName));
+    insert.bindValue(n[2], text(r.comNameStripped));
     insert.bindValue(n[3], r.groupId);
-    insert.bindValue(n[4], r.groupName);
+    insert.bindValue(n[4], text(r.groupName));
     insert.bindValue(n[5], r.speciesOrder);
-    insert.bindValue(n[6], r.sciName);
-    insert.bindValue(n[7], r.sciLastName);
-    insert.bindValue(n[8], r.codeNames);
+    insert.bindValue(n[6], text(r.sciName));
+    insert.bindValue(n[7], text(r.sciLastName));
+    insert.bindValue(n[8], text(r.codeNames));
     insert.bindValue(n[9], r.taxonId);
 }
 
 bool fill(QSqlDatabase& db, const QList<SpeciesRow>& rows, QString* error) {
     QSqlQuery q(db);
-    // The file is thrown away unless the build completes, so it needs no rollback journal.
-    if (!q.exec("PRAGMA journal_mode=MEMORY"))
-        return fail(error, q.lastError().text());
+    // The file is thrown away unless the build completes and is renamed into place only
+    // after its connection is closed.
+    for (const char* pragma : kBuildPragmas)
+        if (!q.exec(pragma))
+            return fail(error, q.lastError().text());
     if (!q.exec("CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
                 "GROUPNAME TEXT, SPECIESORDER INTEGER, SCINAME TEXT, SCILASTNAME TEXT, CODENAMES TEXT, "
                 "TAXONID INTEGER)"))

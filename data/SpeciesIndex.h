@@ -19,6 +19,11 @@ struct SpeciesRow {
 
 namespace SpeciesIndex {
 
+// The connection settings of a build (the benchmark's plain SQLite program uses the same).
+// No rollback journal: a failed build's file is deleted, never rolled back. The commit still
+// syncs, so the file that is renamed into place is on disk whole.
+inline constexpr const char* kBuildPragmas[] = {"PRAGMA journal_mode=OFF", "PRAGMA cache_size=-16384"};
+
 // The runs of ASCII letters and digits of the name's UTF-8 bytes, last run first, with
 // nothing between them ("Abeja Común" gives "nComAbeja").
 QString lastName(const QString& name);

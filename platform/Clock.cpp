@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Clock::Private {
     Handle nextHandle = 1;
     double nowMs = 0;
     double manualNow = 0;
+    double nextFrameMs = kFrameMs; // real time: when the next frame is due
     QElapsedTimer elapsed;
     QTimer ticker;
 };
@@ -31,12 +33,21 @@ Clock& Clock::instance() {
 Clock::Clock() : d(new Private) {
     d->elapsed.start();
     d->ticker.setTimerType(Qt::PreciseTimer);
-    d->ticker.setInterval(16);
+    d->ticker.setSingleShot(true);
+    // Frames at 60 Hz of real time: each wake-up aims at the next frame boundary, since a
+    // plain 16 ms interval would run at 62.5 Hz.
     QObject::connect(&d->ticker, &QTimer::timeout, [this] {
-        if (!manual_)
-            tick(double(d->elapsed.elapsed()));
+        const double now = double(d->elapsed.elapsed());
+        if (now + 0.5 >= d->nextFrameMs) {
+            d->nextFrameMs += kFrameMs;
+            if (d->nextFrameMs <= now)
+                d->nextFrameMs = now + kFrameMs; // fell behind: no burst of frames
+            if (!manual_)
+                tick(now);
+        }
+        d->ticker.start(std::max(1, int(std::ceil(d->nextFrameMs - double(d->elapsed.elapsed())))));
     });
-    d->ticker.start();
+    d->ticker.start(int(std::ceil(kFrameMs)));
 }
 
 qint64 Clock::now() const { return qint64(d->nowMs); }
@@ -96,6 +107,7 @@ void Clock::reset() {
     d->manualNow = 0;
     frames_ = 0;
     d->elapsed.restart();
+    d->nextFrameMs = kFrameMs;
 }
 
 void Clock::tick(double nowMs, bool frame) {

@@ -63,6 +63,8 @@ public:
     QString setting(const QString& key) const { return settings_.value(key); }
     void loadSettings();
     void overrideSetting(const QString& key, const QString& value);
+    // Drops the overrides of an earlier run (a new run starts from the shipped settings).
+    void clearSettingOverrides() { overrides_.clear(); }
 
 private:
     Device();

@@ -80,6 +80,7 @@ FontFace faceFor(const QString& name) {
         {"Helvetica-Bold", {"Liberation Sans", QFont::Bold, false}},
         {"Helevetica-Bold", {"Liberation Sans", QFont::Bold, false}},
         {"HelveticaLight", {"Liberation Sans", QFont::Light, false}},
+        {"Helvetica-Light", {"Liberation Sans", QFont::Light, false}},
         {"HelveticaLightOblique", {"Liberation Sans", QFont::Light, true}},
         {"HelvetivaBold", {"Liberation Sans", QFont::Bold, false}},
         {"HelveticaNeueBold", {"Liberation Sans", QFont::Bold, false}},
@@ -95,8 +96,8 @@ FontFace faceFor(const QString& name) {
         {"Arial-BoldMT", {"Liberation Sans", QFont::Bold, false}},
         {"Baskerville", {"Liberation Serif", QFont::Normal, false}},
         {"Georgia", {"Liberation Serif", QFont::Normal, false}},
-        {"native.systemFont", {"DejaVu Sans", QFont::Normal, false}},
-        {"native.systemFontBold", {"DejaVu Sans", QFont::Bold, false}},
+        {"native.systemFont", {"Liberation Sans", QFont::Normal, false}},
+        {"native.systemFontBold", {"Liberation Sans", QFont::Bold, false}},
     };
     auto it = table.find(name);
     if (it != table.end())
@@ -510,10 +511,13 @@ void Rect::paint(QPainter* p) {
         p->setPen(QPen(toQColor(stroke_), strokeWidth_));
     else
         p->setPen(Qt::NoPen);
-    if (radius_ > 0)
+    if (radius_ > 0) {
         p->drawRoundedRect(r, radius_, radius_);
-    else
+    } else {
+        // Square corners without anti-aliasing, so rectangles laid edge to edge leave no seam.
+        p->setRenderHint(QPainter::Antialiasing, false);
         p->drawRect(r);
+    }
 }
 
 Circle::Circle(Group* parent, double radius) : r_(radius) {

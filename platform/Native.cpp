@@ -1,4 +1,5 @@
 #include "platform/Native.h"
+#include "platform/Runtime.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -78,8 +79,9 @@ bool answerAlert(AlertHandle h, int index) {
     st().alerts.erase(it);
     if (box)
         box->close();
+    // The button's slot must not let an exception out: it goes to the unhandled-error event.
     if (cb)
-        cb(index);
+        Runtime::guarded("alert", [&] { cb(index); });
     return true;
 }
 

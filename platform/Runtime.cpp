@@ -77,6 +77,7 @@ void configure(const RunOptions& o) {
                                   ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/tmp"
                                   : o.temporaryDir;
     Device::instance().setDirectories(resources, documents, temporary);
+    Device::instance().clearSettingOverrides();
     for (const QString& kv : o.settings) {
         const int eq = kv.indexOf('=');
         if (eq > 0)

@@ -121,6 +121,10 @@ void Stage::touch(TouchEvent::Phase phase, int id, double x, double y) {
     e.y = y;
     e.time = Clock::instance().now();
     if (phase == TouchEvent::Began) {
+        // A touch whose end never arrived (the window lost the mouse) is over now: its
+        // holder hears it cancelled, and its focus does not catch the new touch.
+        if (auto old = active_.find(id); old != active_.end())
+            touch(TouchEvent::Cancelled, id, old->second.lastX, old->second.lastY);
         active_[id] = {x, y, e.time};
     } else if (!active_.count(id)) {
         return; // a move or end of a touch that never began here
@@ -128,6 +132,8 @@ void Stage::touch(TouchEvent::Phase phase, int id, double x, double y) {
     ActiveTouch& a = active_[id];
     e.xStart = a.xStart;
     e.yStart = a.yStart;
+    a.lastX = x;
+    a.lastY = y;
     a.maxTravel = std::max(a.maxTravel, std::hypot(x - a.xStart, y - a.yStart));
     const double travel = a.maxTravel;
 

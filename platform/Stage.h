@@ -45,6 +45,7 @@ private:
         double xStart, yStart;
         qint64 startTime;
         double maxTravel = 0;
+        double lastX = 0, lastY = 0;
     };
     Group* root_ = nullptr;
     Group* scenes_ = nullptr;

@@ -97,7 +97,7 @@ void TextField::place() {
     } else {
         edit_->setGeometry(rect_.toRect());
     }
-    QFont f(QStringLiteral("DejaVu Sans"));
+    QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(std::max(1, int(fontSize_ * pxPerPoint + 0.5)));
     edit_->setFont(f);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A tiny HTTP server for web view tests: it logs every request it gets.
 
-Prints "PORT <n>" on its first line, then one "GET <path>" line per request, flushed at
-once, so a test can tell exactly what a page fetched. /page.html is a page that shows
-/pixel.png; every other path answers with a 1x1 PNG.
+Prints "PORT <n>" on its first line, then one "GET <path>" or "POST <path>" line per
+request, flushed at once, so a test can tell exactly what a page fetched or sent.
+/page.html is a page that shows /pixel.png; every other GET answers with a 1x1 PNG, every
+POST with an empty 204.
 """
 import http.server
 import os
@@ -27,6 +28,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
         self.wfile.write(body)
+
+    def do_POST(self):
+        print("POST " + self.path, flush=True)
+        self.rfile.read(int(self.headers.get("Content-Length") or 0))
+        self.send_response(204)
+        self.end_headers()
 
     def log_message(self, *args):
         pass

@@ -216,6 +216,13 @@ void TableView::drawRow(int index) {
     r.view = v;
     drawn_.insert(r.index);
     rowViewMade_ = true;
+    // The pressed row drawn anew (reloadData mid-press) stays pressed, so the touch still
+    // ends in its release and gives no tap.
+    if (press_ && !pressedRow_ && pressedIndex_ == r.index && pressedGeneration_ == generation_) {
+        pressedRow_ = v;
+        v->pressed_ = true;
+        setPressedLook(v, true);
+    }
     // Called last: the owner's drawing may do anything, even delete the rows.
     if (options_.onRowRender)
         options_.onRowRender({"rowRender", v, this});
@@ -307,6 +314,12 @@ void TableView::cancelScrollAnimation() {
 
 void TableView::animateTo(double y, int time, platform::Easing easing, std::function<void()> onComplete) {
     cancelScrollAnimation();
+    // A spring-back still running would move the content on after this move ends and
+    // leave it at the old limit (after deleteAllRows, far past the new end).
+    if (_view->scroll.springBack) {
+        platform::transition::cancel(_view->scroll.springBack);
+        _view->scroll.springBack = 0;
+    }
     QPointer<TableView> self(this);
     platform::TweenParams tp;
     tp.y = y;
@@ -521,6 +534,7 @@ bool TableView::touch(const TouchEvent& in) {
     if (e.phase == TouchEvent::Began) {
         activeTouches_.insert(e.id);
         touchBegan_ = e.time;
+        pressedThisTouch_ = false;
         st.touchStartTime = e.time;
         if (!initialTouch_) {
             initialTouch_ = true;
@@ -600,14 +614,17 @@ bool TableView::touch(const TouchEvent& in) {
 
     if (press_ && !initialTouch_) {
         QPointer<RowView> row = pressedRow_;
-        setPressedLook(row, false);
-        sendRowTouch("release", row.data());
-        if (!self)
-            return true;
         press_ = false;
+        // A pressed row deleted meanwhile has nothing left to release.
         if (row) {
-            row->cannotTap_ = true;
-            row->pressed_ = false;
+            setPressedLook(row, false);
+            sendRowTouch("release", row.data());
+            if (!self)
+                return true;
+            if (row) {
+                row->cannotTap_ = true;
+                row->pressed_ = false;
+            }
         }
     }
     return true;
@@ -628,6 +645,9 @@ void TableView::pressTimer() {
         if (row) {
             press_ = true;
             pressedRow_ = row;
+            pressedIndex_ = row->index;
+            pressedGeneration_ = generation_;
+            pressedThisTouch_ = true;
             setPressedLook(row, true);
             row->pressed_ = true;
             sendRowTouch("press", row);
@@ -636,7 +656,8 @@ void TableView::pressTimer() {
 }
 
 bool TableView::rowTap(RowView* view, const platform::TapEvent&) {
-    if (!view->cannotTap_ && rowTouchPermitted_ && options_.onRowTouch)
+    // Also a view that replaced the pressed one gives no tap for the pressing touch.
+    if (!view->cannotTap_ && !pressedThisTouch_ && rowTouchPermitted_ && options_.onRowTouch)
         sendRowTouch("tap", view);
     return true;
 }

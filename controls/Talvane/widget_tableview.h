@@ -231,6 +231,9 @@ private:
     bool rowTouchPermitted_ = false;
     bool press_ = false;
     QPointer<RowView> pressedRow_;
+    int pressedIndex_ = 0;
+    quint64 pressedGeneration_ = 0;
+    bool pressedThisTouch_ = false;
     QPointer<platform::DisplayObject> touchTarget_;
     enum class Phase { None, Began, Moved, Ended, Cancelled };
     Phase lastPhase_ = Phase::None;

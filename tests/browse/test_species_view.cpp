@@ -9,6 +9,7 @@
 #include "app/TopBannerSpecies.h"
 #include "browse/LocationPopup.h"
 #include "browse/SpeciesView.h"
+#include "platform/Native.h"
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
 #include "platform/Stage.h"
@@ -417,6 +418,35 @@ private slots:
         QVERIFY(!vars().flag("lifeListChanged"));
         const auto& overlay = platform::stage().overlay();
         QVERIFY(overlay.indexOf(s->editingImage()) > overlay.indexOf(mainBanner()->group()));
+    }
+
+    // The login's close comes back without the back parameter; the search left open for the
+    // account must still come back with its field and Cancel, not as a hidden filter.
+    void anOpenSearchSurvivesTheLoginRoad() {
+        auto app = startList();
+        openSearchByTap();
+        type("maiden");
+        pressRow(rowOf(fixture::kSouthernMaidenhair));
+        fixture::settle();
+        fixture::tapOn(fixture::find("topBannerSpecies.add"));
+        const auto alerts = platform::native::pendingAlerts();
+        QCOMPARE(alerts.size(), 1);
+        platform::native::answerAlert(alerts.first().handle, 0);
+        fixture::settle();
+        QCOMPARE(platform::composer().currentName(), QString("LogInView"));
+        fixture::tapOn(fixture::find("LogInView.close"));
+        fixture::settle();
+        QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
+        SearchableTableView* s = speciesView()->searchable();
+        QVERIFY(s->getActive());
+        QVERIFY(s->field());
+        QCOMPARE(s->getText(), QString("maiden"));
+        QVERIFY(s->cancelButton()->isVisible());
+        QCOMPARE(speciesIds(), (QStringList{fixture::kNorthernMaidenhair, fixture::kSouthernMaidenhair}));
+        // Cancel then gives the whole list back.
+        fixture::tapOn(s->cancelButton());
+        QVERIFY(!s->getActive());
+        QCOMPARE(speciesIds().size(), fixture::kSpecies);
     }
 
     void leavingForAnotherTabClosesTheSearch() {

@@ -279,10 +279,12 @@ private slots:
 
     void knownUpdateSendsNothingAtLaunch() {
         start();
+        put("updateWork/run2/photos.zip.a1B2c3", "half of an archive from an interrupted launch");
         makeManager(true);
         manager->retrieveContent();
         QCOMPARE(continuationRuns, 1);
         QVERIFY(QFileInfo(docs("descriptions")).isDir());
+        QVERIFY(!QDir(docs("updateWork")).exists());
         QVERIFY(!spinUntil([&] { return !server->requests().isEmpty(); }, 50, 500));
         QVERIFY(platform::http::recordedRequests().isEmpty());
         QVERIFY(vars().flag("updateAvailable"));
@@ -404,6 +406,7 @@ private slots:
 
         manager->cancelUpdate();
         QVERIFY(!manager->updater().isRunning());
+        QVERIFY(!QDir(docs("updateWork")).exists()); // the stopped download left nothing behind
         QVERIFY(!spinUntil([] { return composer().currentName() == "SpeciesView"; }, 100, 500));
         QVERIFY(vars().flag("updateAvailable"));
         QCOMPARE(vars().get<QVariant>("updateProgress").toMap(), progress);

@@ -225,6 +225,10 @@ private slots:
         QTest::newRow("down 10 points") << 0.0 << 0.0 << 10.0 << down40 << down40;
         QTest::newRow("past the bottom") << 0.0 << 0.0 << 1000.0 << -1200.0 << -1200.0;
         QTest::newRow("past the bottom, end margin -100") << 0.0 << -100.0 << 1000.0 << -1200.0 << -1100.0;
+        // The bar's length is not the visible share of its track, so its last point leaves
+        // the content about 290 points past the end.
+        const double toTrackEnd = 375 - 45.0 / 1200 * 375;
+        QTest::newRow("to the track's end") << 0.0 << 0.0 << toTrackEnd << -45 - 4 * toTrackEnd << -1200.0;
         QTest::newRow("above the top") << 0.0 << 0.0 << -1000.0 << 0.0 << 0.0;
         QTest::newRow("above the top, start limit -40") << -40.0 << 0.0 << -1000.0 << 0.0 << -40.0;
     }

@@ -371,6 +371,70 @@ private slots:
         QCOMPARE(list->getContentPosition(), -40.0);
     }
 
+    // An owner's move made while the content springs back from past its end wins: the
+    // spring-back must not carry the content on to the old limit afterwards.
+    void explicitMoveEndsASpringBack_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<double>("rest");
+        QTest::newRow("deleteAllRows, then a short list") << "deleteAllRows" << 0.0;
+        QTest::newRow("scrollToY") << "scrollToY" << -500.0;
+        QTest::newRow("scrollToIndex") << "scrollToIndex" << -760.0;
+    }
+    void explicitMoveEndsASpringBack() {
+        QFETCH(QString, move);
+        QFETCH(double, rest);
+        auto* list = makeList(log, {}, 100);
+        list->scrollToY({-3600, 0, {}});
+        frames();
+        dragY(160, 300, 200, 5, false);
+        frames(20);
+        up(160, 200);
+        frames(2);
+        QVERIFY(list->getContentPosition() < -3600); // springing back to the end
+        if (move == "deleteAllRows") {
+            list->deleteAllRows();
+            for (int i = 0; i < 5; ++i)
+                list->insertRow({});
+        } else if (move == "scrollToY") {
+            list->scrollToY({-500, 150, {}});
+        } else {
+            list->scrollToIndex(20, 150);
+        }
+        frames(60);
+        QCOMPARE(list->getContentPosition(), rest);
+    }
+
+    // The pressed row's view made anew mid-press keeps the press: one release, no tap. A
+    // pressed row that was deleted gets no release at all.
+    void pressedRowRedrawn_data() {
+        QTest::addColumn<bool>("deleteRows");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("reloadData") << false << QStringList{"press:3", "release:3"};
+        QTest::newRow("deleteAllRows and new rows") << true << QStringList{"press:3"};
+    }
+    void pressedRowRedrawn() {
+        QFETCH(bool, deleteRows);
+        QFETCH(QStringList, rows);
+        auto* list = makeList(log, {}, 100);
+        frames();
+        down(160, 100);
+        frames(8);
+        if (deleteRows) {
+            list->deleteAllRows();
+            for (int i = 0; i < 100; ++i)
+                list->insertRow({});
+        } else {
+            list->reloadData();
+        }
+        frames();
+        const auto& theme = widgetX::theme().list;
+        QCOMPARE(list->getRowAtIndex(3)->cell()->fillColor(),
+                 deleteRows ? theme.rowColorDefault : theme.rowColorOver);
+        up(160, 100);
+        QCOMPARE(log.rows, rows);
+        QCOMPARE(list->getRowAtIndex(3)->cell()->fillColor(), theme.rowColorDefault);
+    }
+
     void lockedListKeepsRowEvents() {
         auto* list = makeList(log, {}, 100);
         list->setIsLocked(true);

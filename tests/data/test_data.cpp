@@ -257,6 +257,17 @@ private slots:
         QCOMPARE(r.value("SPECIESORDER").toLongLong(), order);
         QCOMPARE(r.value("GROUPNAME").toString(), groupName);
         QCOMPARE(r.value("TAXONID").toLongLong(), taxonId);
+        // Empty values are empty texts, never NULL.
+        QSqlQuery types(data->getDB());
+        types.prepare("SELECT typeof(COMNAME), typeof(LASTNAME), typeof(COMNAMESTRIPPED), typeof(GROUPID), "
+                      "typeof(GROUPNAME), typeof(SPECIESORDER), typeof(SCINAME), typeof(SCILASTNAME), "
+                      "typeof(CODENAMES), typeof(TAXONID) FROM SPECIES WHERE TAXONID = ?");
+        types.addBindValue(taxonId);
+        QVERIFY(types.exec() && types.next());
+        QStringList declared;
+        for (int i = 0; i < 10; ++i)
+            declared << types.value(i).toString();
+        QCOMPARE(declared.join(' '), QString("text text text integer text integer text text text integer"));
     }
 
     void indexColumnsAndRowOrder() {

@@ -99,6 +99,14 @@ private slots:
         QTest::newRow("pen drag right")
             << "pointer('pointerdown', 100, 100, 'pen'); pointer('pointermove', 120, 104, 'pen');"
             << "#right";
+        QTest::newRow("mouse: a slow drag in small steps")
+            << "pointer('pointerdown', 100, 100, 'mouse'); pointer('pointermove', 98, 100, 'mouse');"
+               "pointer('pointermove', 96, 101, 'mouse'); pointer('pointermove', 93, 101, 'mouse');"
+            << "#left";
+        QTest::newRow("mouse: a drag that leaves the press upwards reports nothing")
+            << "pointer('pointerdown', 100, 100, 'mouse'); pointer('pointermove', 99, 97, 'mouse');"
+               "pointer('pointermove', 97, 93, 'mouse'); pointer('pointermove', 60, 92, 'mouse');"
+            << "";
         QTest::newRow("mouse moving without a press")
             << "pointer('pointermove', 100, 100, 'mouse'); pointer('pointermove', 50, 100, 'mouse');"
             << "";

@@ -347,15 +347,79 @@ private slots:
         QVERIFY(wrapped.height() > 2 * t.height());
     }
 
+    void exceptionsReachTheUnhandledErrorListener_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("timer") << "timer";
+        QTest::newRow("touch") << "touch";
+        QTest::newRow("alert") << "alert";
+    }
     void exceptionsReachTheUnhandledErrorListener() {
-        QString message;
+        QFETCH(QString, source);
+        QStringList messages;
+        QString stackTrace;
         Runtime::setUnhandledErrorListener([&](const QString& m, const QString& stack) {
-            message = m;
-            QVERIFY(stack.contains("timer"));
+            messages << m;
+            stackTrace = stack;
         });
-        platform::clock().after(5, [] { throw std::runtime_error("boom"); });
-        advance(20);
-        QCOMPARE(message, QString("boom"));
+        auto boom = [] { throw std::runtime_error("boom"); };
+        if (source == "timer") {
+            platform::clock().after(5, boom);
+            advance(20);
+        } else if (source == "touch") {
+            auto* r = new Rect(&stage().overlay(), 50, 50);
+            r->addTouchListener([&](const TouchEvent& e) {
+                if (e.phase == TouchEvent::Began)
+                    boom();
+                return true;
+            });
+            stage().touch(TouchEvent::Began, 0, 0, 0);
+        } else {
+            // The dialog's button slot calls this; nothing may escape into the event loop.
+            QVERIFY(native::answerAlert(native::showAlert("T", "M", {"OK"}, [&](int) { boom(); }), 0));
+        }
+        QCOMPARE(messages, QStringList({"boom"}));
+        QVERIFY(stackTrace.contains("in " + source));
+    }
+
+    void aTouchThatNeverEndedIsCancelledByTheNextOne() {
+        auto* holder = new Rect(&stage().overlay(), 50, 50);
+        holder->setPosition(25, 25);
+        QList<TouchEvent::Phase> held;
+        holder->addTouchListener([&](const TouchEvent& e) {
+            held << e.phase;
+            if (e.phase == TouchEvent::Began)
+                stage().setFocus(e.target, e.id);
+            return true;
+        });
+        auto* other = new Rect(&stage().overlay(), 50, 50);
+        other->setPosition(200, 200);
+        int otherBegan = 0;
+        other->addTouchListener([&](const TouchEvent& e) {
+            otherBegan += e.phase == TouchEvent::Began;
+            return true;
+        });
+        stage().touch(TouchEvent::Began, 0, 20, 20);
+        stage().touch(TouchEvent::Moved, 0, 30, 30);
+        // The release was lost; the next press of the same id is a new touch.
+        stage().touch(TouchEvent::Began, 0, 200, 200);
+        using P = TouchEvent::Phase;
+        QCOMPARE(held, QList<P>({TouchEvent::Began, TouchEvent::Moved, TouchEvent::Cancelled}));
+        QCOMPARE(otherBegan, 1);
+        QVERIFY(!stage().focus(0));
+    }
+
+    void settingOverridesLastOneRun() {
+        const QString shipped = Device::instance().setting("contentServer");
+        QVERIFY(!shipped.isEmpty());
+        RunOptions o;
+        o.documentsDir = scratch->documents();
+        o.temporaryDir = scratch->temporary();
+        o.resourceDir = testsupport::sourceDir() + "/resources";
+        o.settings = {"contentServer=http://127.0.0.1:9/"};
+        Runtime::startForTest(o);
+        QCOMPARE(Device::instance().setting("contentServer"), QString("http://127.0.0.1:9/"));
+        scratch = testsupport::startPlatform();
+        QCOMPARE(Device::instance().setting("contentServer"), shipped);
     }
 
     void alertsAreAnsweredAsync() {

@@ -63,9 +63,10 @@ struct AssetServer {
         port = first.startsWith("PORT ") ? first.mid(5).toInt() : 0;
         return port > 0;
     }
+    // Whether any request for path has come in, whatever its method.
     bool saw(const QByteArray& path) {
         log += proc.readAllStandardOutput();
-        return log.contains("GET " + path + "\n");
+        return log.contains(" " + path + "\n");
     }
     ~AssetServer() {
         proc.kill();
@@ -235,6 +236,27 @@ private slots:
                                " document.getElementById('file').naturalWidth]";
         QCOMPARE(runJs(w, loaded).toList(), QVariantList({0, 0}));
         QVERIFY(!server.saw("/from-local.png"));
+
+        // Nor can its scripts: each way out settles, and the server never hears of it.
+        const QString ws = QString("ws://127.0.0.1:%1").arg(server.port);
+        runJs(w, QString("window.tries = {};"
+                         "function tried(k) { window.tries[k] = true; }"
+                         "fetch('%1/from-fetch').then(() => tried('fetch'), () => tried('fetch'));"
+                         "var x = new XMLHttpRequest(); x.onloadend = () => tried('xhr');"
+                         "x.open('GET', '%1/from-xhr'); x.send();"
+                         "var s = new WebSocket('%2/from-socket'); s.onclose = () => tried('socket');"
+                         "var e = new EventSource('%1/from-events');"
+                         "e.onerror = () => { e.close(); tried('events'); };"
+                         "navigator.sendBeacon('%1/from-beacon', 'x'); 0")
+                     .arg(base, ws));
+        QVERIFY(
+            webtest::waitUntil([&] { return runJs(w, "Object.keys(window.tries).length").toInt() == 4; }));
+        // The server answers in order: once it has logged a later request of the control page,
+        // it has logged everything the local page got through to it.
+        runJs(r, QString("fetch('%1/after')").arg(base));
+        QVERIFY(webtest::waitUntil([&] { return server.saw("/after"); }));
+        for (const char* path : {"/from-fetch", "/from-xhr", "/from-socket", "/from-events", "/from-beacon"})
+            QVERIFY2(!server.saw(path), path);
     }
 
     void followsItsGroupClipsAndHides() {
