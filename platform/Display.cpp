@@ -435,7 +435,6 @@ double Group::height() const {
     return b.yMax - b.yMin;
 }
 
-void Group::setAnchorChildren(bool on) { anchorChildren_ = on; }
 
 // ---- Container ----
 

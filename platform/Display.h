@@ -179,9 +179,7 @@ public:
     double width() const override;
     double height() const override;
     bool isGroup() const override { return true; }
-    // A group's anchor does not move its children unless anchorChildren is set.
-    void setAnchorChildren(bool on);
-    bool anchorChildren() const { return anchorChildren_; }
+    // A group's anchor does not move its children: they sit relative to its origin.
 
 protected:
     Bounds childBounds() const;
@@ -192,7 +190,6 @@ private:
     void restack();
     void removeControlsInside();
     std::vector<DisplayObject*> children_;
-    bool anchorChildren_ = false;
     bool clearing_ = false;
 };
 
