@@ -182,42 +182,36 @@ void ContentUpdater::onCheckEvent(const ContentPack& pack, quint64 id, const Dow
         return;
     }
     live_.erase(id);
-    switch (outcomeOf(e.response)) {
+    if (settleWithoutContent(pack, entry, e.response))
+        return;
+    QFile::remove(documents(QString(kWorkFolder) + "/check/" + pack.outputFile));
+    settleCheck(pack, Decision::Newer);
+}
+
+bool ContentUpdater::settleWithoutContent(const ContentPack& pack, const QString& entry, const Response& r) {
+    switch (outcomeOf(r)) {
     case Outcome::Failed:
-        setError(entry, e.response);
-        settleCheck(pack, Decision::UpToDate);
+        setError(entry, r);
         break;
     case Outcome::NothingNewer:
         status_[entry] = record("upToDate");
-        settleCheck(pack, Decision::UpToDate);
         break;
     case Outcome::Content:
-        QFile::remove(documents(QString(kWorkFolder) + "/check/" + pack.outputFile));
-        settleCheck(pack, Decision::Newer);
-        break;
+        return false;
     }
+    settleCheck(pack, Decision::UpToDate);
+    return true;
 }
 
 void ContentUpdater::onCheckText(const ContentPack& pack, quint64 id, const Response& r) {
     live_.erase(id);
     const QString entry = pack.name + "Zip";
-    switch (outcomeOf(r)) {
-    case Outcome::Failed:
-        setError(entry, r);
-        settleCheck(pack, Decision::UpToDate);
-        break;
-    case Outcome::NothingNewer:
-        status_[entry] = record("upToDate");
-        settleCheck(pack, Decision::UpToDate);
-        break;
-    case Outcome::Content: {
-        const qint64 size = r.body.size();
-        status_[entry] = record("downloaded", size, size);
-        storeTexts(pack, r.body, -1);
-        settleCheck(pack, Decision::Newer);
-        break;
-    }
-    }
+    if (settleWithoutContent(pack, entry, r))
+        return;
+    const qint64 size = r.body.size();
+    status_[entry] = record("downloaded", size, size);
+    storeTexts(pack, r.body, -1);
+    settleCheck(pack, Decision::Newer);
 }
 
 void ContentUpdater::settleCheck(const ContentPack& pack, Decision d) {

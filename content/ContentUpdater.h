@@ -57,6 +57,9 @@ private:
     void onRunEvent(const ContentPack& pack, int run, quint64 id, const platform::http::DownloadEvent& e);
     void onRunText(const ContentPack& pack, int run, quint64 id, const platform::http::Response& r);
     void settleCheck(const ContentPack& pack, Decision d);
+    // A failed or nothing-newer check answer settles its pack as up to date; false for content.
+    bool settleWithoutContent(const ContentPack& pack, const QString& entry,
+                              const platform::http::Response& r);
     void decide();
     void storeTexts(const ContentPack& pack, const QByteArray& body, int run);
     void extract(const ContentPack& pack, int run);

@@ -39,11 +39,7 @@ Slideshow::Slideshow(const QStringList& imageFiles, ChangeCallback onChange, con
             const double s = 0.95 * std::min(area.width / img->width(), area.height / img->height());
             img->setScale(s, s);
         }
-        Slide sl;
-        sl.obj = img;
-        sl.oXS = img->xScale();
-        sl.oYS = img->yScale();
-        slides_.push_back(sl);
+        addSlide(img);
     }
     setUp(y, restY);
 }
@@ -58,13 +54,17 @@ Slideshow::Slideshow(const std::vector<platform::Group*>& pages, ChangeCallback 
         if (!page)
             continue;
         insert(page);
-        Slide sl;
-        sl.obj = page;
-        sl.oXS = page->xScale();
-        sl.oYS = page->yScale();
-        slides_.push_back(sl);
+        addSlide(page);
     }
     setUp(y, restY);
+}
+
+void Slideshow::addSlide(platform::DisplayObject* obj) {
+    Slide sl;
+    sl.obj = obj;
+    sl.oXS = obj->xScale();
+    sl.oYS = obj->yScale();
+    slides_.push_back(sl);
 }
 
 void Slideshow::setUp(double y, double restY) {

@@ -62,6 +62,7 @@ public:
     static constexpr int kSlideMs = 400;
 
 private:
+    void addSlide(platform::DisplayObject* obj);
     void setUp(double y, double restY);
     void slideTo(int n, double x, bool withRestY, platform::transition::Handle* handle);
     Slide* at(int n);
