@@ -111,7 +111,7 @@ void linkKey(std::vector<Segment>& segs, const QString& key, const QString& link
             }
             const QString before = segs[s].text.left(at);
             const QString after = segs[s].text.mid(at + needle.size());
-            const QString link = "<a href=" + glossaryLink(linkBase, key) + ">" + needle + "</a>";
+            const QString link = linkMarkup(glossaryLink(linkBase, key), needle);
             segs[s].text = before;
             segs.insert(segs.begin() + qsizetype(s) + 1, {{link, false}, {after, true}});
             s += 2;
@@ -120,7 +120,41 @@ void linkKey(std::vector<Segment>& segs, const QString& key, const QString& link
     }
 }
 
+// The first paragraph's top margin set to zero. A second style attribute would be ignored,
+// so a paragraph's own style gets the margin added to it.
+QString withoutTopMargin(QString text) {
+    static const QRegularExpression firstParagraph("<p(?=[\\s>/])", QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch p = firstParagraph.match(text);
+    if (!p.hasMatch())
+        return text;
+    const qsizetype tagEnd = text.indexOf('>', p.capturedEnd());
+    if (tagEnd < 0)
+        return text;
+    static const QRegularExpression style(R"RE(\sstyle\s*=\s*("[^"]*"|'[^']*'|[^\s>]*))RE",
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m =
+        style.match(QStringView(text).left(tagEnd), p.capturedEnd());
+    if (!m.hasMatch()) {
+        text.insert(p.capturedEnd(), " style=\"margin-top:0\"");
+        return text;
+    }
+    QString value = m.captured(1);
+    const QChar quote = value.startsWith('"') || value.startsWith('\'') ? value[0] : QChar('"');
+    if (value.startsWith(quote))
+        value = value.mid(1, value.size() - 2);
+    value = value.trimmed();
+    if (!value.isEmpty() && !value.endsWith(';'))
+        value += ';';
+    value += "margin-top:0";
+    text.replace(m.capturedStart(1), m.capturedLength(1), quote + value + quote);
+    return text;
+}
+
 } // namespace
+
+QString linkMarkup(const QString& target, const QString& linkText) {
+    return "<a href=\"" + target.toHtmlEscaped() + "\">" + linkText + "</a>";
+}
 
 QString glossaryLink(const QString& linkBase, const QString& key) {
     QString base = linkBase;
@@ -155,10 +189,7 @@ QString generate(const QString& description, const QMap<QString, QString>& gloss
                  const QString& linkBase) {
     QString text = description;
     text.replace(QChar(0x2013), '-');
-    static const QRegularExpression firstParagraph("<p(?=[\\s>])");
-    const QRegularExpressionMatch m = firstParagraph.match(text);
-    if (m.hasMatch())
-        text.insert(m.capturedEnd(), " style=\"margin-top:0\"");
+    text = withoutTopMargin(text);
     text = linkGlossaryTerms(text, glossary, linkBase);
 
     QString page;

@@ -11,6 +11,10 @@ namespace CreateDescription {
 // "9", percent-encoded. The catcher percent-decodes it before turning "9" back to blanks.
 QString glossaryLink(const QString& linkBase, const QString& key);
 
+// A link with its target quoted and escaped, so no character of a term can end the attribute.
+// linkText is markup and goes in as it is.
+QString linkMarkup(const QString& target, const QString& linkText);
+
 // glossary: term -> definition; only the terms are used, and "lateral" is never linked.
 // linkColor: a CSS colour; linkBase: the glossary links' web address.
 QString generate(const QString& description, const QMap<QString, QString>& glossary, const QString& linkColor,

@@ -58,8 +58,12 @@ std::optional<QString> jsonTaxonId(const QJsonValue& v) {
 }
 
 qint64 numberOr(const QJsonValue& v, qint64 fallback) {
-    if (v.isDouble())
-        return qint64(v.toDouble());
+    if (v.isDouble()) {
+        // A double outside the 64-bit range has no integer value: converting it is undefined.
+        constexpr double kLimit = 9223372036854775808.0; // 2^63
+        const double d = v.toDouble();
+        return d > -kLimit && d < kLimit ? qint64(d) : fallback;
+    }
     if (v.isString()) {
         bool ok = false;
         const qint64 n = v.toString().toLongLong(&ok);

@@ -24,11 +24,12 @@ void AppEvents::removeListener(int id) {
 
 void AppEvents::dispatch(AppEvent e) {
     auto listeners = listeners_;
-    for (auto& [id, fn] : listeners) {
+    for (auto& entry : listeners) {
         // A listener may remove others; skip the ones that are gone.
-        if (std::none_of(listeners_.begin(), listeners_.end(), [id = id](auto& p) { return p.first == id; }))
+        const int id = entry.first;
+        if (std::none_of(listeners_.begin(), listeners_.end(), [id](auto& p) { return p.first == id; }))
             continue;
-        Runtime::guarded("system", [&] { fn(e); });
+        Runtime::guarded("system", [&] { entry.second(e); });
     }
 }
 

@@ -126,9 +126,13 @@ void Clock::tick(double nowMs, bool frame) {
             break;
         auto it = d->timers.find(next);
         std::function<void()> fn = it->second.fn;
-        if (it->second.interval > 0)
-            it->second.due += it->second.interval;
-        else
+        if (Private::Timer& t = it->second; t.interval > 0) {
+            // Periods missed while the loop was held up are dropped, not fired in a burst;
+            // the timer keeps its phase, as a QTimer does.
+            t.due += t.interval;
+            if (t.due <= nowMs + 1e-9)
+                t.due += std::ceil((nowMs + 1e-9 - t.due) / t.interval + 1e-9) * t.interval;
+        } else
             d->timers.erase(it);
         Runtime::guarded("timer", fn);
     }

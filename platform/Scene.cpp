@@ -98,7 +98,7 @@ void SceneManager::finish(const QString& oldName, const QString& newName, const 
         s->didShow(params);
 }
 
-void SceneManager::removeScene(const QString& name) {
+void SceneManager::removeScene(QString name) {
     auto it = scenes_.find(name);
     if (it == scenes_.end())
         return;

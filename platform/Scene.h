@@ -57,7 +57,8 @@ public:
     // old didHide, new didShow. With no effect everything happens in this call.
     void gotoScene(const QString& name, SceneEffect effect = SceneEffect::None, int timeMs = 0,
                    const SceneParams& params = {});
-    void removeScene(const QString& name);
+    // By value: callers may pass the registry's own key, which the removal frees.
+    void removeScene(QString name);
     void removeAll();
 
     QString currentName() const { return current_; }

@@ -5,6 +5,7 @@
 #include "app/Specs.h"
 #include "app/TopBannerGlossary.h"
 #include "app/Utils.h"
+#include "data/CreateDescription.h"
 #include "data/Data.h"
 #include "platform/Device.h"
 
@@ -55,7 +56,7 @@ QString linkKey(const QString& text, const QString& key) {
         const int after = i + int(needle.size());
         if (anchorDepth == 0 && after < text.size() && QStringView(text).mid(i, needle.size()) == needle &&
             !isAsciiLetter(text[after])) {
-            out += "<a href=" + linkTarget(key) + ">" + needle + "</a>";
+            out += CreateDescription::linkMarkup(linkTarget(key), needle);
             i = after; // the non-letter follows unchanged
             continue;
         }

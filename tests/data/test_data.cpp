@@ -157,8 +157,8 @@ private slots:
         QCOMPARE(s42[0].subssp, std::optional<QString>("alpha"));
         QCOMPARE(data->getIllustrationsAndTitles("1105", "illustrations").size(), 2);
         const QString page = QString::fromUtf8(fixture::readFile(data->getDescriptionPage("42").path()));
-        QVERIFY(page.contains("startTermrhizome> rhizome</a>"));
-        QVERIFY(page.contains("startTermBoreal9Zone> Boreal Zone</a>"));
+        QVERIFY(page.contains("startTermrhizome\"> rhizome</a>"));
+        QVERIFY(page.contains("startTermBoreal9Zone\"> Boreal Zone</a>"));
         QVERIFY(page.contains(" in long") && !page.contains("&le;") && !page.contains(QChar(0x2013)));
         QVERIFY(!QFile::exists(res + "/illustrations_qf/001105/001105-2.jpg")); // fetched on demand
     }
@@ -216,6 +216,11 @@ private slots:
             << "Hermit Quill"
             << ""
             << "HEQU HERM" << qint64(3) << "Tufted Quills";
+        QTest::newRow("numbers beyond 64 bits count as missing") << qint64(8) << "Far Quill"
+                                                                 << "QuillFar"
+                                                                 << "Far Quill"
+                                                                 << "far"
+                                                                 << "QUIL" << qint64(0) << "";
     }
     void speciesRows() {
         QFETCH(qint64, taxonId);
@@ -245,7 +250,8 @@ private slots:
             record(5, "Lesser Silver-backed Quill", "", 1, withBase({})),
             record(6, "--- ...", "Quill 7b2", 1, withBase({})),
             noOrderNoCodes,
-            record(1234567, "Hermit Quill", "", 1, withBase({{"codes", QJsonArray{"HEQU", "HERM"}}}))};
+            record(1234567, "Hermit Quill", "", 1, withBase({{"codes", QJsonArray{"HEQU", "HERM"}}})),
+            record(8, "Far Quill", "far", 1, {{"group_id", 1e300}, {"order", -1e300}})};
         e.writeContent();
         DataPtr data = start(e);
         const QVariantMap r = row(data, taxonId);
@@ -790,30 +796,33 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("linked");
-        const QString t = "https://g.example/startTerm";
+        auto a = [](const QString& key) { return "<a href=\"https://g.example/startTerm" + key + "\">"; };
         QTest::newRow("followed by punctuation, digit, non-ASCII letter")
             << "<p>a frond, a frond2 and a frondé.</p>" << QStringList({"frond"})
-            << "<p>a<a href=" + t + "frond> frond</a>, a<a href=" + t +
-                   "frond> frond</a>2 and a<a href=" + t + "frond> frond</a>é.</p>";
+            << "<p>a" + a("frond") + " frond</a>, a" + a("frond") + " frond</a>2 and a" + a("frond") +
+                   " frond</a>é.</p>";
         QTest::newRow("followed by a letter, after a tag, at a line start, at the end: not linked")
             << "<p>fronds <b>frond</b>\nfrond  frond" << QStringList({"frond"})
             << "<p>fronds <b>frond</b>\nfrond  frond";
         QTest::newRow("followed by a tag")
-            << "the frond</p>" << QStringList({"frond"}) << "the<a href=" + t + "frond> frond</a></p>";
+            << "the frond</p>" << QStringList({"frond"}) << "the" + a("frond") + " frond</a></p>";
         QTest::newRow("lateral is never linked") << "a lateral vein." << QStringList({"lateral", "vein"})
-                                                 << "a lateral<a href=" + t + "vein> vein</a>.";
+                                                 << "a lateral" + a("vein") + " vein</a>.";
         QTest::newRow("two-word key, blank as 9") << "the hind wing is" << QStringList({"hind wing", "wing"})
-                                                  << "the<a href=" + t + "hind9wing> hind wing</a> is";
+                                                  << "the" + a("hind9wing") + " hind wing</a> is";
         QTest::newRow("capitals as written and lower case, not other forms")
             << "the Boreal Zone; the boreal zone; the BOREAL ZONE."
             << QStringList({"Boreal Zone", "boreal zone"})
-            << "the<a href=" + t + "Boreal9Zone> Boreal Zone</a>; the<a href=" + t +
-                   "boreal9zone> boreal zone</a>; the BOREAL ZONE.";
+            << "the" + a("Boreal9Zone") + " Boreal Zone</a>; the" + a("boreal9zone") +
+                   " boreal zone</a>; the BOREAL ZONE.";
         QTest::newRow("not inside a tag")
             << "<span class=\"sciname\"> span.</span>" << QStringList({"class", "span"})
-            << "<span class=\"sciname\"><a href=" + t + "span> span</a>.</span>";
+            << "<span class=\"sciname\">" + a("span") + " span</a>.</span>";
+        QTest::newRow("quotes and > in a key stay inside the quoted target")
+            << "an \"odd\">x term" << QStringList({"\"odd\">x"})
+            << "an" + a("%22odd%22%3Ex") + " \"odd\">x</a> term";
         QTest::newRow("key percent-encoded in the target")
-            << "a sépale> b" << QStringList({"sépale>"}) << "a<a href=" + t + "s%C3%A9pale%3E> sépale></a> b";
+            << "a sépale> b" << QStringList({"sépale>"}) << "a" + a("s%C3%A9pale%3E") + " sépale></a> b";
     }
     void glossaryLinks() {
         QFETCH(QString, text);
@@ -823,6 +832,26 @@ private slots:
         for (const QString& k : keys)
             glossary.insert(k, "definition");
         QCOMPARE(CreateDescription::linkGlossaryTerms(text, glossary, "https://g.example/"), linked);
+    }
+
+    void firstParagraphStartsAtTheTop_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("paragraph without a style")
+            << "<p class=\"x\">A</p><p>B</p>" << "<p style=\"margin-top:0\" class=\"x\">A</p><p>B</p>";
+        QTest::newRow("its own style gets the margin")
+            << "<p style=\"color: red\">A</p>" << "<p style=\"color: red;margin-top:0\">A</p>";
+        QTest::newRow("its own style in single quotes, capitals")
+            << "<P class=x STYLE='margin-top: 9px;'>A</P>" << "<P class=x STYLE='margin-top: 9px;margin-top:0'>A</P>";
+        QTest::newRow("upper-case tag") << "<P>A</P><p>B</p>" << "<P style=\"margin-top:0\">A</P><p>B</p>";
+        QTest::newRow("no paragraph, other tags starting with p")
+            << "<pre>A</pre><param>" << "<pre>A</pre><param>";
+    }
+    void firstParagraphStartsAtTheTop() {
+        QFETCH(QString, text);
+        QFETCH(QString, page);
+        const QString html = CreateDescription::generate(text, {}, "#29734D", "https://g.example");
+        QVERIFY2(html.contains("\n" + page + "\n"), qPrintable(html));
     }
 
     void generatedPage() {
@@ -854,8 +883,8 @@ private slots:
         QCOMPARE(page.fileName, QString("description-en-US-42.html"));
         QCOMPARE(page.baseDir, platform::device().temporaryDir());
         const QString html = QString::fromUtf8(fixture::readFile(page.path()));
-        QVERIFY(html.contains("<a href=https://quillfern.example/glossary/startTermrhizome> rhizome</a>"));
-        QVERIFY(html.contains("startTermFrond> Frond</a>"));
+        QVERIFY(html.contains("<a href=\"https://quillfern.example/glossary/startTermrhizome\"> rhizome</a>"));
+        QVERIFY(html.contains("startTermFrond\"> Frond</a>"));
         // Built once: a page that exists is used as it is.
         fixture::writeFile(page.path(), "kept");
         QCOMPARE(data->getDescriptionPage("42").path(), page.path());

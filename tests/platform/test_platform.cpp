@@ -180,6 +180,30 @@ private slots:
         QCOMPARE(log.size(), 4);
     }
 
+    // A period the loop could not keep (shorter than a frame here) fires once per wake-up
+    // instead of catching up on every missed period in a burst.
+    void repeatingTimerDropsMissedPeriods_data() {
+        QTest::addColumn<int>("periodMs");
+        QTest::addColumn<int>("fired");
+        QTest::newRow("far shorter than a frame") << 5 << 60;
+        QTest::newRow("just shorter than a frame") << 16 << 60;
+        QTest::newRow("longer than a frame") << 100 << 10;
+    }
+    void repeatingTimerDropsMissedPeriods() {
+        QFETCH(int, periodMs);
+        QFETCH(int, fired);
+        int count = 0;
+        int mostInOneFrame = 0, inThisFrame = 0;
+        platform::clock().every(periodMs, [&] { mostInOneFrame = std::max(mostInOneFrame, ++inThisFrame); });
+        platform::clock().onFrame([&] {
+            count += inThisFrame;
+            inThisFrame = 0;
+        });
+        advance(1000);
+        QCOMPARE(count, fired);
+        QCOMPARE(mostInOneFrame, 1);
+    }
+
     void transitionsEaseAndComplete() {
         auto* r = new Rect(&stage().overlay(), 10, 10);
         r->setPosition(0, 0);

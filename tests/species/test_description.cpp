@@ -363,10 +363,10 @@ private slots:
         QVERIFY(page.contains("a:link, a:visited { color: #29734D; text-decoration: none; }"));
         QVERIFY(page.contains("font-family: HelveticaNeue; font-size: 24pt;"));
         for (const QString& k : linked)
-            QVERIFY2(page.contains("<a href=startTerm" + QString(k).replace(' ', '9') + "> " + k + "</a>"),
+            QVERIFY2(page.contains("<a href=\"startTerm" + QString(k).replace(' ', '9') + "\"> " + k + "</a>"),
                      qPrintable(page));
         for (const QString& k : notLinked)
-            QVERIFY2(!page.contains("startTerm" + QString(k).replace(' ', '9') + ">"), qPrintable(page));
+            QVERIFY2(!page.contains("startTerm" + QString(k).replace(' ', '9') + "\">"), qPrintable(page));
     }
 
     void termPageEdges() {
@@ -375,10 +375,14 @@ private slots:
         // An en dash becomes "-"; a term right after the opening tag is not linked; one at the
         // very end is, with the closing tag as its non-letter.
         QVERIFY(GlossaryView::pageText("wing", terms, "#000")
-                    .endsWith("<body>A - thin wing, a<a href=startTermhind9wing> hind wing</a></body>"));
+                    .endsWith("<body>A - thin wing, a<a href=\"startTermhind9wing\"> hind wing</a></body>"));
         // A key inside a longer key's link text gets no link of its own.
         QVERIFY(GlossaryView::pageText("A", terms, "#000")
-                    .endsWith("<body>the<a href=startTermhind9wing> hind wing</a>.</body>"));
+                    .endsWith("<body>the<a href=\"startTermhind9wing\"> hind wing</a>.</body>"));
+        // A quote or ">" in a term cannot end the link's target.
+        const QMap<QString, QString> odd = {{"a \"b\">c", "x"}, {"d", "see a \"b\">c."}};
+        QVERIFY(GlossaryView::pageText("d", odd, "#000")
+                    .endsWith("<body>see<a href=\"startTerma9&quot;b&quot;&gt;c\"> a \"b\">c</a>.</body>"));
     }
 
     void termFromUrl_data() {
