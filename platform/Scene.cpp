@@ -69,6 +69,9 @@ void SceneManager::gotoScene(const QString& name, SceneEffect effect, int timeMs
         next->view()->setPosition(0, 0);
         next->view()->setAlpha(0);
         tp.alpha = 1;
+    } else if (effect == SceneEffect::FromBottom) {
+        next->view()->setPosition(0, Device::instance().content().height);
+        tp.y = 0;
     } else {
         const double startX = effect == SceneEffect::FromRight ? w : -w;
         next->view()->setPosition(startX, 0);

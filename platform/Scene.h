@@ -42,6 +42,7 @@ enum class SceneEffect {
     None,
     FromRight, // the new scene slides in from the right (forward moves)
     FromLeft,  // the new scene slides in from the left (moves back)
+    FromBottom, // the new scene slides up over the old one
     Fade,
 };
 

@@ -4,15 +4,15 @@
 namespace widgetX {
 
 namespace {
-const talvane::ControlTheme* chosenTheme = nullptr;
+const platform::ControlTheme* chosenTheme = nullptr;
 } // namespace
 
-const talvane::ControlTheme& themeForPlatform(const QString& platformName) {
+const platform::ControlTheme& themeForPlatform(const QString& platformName) {
     // Case-sensitive on purpose: only the platform's own name picks the Android theme.
-    return platformName == QLatin1String("android") ? talvane::holoLightTheme() : talvane::ios7Theme();
+    return platformName == QLatin1String("android") ? platform::holoLightTheme() : platform::ios7Theme();
 }
 
-const talvane::ControlTheme& theme() {
+const platform::ControlTheme& theme() {
     if (!chosenTheme)
         chosenTheme = &themeForPlatform(platform::device().platformName());
     return *chosenTheme;
@@ -30,7 +30,7 @@ TableView* newTableView(platform::Group* parent, TableViewOptions options) {
 
 platform::ButtonOptions buttonDefaults() {
     platform::ButtonOptions o;
-    const talvane::ButtonThemeEntry& b = theme().button;
+    const platform::ButtonThemeEntry& b = theme().button;
     o.font = b.font;
     o.fontSize = b.fontSize;
     o.labelDefault = b.labelDefault;

@@ -9,9 +9,9 @@
 //                                              .onRowRender = render, .onRowTouch = touched});
 //   list->insertRow({.rowHeight = 70, .params = {{"taxonid", id}}});
 //   list->_view->_bottomPadding = 40;
-#include "controls/Talvane/WidgetTheme.h"
 #include "controls/Talvane/widget_tableview.h"
 #include "platform/Button.h"
+#include "platform/ControlTheme.h"
 
 namespace widgetX {
 
@@ -37,8 +37,8 @@ platform::Button* newButton(platform::Group* parent, platform::ButtonOptions opt
 
 // The module's theme, chosen at first use: the Android Holo Light theme when the platform's
 // name is exactly "android", else the iOS 7 theme.
-const talvane::ControlTheme& theme();
-const talvane::ControlTheme& themeForPlatform(const QString& platformName);
+const platform::ControlTheme& theme();
+const platform::ControlTheme& themeForPlatform(const QString& platformName);
 // Tests start a new platform per case; this makes the next use choose the theme again.
 void resetForTest();
 

@@ -1,6 +1,6 @@
 #include "controls/Talvane/widget_momentumScrolling.h"
-#include "controls/Talvane/WidgetTheme.h"
 #include "controls/Talvane/widget_tableview.h"
+#include "platform/ControlTheme.h"
 #include "platform/Stage.h"
 
 #include <algorithm>
@@ -220,7 +220,7 @@ using namespace widget_momentumScrolling;
 
 ScrollBar::ScrollBar(ContentView* view, const ScrollBarOptions& options)
     : Group(view->list()->fixedGroup()), view_(view) {
-    const ScrollBarThemeEntry& theme = platformTheme().scrollBar;
+    const platform::ScrollBarThemeEntry& theme = platform::platformTheme().scrollBar;
     auto sheet = options.sheet ? options.sheet : theme.sheet;
     const int frameCount = sheet ? int(sheet->frames.size()) : 0;
     // Frame numbers count from 1; the sprites count from 0.

@@ -60,7 +60,7 @@ ContentView::ContentView(TableView* list, platform::Group* parent) : Group(paren
 
 // ---- TableView ----
 
-TableView::TableView(platform::Group* parent, TableViewOptions options, const ListThemeEntry& theme)
+TableView::TableView(platform::Group* parent, TableViewOptions options, const platform::ListThemeEntry& theme)
     : Container(nullptr, options.width.value_or(platform::device().content().width),
                 options.height.value_or(platform::device().content().height)),
       options_(std::move(options)), theme_(theme) {

@@ -4,9 +4,9 @@
 // rest for a press delay before a row counts as pressed, and the first 20 points of
 // vertical travel do not scroll (but reach the raw listener). Made through
 // widgetX::newTableView.
-#include "controls/Talvane/WidgetTheme.h"
 #include "controls/Talvane/widget_momentumScrolling.h"
 #include "platform/Clock.h"
+#include "platform/ControlTheme.h"
 #include "platform/Display.h"
 
 #include <QPointer>
@@ -130,7 +130,7 @@ private:
 class TableView : public platform::Container {
     Q_OBJECT
 public:
-    TableView(platform::Group* parent, TableViewOptions options, const ListThemeEntry& theme);
+    TableView(platform::Group* parent, TableViewOptions options, const platform::ListThemeEntry& theme);
     ~TableView() override;
 
     // Appends a row; false (with a console warning) once the list has been removed.
@@ -153,7 +153,7 @@ public:
     double viewHeight() const { return h_; }
     int numRows() const { return int(rows_.size()); }
     const TableViewOptions& options() const { return options_; }
-    const ListThemeEntry& theme() const { return theme_; }
+    const platform::ListThemeEntry& theme() const { return theme_; }
     platform::Rect* background() const { return background_; }
     platform::Group* categoryGroup() const { return categoryGroup_; }
     platform::Group* fixedGroup() const { return fixedGroup_; }
@@ -198,7 +198,7 @@ private:
     double distanceFromTop(const Row& r) const;
 
     TableViewOptions options_;
-    ListThemeEntry theme_;
+    platform::ListThemeEntry theme_;
     double w_, h_;
     platform::Group* origin_ = nullptr;
     platform::Rect* background_ = nullptr;

@@ -276,6 +276,13 @@ private slots:
         composer().gotoScene("A", SceneEffect::FromLeft, 300, backParams());
         advance(400);
         QCOMPARE(log, QStringList({"B:willHide", "A:willShow(back)", "B:didHide", "A:didShow"}));
+        // From the bottom: the new scene rises over the old one, which stays in place.
+        composer().gotoScene("B", SceneEffect::FromBottom, 300);
+        advance(150);
+        QVERIFY(composer().scene("B")->view()->y() > 0);
+        QCOMPARE(composer().scene("A")->view()->y(), 0.0);
+        advance(200);
+        QCOMPARE(composer().scene("B")->view()->y(), 0.0);
         log.clear();
         composer().removeScene("B");
         QCOMPARE(log, QStringList({"B:destroy"}));

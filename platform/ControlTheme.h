@@ -2,31 +2,30 @@
 // Control themes: the colours and insets of the list control, the defaults of the button,
 // and the scroll bar's image sheet. Two themes ship, drawn by our own generator
 // (tools/make_control_themes.py writes resources/Talvane/).
-#include "platform/Button.h"
 #include "platform/Display.h"
 
 #include <QMap>
 #include <QString>
 #include <memory>
 
-namespace talvane {
+namespace platform {
 
 struct ListThemeEntry {
-    platform::Color backgroundColor;
-    platform::Color rowColorDefault, rowColorOver;
-    platform::Color lineColor;
-    platform::Color categoryColorDefault, categoryColorOver;
+    Color backgroundColor;
+    Color rowColorDefault, rowColorOver;
+    Color lineColor;
+    Color categoryColorDefault, categoryColorOver;
     double lineInsetLeft = 0, lineInsetRight = 0;
 };
 
 struct ButtonThemeEntry {
     QString font;
     double fontSize = 14;
-    platform::Color labelDefault, labelOver;
+    Color labelDefault, labelOver;
 };
 
 struct ScrollBarThemeEntry {
-    std::shared_ptr<const platform::ImageSheet> sheet;
+    std::shared_ptr<const ImageSheet> sheet;
     // Frame names of the three roles, turned into 1-based frame numbers by frameIndex.
     QString topFrame, middleFrame, bottomFrame;
     QMap<QString, int> frameIndex;
@@ -49,4 +48,4 @@ const ControlTheme& holoLightTheme();
 const ControlTheme& platformTheme();
 void setPlatformTheme(const ControlTheme& theme);
 
-} // namespace talvane
+} // namespace platform

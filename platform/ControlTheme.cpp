@@ -1,14 +1,12 @@
-#include "controls/Talvane/WidgetTheme.h"
+#include "platform/ControlTheme.h"
 
-namespace talvane {
+namespace platform {
 
 namespace {
 
-using platform::Color;
-
 // Three 20 × 12 pixel frames side by side (tools/make_control_themes.py), shown at 10 × 6.
-std::shared_ptr<const platform::ImageSheet> scrollBarSheet(const QString& file) {
-    auto s = std::make_shared<platform::ImageSheet>();
+std::shared_ptr<const ImageSheet> scrollBarSheet(const QString& file) {
+    auto s = std::make_shared<ImageSheet>();
     s->path = "Talvane/" + file;
     s->frames = {{0, 0, 20, 12}, {20, 0, 20, 12}, {40, 0, 20, 12}};
     return s;
@@ -88,4 +86,4 @@ void setPlatformTheme(const ControlTheme& theme) {
     platformThemeSlot() = &theme;
 }
 
-} // namespace talvane
+} // namespace platform
