@@ -1,4 +1,5 @@
 #include "app/DisplayFunctions.h"
+#include "app/Specs.h"
 
 namespace DisplayFunctions {
 
@@ -40,3 +41,11 @@ platform::Rect* createRect(double width, double height, double anchorX, double a
 }
 
 } // namespace DisplayFunctions
+
+platform::Color editionColor() {
+    return platform::Color::fromList(Specs::get().list("colorScheme"));
+}
+
+platform::Color editionOverColor() {
+    return platform::Color::fromList(Specs::get().list("overColorScheme"));
+}

@@ -20,3 +20,7 @@ platform::Rect* createRect(double width, double height, double anchorX, double a
 void setObjPos(platform::DisplayObject* obj, double anchorX, double anchorY, double x, double y);
 
 } // namespace DisplayFunctions
+
+// The edition colours `colorScheme` and `overColorScheme`.
+platform::Color editionColor();
+platform::Color editionOverColor();

@@ -3,8 +3,11 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/ReleaseManager.h"
-#include "app/SplashScreen.h"
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
+#include "app/SplashScreen.h"
 #include "app/Utils.h"
 #include "browse/BrowseScenes.h"
 #include "content/ContentManager.h"
@@ -35,7 +38,7 @@ void installHandlers() {
     platform::Runtime::addKeyListener([](const platform::KeyEvent& e) {
         if (!platform::Device::instance().isAndroid() || e.keyName != "back")
             return false;
-        auto back = vars().get<std::function<void()>>("onBackButton");
+        auto back = vars().get(keys::onBackButton);
         if (!back)
             return false;
         // One action per press: the down event acts, the up event is only reported handled.
@@ -48,7 +51,7 @@ void installHandlers() {
 } // namespace
 
 void registerScenes() {
-    platform::composer().registerScene("SplashScreen", [] { return std::make_unique<SplashScreen>(); });
+    platform::composer().registerScene(scenes::SplashScreen, [] { return std::make_unique<SplashScreen>(); });
     registerBrowseScenes();
     registerSpeciesScenes();
     registerSightingsScenes();
@@ -108,14 +111,14 @@ void main() {
 }
 
 void startApp() {
-    platform::composer().gotoScene("SplashScreen");
+    platform::composer().gotoScene(scenes::SplashScreen);
     platform::clock().after(2000, loadContent);
 }
 
 void loadContent() {
-    vars().set<bool>("updateAvailable", readUpdateAvailable());
+    vars().set(keys::updateAvailable, readUpdateAvailable());
     auto manager = std::make_shared<ContentManager>(onContentReady);
-    vars().set<ContentManagerPtr>("contentManager", manager);
+    vars().set(keys::contentManager, manager);
     manager->retrieveContent();
 }
 
@@ -130,64 +133,30 @@ void onContentReady() {
                                       specs.getHeaders);
 
     const QString lang = interfaceLanguage(dev.profile().language);
-    vars().set<QString>("curLanguage", lang);
-    vars().set<QString>("curLanguageDevice", lang);
-    vars().set<DataPtr>("dataen-US", data);
-    vars().set<DataPtr>("data", data);
-    vars().set<QString>("nameType", "commonName");
+    vars().set(keys::curLanguage, lang);
+    vars().set(keys::curLanguageDevice, lang);
+    vars().set(keys::dataenUS, data);
+    vars().set(keys::data, data);
+    vars().set(keys::nameType, "commonName");
 
-    std::vector<TopBannerPtr> banners = createTopBanners();
-    TabBarPtr tabBar = createMainTabBar();
-    TabBarPtr tabBarSpecies = createSpeciesTabBar();
-    for (const TopBannerPtr& b : banners)
-        vars().set<TopBannerPtr>(b->key(), b);
-    vars().set<std::function<void(const QString&)>>("changeBanner", changeBanner);
-    vars().set<std::function<void(const QString&)>>("changeTabBar", changeTabBar);
-    changeBanner("none");
-    vars().set<TabBarPtr>("tabBar", tabBar);
-    vars().set<TabBarPtr>("tabBarSpecies", tabBarSpecies);
-    changeTabBar("none");
+    Banners::create()->install();
 
-    vars().set<QString>("sortType", "COMNAME");
-    vars().set<QString>("curLocation", "noloc");
-    vars().set<QVariantMap>("languageChanged", {{"contents", false}, {"species", false}, {"lifelist", false}});
+    vars().set(keys::sortType, "COMNAME");
+    vars().set(keys::curLocation, "noloc");
+    vars().set(keys::languageChanged, {{"contents", false}, {"species", false}, {"lifelist", false}});
     showFirstScene();
 }
 
 void showFirstScene() {
     if (Utils::fileExists(documents("checkFirst.txt")) || !Specs::get().flag("startWithTutorial")) {
-        vars().set<bool>("isFirstRun", false);
-        platform::composer().gotoScene("SpeciesView");
-        changeBanner("topBanner");
+        vars().set(keys::isFirstRun, false);
+        platform::composer().gotoScene(scenes::SpeciesView);
+        shell::changeBanner(keys::topBanner);
     } else {
-        vars().set<bool>("isFirstRun", true);
-        platform::composer().gotoScene("TutorialView");
-        changeBanner("none");
+        vars().set(keys::isFirstRun, true);
+        platform::composer().gotoScene(scenes::TutorialView);
+        shell::changeBanner(shell::noBanner);
         Utils::writeFile(documents("checkFirst.txt"), "first");
-    }
-}
-
-void changeBanner(const QString& key) {
-    for (const QString& k : bannerKeys())
-        if (auto b = vars().get<TopBannerPtr>(k))
-            b->hide();
-    if (key == "none")
-        return;
-    if (auto b = vars().get<TopBannerPtr>(key)) {
-        b->show();
-        b->toFront();
-    }
-}
-
-void changeTabBar(const QString& key) {
-    for (const char* k : {"tabBar", "tabBarSpecies"})
-        if (auto t = vars().get<TabBarPtr>(k))
-            t->hide();
-    if (key == "none")
-        return;
-    if (auto t = vars().get<TabBarPtr>(key)) {
-        t->show();
-        t->toFront();
     }
 }
 

@@ -13,9 +13,6 @@ void loadContent();
 void onContentReady();
 void showFirstScene();
 
-void changeBanner(const QString& key);
-void changeTabBar(const QString& key);
-
 // The device's interface language as the app keeps it.
 QString interfaceLanguage(const QString& preference);
 // Whether "updateAvailable.txt" says "true".

@@ -2,7 +2,9 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
 #include "app/TopBanner.h"
 #include "app/Utils.h"
@@ -24,17 +26,17 @@ QList<TabSpec> mainTabSpecs() {
         const char *id, *idle, *selected, *scene, *term;
     };
     static const Row rows[] = {
-        {"Contents", "notepad.imageset/notepad.png", "notepad-selected.imageset/notepad.png", "ContentsView",
+        {"Contents", "notepad.imageset/notepad.png", "notepad-selected.imageset/notepad.png", scenes::ContentsView,
          "tabBarContents"},
         {"Species", "bird-list.imageset/bird-list.png", "bird-list-selected.imageset/bird-list-selected.png",
-         "SpeciesView", "tabBarSpecies"},
+         scenes::SpeciesView, "tabBarSpecies"},
         {"Life List", "lifelist.imageset/lifelist.png", "lifelist-selected.imageset/lifelist-selected.png",
-         "LifeListView", "tabBarLifeList"},
+         scenes::LifeListView, "tabBarLifeList"},
         {"Settings", "settings-cog.imageset/cog.png", "settings-cog-selected.imageset/cog-selected.png",
-         "SettingsView", "tabBarSettings"},
+         scenes::SettingsView, "tabBarSettings"},
         {"Submit", "plus/plus.png", "plus/plusSelected.png", "", "tabBarSubmit"},
     };
-    const QString lang = platform::vars().text("curLanguage").left(2);
+    const QString lang = platform::vars().get(keys::curLanguage).left(2);
     QList<TabSpec> out;
     for (const QString& id : Specs::get().list("mainTabs")) {
         for (const Row& r : rows) {
@@ -50,15 +52,9 @@ QString credentialsFile() {
     return platform::Device::instance().documentsDir() + "/cred" + Specs::get().app + ".txt";
 }
 
-void showBothBars() {
-    for (const char* key : {"tabBarSpecies", "tabBar"})
-        if (auto bar = platform::vars().get<TabBarPtr>(key))
-            bar->show();
-}
-
 } // namespace
 
-TabBar::TabBar() : TabBar("tabBar", mainTabSpecs(), -1) {
+TabBar::TabBar() : TabBar(keys::tabBar, mainTabSpecs(), -1) {
     // The overlay starts on the Species tab; no tab is current yet.
     for (int i = 0; i < specs_.size(); ++i) {
         if (specs_[i].id == "Species") {
@@ -68,8 +64,8 @@ TabBar::TabBar() : TabBar("tabBar", mainTabSpecs(), -1) {
     }
 }
 
-TabBar::TabBar(const QString& key, QList<TabSpec> tabs, int overlayIndex)
-    : key_(key), specs_(std::move(tabs)) {
+TabBar::TabBar(const TabBarKey& key, QList<TabSpec> tabs, int overlayIndex)
+    : key_(key.name), specs_(std::move(tabs)) {
     build();
     if (overlayIndex >= 0)
         drawOverlay(overlayIndex);
@@ -208,7 +204,7 @@ void TabBar::onTabPress(int index) {
     drawOverlay(index);
     platform::composer().gotoScene(spec.scene);
     if (spec.id == "Species")
-        shared::changeBanner("topBanner");
+        shell::changeBanner(keys::topBanner);
     if (overlay_)
         overlay_->toFront();
 }
@@ -217,26 +213,24 @@ void TabBar::pressSubmit() {
     platform::clock().after(1, [this] {
         // Undoes the platform's own marking of the Submit tab.
         setSelected(current_);
-        for (const char* key : {"tabBarSpecies", "tabBar"})
-            if (auto bar = platform::vars().get<TabBarPtr>(key))
-                bar->hide();
+        shell::hideTabBars();
     });
     if (Utils::fileExists(credentialsFile())) {
         auto onComplete = [](const QString& file) {
             if (file.isEmpty())
-                showBothBars();
+                shell::showTabBars();
         };
         // The sheet's Delete Photo has nothing to delete on this road: it returns like Cancel.
         if (photoMenu_) {
             photoMenu_->setCompleteFunction(onComplete);
             photoMenu_->setPhotoFile("selectedPhoto1.jpg");
-            photoMenu_->setDeleteFunction(showBothBars);
+            photoMenu_->setDeleteFunction(shell::showTabBars);
             photoMenu_->show(false);
         } else {
             photoMenu_ =
-                std::make_unique<PhotoMenu>(onComplete, false, "selectedPhoto1.jpg", showBothBars, true);
+                std::make_unique<PhotoMenu>(onComplete, false, "selectedPhoto1.jpg", shell::showTabBars, true);
         }
     } else {
-        AccountPopup::accountRequired(showBothBars);
+        AccountPopup::accountRequired(shell::showTabBars);
     }
 }

@@ -3,6 +3,7 @@
 // settings and the Submit tab); TabBarSpecies (`tabBarSpecies`) builds on it with the
 // species-account tabs. Both live for the whole run on the overlay layer, each with a
 // selection overlay: a copy of the marked tab's image in the edition colour, above the bar.
+#include "app/Shell.h"
 #include "platform/Display.h"
 
 #include <QList>
@@ -19,26 +20,26 @@ struct TabSpec {
     QString label;
 };
 
-class TabBar {
+class TabBar : public TabBarFace {
 public:
     // The main bar, one tab per entry of the edition field mainTabs.
     TabBar();
-    virtual ~TabBar();
+    ~TabBar() override;
     TabBar(const TabBar&) = delete;
     TabBar& operator=(const TabBar&) = delete;
 
     QString key() const { return key_; }
     // The bar and its overlay.
-    void show();
-    void hide();
+    void show() override;
+    void hide() override;
     // Raises the bar, then its overlay above it.
-    void toFront();
-    bool isShown() const;
+    void toFront() override;
+    bool isShown() const override;
     // Marks the tab without running its press action and redraws the overlay on it. An id
     // that is not among the bar's tabs changes nothing.
-    virtual void setSelected(const QString& tabId);
+    void setSelected(const QString& tabId) override;
     // Main bar: the current tab id (empty at start). Species bar: the marked tab's id.
-    virtual QString selected() const { return current_; }
+    QString selected() const override { return current_; }
 
     QStringList tabs() const;
     int markedIndex() const { return marked_; }
@@ -51,7 +52,7 @@ public:
     QString tabLabel(int index) const;
 
 protected:
-    TabBar(const QString& key, QList<TabSpec> tabs, int overlayIndex);
+    TabBar(const TabBarKey& key, QList<TabSpec> tabs, int overlayIndex);
     // A press, after the platform bar has marked the tab.
     virtual void onTabPress(int index);
     void mark(int index);
@@ -78,3 +79,8 @@ private:
 };
 
 using TabBarPtr = std::shared_ptr<TabBar>;
+
+// The tab bar stored under key as its shell class (null when absent or of another class).
+template <typename T = TabBar> std::shared_ptr<T> tabBarAs(const TabBarKey& key) {
+    return std::dynamic_pointer_cast<T>(platform::vars().get(key));
+}

@@ -1,5 +1,7 @@
 #include "app/TabBarSpecies.h"
 #include "app/LocalizableStrings.h"
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
 #include "app/Specs.h"
 #include "platform/Scene.h"
 
@@ -11,22 +13,22 @@ QList<TabSpec> speciesTabSpecs() {
     };
     static const Row rows[] = {
         {"Illustrations", "illustrations.imageset/illustrations.png",
-         "illustrations-selected.imageset/pic_fields_album.png", "IllustrationsView",
+         "illustrations-selected.imageset/pic_fields_album.png", scenes::IllustrationsView,
          "tabBarSpeciesIllustrations"},
-        {"Images", "photos.imageset/photos.png", "photos-selected.imageset/photos-selected.png", "ImagesView",
+        {"Images", "photos.imageset/photos.png", "photos-selected.imageset/photos-selected.png", scenes::ImagesView,
          "tabBarSpeciesImages"},
-        {"Photos", "photos.imageset/photos.png", "photos-selected.imageset/photos-selected.png", "ImagesView",
+        {"Photos", "photos.imageset/photos.png", "photos-selected.imageset/photos-selected.png", scenes::ImagesView,
          "tabBarSpeciesPhotos"},
         {"Description", "species-text.imageset/species-text.png",
-         "species-text-selected.imageset/species-text-selected.png", "DescriptionView",
+         "species-text-selected.imageset/species-text-selected.png", scenes::DescriptionView,
          "tabBarSpeciesDescription"},
-        {"Range", "globe.imageset/globe.png", "globe-selected.imageset/globe.png", "RangeView",
+        {"Range", "globe.imageset/globe.png", "globe-selected.imageset/globe.png", scenes::RangeView,
          "tabBarSpeciesRange"},
-        {"Sounds", "vol_loud.imageset/vol_loud.png", "vol_loud-selected.imageset/vol_loud.png", "SoundsView",
+        {"Sounds", "vol_loud.imageset/vol_loud.png", "vol_loud-selected.imageset/vol_loud.png", scenes::SoundsView,
          "tabBarSpeciesSounds"},
     };
     const Specs& specs = Specs::get();
-    const QString lang = platform::vars().text("curLanguage").left(2);
+    const QString lang = platform::vars().get(keys::curLanguage).left(2);
     const bool sightingsOnly = specs.content.contains("sightings") && !specs.content.contains("rangemaps");
     QList<TabSpec> out;
     for (const QString& id : specs.list("tabBarTabs")) {
@@ -45,7 +47,7 @@ QList<TabSpec> speciesTabSpecs() {
 
 } // namespace
 
-TabBarSpecies::TabBarSpecies() : TabBar("tabBarSpecies", speciesTabSpecs(), 0) {
+TabBarSpecies::TabBarSpecies() : TabBar(keys::tabBarSpecies, speciesTabSpecs(), 0) {
     mark(0);
 }
 

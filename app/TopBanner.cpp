@@ -12,12 +12,6 @@ namespace {
 const Color kLineGrey = Color::rgb(0.8, 0.8, 0.8);
 } // namespace
 
-Color editionColor() {
-    return Color::fromList(Specs::get().list("colorScheme"));
-}
-Color editionOverColor() {
-    return Color::fromList(Specs::get().list("overColorScheme"));
-}
 
 TitleSpec TitleSpec::common(const QString& text) {
     TitleSpec t;
@@ -27,15 +21,15 @@ TitleSpec TitleSpec::common(const QString& text) {
     return t;
 }
 
-TopBanner::TopBanner(const QString& key, double height, const TitleSpec& title, std::optional<BackSpec> back)
-    : key_(key), height_(height), titleSpec_(title) {
+TopBanner::TopBanner(const BannerKey& key, double height, const TitleSpec& title, std::optional<BackSpec> back)
+    : key_(key.name), height_(height), titleSpec_(title) {
     auto& overlay = platform::Stage::instance().overlay();
     group_ = new platform::Group(&overlay);
-    group_->name = key;
+    group_->name = key_;
     group_->setPosition(0, S().TOP);
     DisplayFunctions::createRect(S().W, height, 0, 0, 0, 0, Color::white(), group_);
     topLine_ = DisplayFunctions::createRect(S().W, 1, 0, 0, 0, S().TOP + 1, kLineGrey, &overlay);
-    topLine_->name = key + ".topLine";
+    topLine_->name = key_ + ".topLine";
     DisplayFunctions::createRect(S().W, 1, 0, 0, 0, height - 1, kLineGrey, group_);
     titleText_ =
         DisplayFunctions::createDisplayText(title.text, title.font, title.size, title.anchorX, title.anchorY,
@@ -52,7 +46,7 @@ TopBanner::TopBanner(const QString& key, double height, const TitleSpec& title, 
                 backAction();
         };
         backButton_ = new platform::Button(group_, o);
-        backButton_->name = key + ".back";
+        backButton_->name = key_ + ".back";
         backButton_->setPosition(30, 20);
         backButton_->setAlpha(0.13);
         backButton_->setVisible(back->visible);
@@ -71,7 +65,7 @@ void TopBanner::show() {
         return;
     group_->setVisible(true);
     if (backButton_ && backAction)
-        platform::vars().set<std::function<void()>>("onBackButton", backAction);
+        platform::vars().set(keys::onBackButton, backAction);
     showTopLine();
 }
 

@@ -2,6 +2,7 @@
 // The top banner: the title bar that every screen shows, hides and retitles. Fourteen
 // instances live for the whole run on the overlay layer; each variant (TopBannerMain,
 // TopBannerSpecies, ...) builds on this base and adds its own buttons.
+#include "app/Shell.h"
 #include "platform/Button.h"
 #include "platform/Display.h"
 #include "platform/Scene.h"
@@ -30,9 +31,9 @@ struct BackSpec {
     bool visible = true;
 };
 
-class TopBanner {
+class TopBanner : public virtual BannerFace {
 public:
-    TopBanner(const QString& key, double height, const TitleSpec& title, std::optional<BackSpec> back);
+    TopBanner(const BannerKey& key, double height, const TitleSpec& title, std::optional<BackSpec> back);
     virtual ~TopBanner();
     TopBanner(const TopBanner&) = delete;
     TopBanner& operator=(const TopBanner&) = delete;
@@ -40,17 +41,17 @@ public:
     QString key() const { return key_; }
     // Shows the banner; a banner built with a back spec stores its back action in
     // onBackButton (also while the back button itself is hidden).
-    virtual void show();
+    void show() override;
     // Hides the banner and its top line; onBackButton stays as it was.
-    virtual void hide();
-    void toFront();
-    bool isShown() const;
+    void hide() override;
+    void toFront() override;
+    bool isShown() const override;
     // Font size: the title spec's up to 20 bytes of UTF-8, else max(36 - bytes, 13).
-    virtual void setTitle(const QString& title);
-    QString title() const;
+    void setTitle(const QString& title) override;
+    QString title() const override;
 
-    void hideBackButton();
-    void showBackButton();
+    void hideBackButton() override;
+    void showBackButton() override;
     bool isBackButtonShown() const;
     void showTopLine();
     void hideTopLine();
@@ -86,11 +87,7 @@ protected:
 
 using TopBannerPtr = std::shared_ptr<TopBanner>;
 
-// The banner stored under a key, as its variant (null when absent or of another type).
-template <typename T> std::shared_ptr<T> bannerAs(const QString& key) {
-    return std::dynamic_pointer_cast<T>(platform::vars().get<TopBannerPtr>(key));
+// The banner stored under key as its shell class (null when absent or of another class).
+template <typename T = TopBanner> std::shared_ptr<T> bannerAs(const BannerKey& key) {
+    return std::dynamic_pointer_cast<T>(platform::vars().get(key));
 }
-
-// The edition colours `colorScheme` and `overColorScheme`.
-platform::Color editionColor();
-platform::Color editionOverColor();

@@ -1,18 +1,17 @@
 #include "app/TopBannerFilter.h"
 #include "app/LocalizableStrings.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
-#include "app/TabBar.h"
+#include "app/Shell.h"
 
 TopBannerFilter::TopBannerFilter()
-    : TopBanner("topBannerFilter", 40,
+    : TopBanner(keys::topBannerFilter, 40,
                 TitleSpec::common(
-                    LocalizableStrings::getTerm("smartSearch", platform::vars().text("curLanguage").left(2))),
+                    LocalizableStrings::getTerm("smartSearch", platform::vars().get(keys::curLanguage).left(2))),
                 BackSpec{[] {
-                             for (const char* key : {"tabBar", "tabBarSpecies"})
-                                 if (auto bar = platform::vars().get<TabBarPtr>(key))
-                                     bar->show();
-                             shared::changeBanner("topBanner");
-                             platform::composer().gotoScene("SpeciesView", platform::SceneEffect::FromLeft,
+                             shell::showTabBars();
+                             shell::changeBanner(keys::topBanner);
+                             platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromLeft,
                                                             300);
                          },
                          true}) {}

@@ -1,9 +1,11 @@
 #include "app/TopBannerGlossary.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 
 TopBannerGlossary::TopBannerGlossary()
-    : TopBanner("topBannerGlossary", 40, TitleSpec::common("Glossary"),
+    : TopBanner(keys::topBannerGlossary, 40, TitleSpec::common("Glossary"),
                 BackSpec{[this] {
                              // Read at press time, so the back key also runs the function set last.
                              if (auto fn = backFunc_)
@@ -16,9 +18,9 @@ TopBannerGlossary::TopBannerGlossary()
     o.defaultFile = "essentialImages/home.png";
     o.overFile = "essentialImages/home.png";
     o.onRelease = [](const platform::ButtonEvent&) {
-        platform::composer().gotoScene("DescriptionView", platform::SceneEffect::FromLeft, 300,
+        platform::composer().gotoScene(scenes::DescriptionView, platform::SceneEffect::FromLeft, 300,
                                        platform::backParams());
-        shared::changeBanner("topBannerSpecies");
+        shell::changeBanner(keys::topBannerSpecies);
     };
     homeButton_ = new platform::Button(group_, o);
     homeButton_->name = "topBannerGlossary.home";

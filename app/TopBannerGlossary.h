@@ -3,10 +3,10 @@
 // button returns to the description under the species banner.
 #include "app/TopBanner.h"
 
-class TopBannerGlossary : public TopBanner {
+class TopBannerGlossary : public TopBanner, public GlossaryBannerFace {
 public:
     TopBannerGlossary();
-    void setBackButtonFunc(std::function<void()> fn) { backFunc_ = std::move(fn); }
+    void setBackButtonFunc(std::function<void()> fn) override { backFunc_ = std::move(fn); }
     platform::Button* homeButton() const { return homeButton_; }
 
 private:

@@ -1,10 +1,11 @@
 #include "app/TopBannerIllustrations.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 
 TopBannerIllustrations::TopBannerIllustrations()
-    : TopBanner("topBannerIllustrations", 40, TitleSpec::common(QString()),
+    : TopBanner(keys::topBannerIllustrations, 40, TitleSpec::common(QString()),
                 BackSpec{[this] {
-                             shared::changeBanner("topBannerSpecies");
+                             shell::changeBanner(keys::topBannerSpecies);
                              platform::composer().gotoScene(backScene_, platform::SceneEffect::FromLeft, 300);
                          },
                          true}) {}

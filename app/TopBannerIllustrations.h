@@ -1,5 +1,6 @@
 #pragma once
 // The full-screen image viewer's banner; back returns to the gallery it was opened from.
+#include "app/SceneNames.h"
 #include "app/TopBanner.h"
 
 class TopBannerIllustrations : public TopBanner {
@@ -9,5 +10,5 @@ public:
     QString backScene() const { return backScene_; }
 
 private:
-    QString backScene_ = "IllustrationsView";
+    QString backScene_ = scenes::IllustrationsView;
 };

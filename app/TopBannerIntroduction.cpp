@@ -1,9 +1,10 @@
 #include "app/TopBannerIntroduction.h"
+#include "app/SceneNames.h"
 
 TopBannerIntroduction::TopBannerIntroduction()
-    : TopBanner("topBannerIntroduction", 40, TitleSpec::common("Introduction"),
+    : TopBanner(keys::topBannerIntroduction, 40, TitleSpec::common("Introduction"),
                 BackSpec{[] {
-                             platform::composer().gotoScene("SettingsView", platform::SceneEffect::FromLeft,
+                             platform::composer().gotoScene(scenes::SettingsView, platform::SceneEffect::FromLeft,
                                                             300);
                          },
                          true}) {}

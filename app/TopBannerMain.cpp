@@ -2,7 +2,9 @@
 #include "app/Banners.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
 #include "browse/LocationPopup.h"
 #include "platform/Native.h"
@@ -23,7 +25,7 @@ TitleSpec mainTitle() {
 } // namespace
 
 TopBannerMain::TopBannerMain(std::function<void()> searchAction, std::function<void()> onSelectLocation)
-    : TopBanner("topBanner", 40, mainTitle(), std::nullopt), search_(std::move(searchAction)),
+    : TopBanner(keys::topBanner, 40, mainTitle(), std::nullopt), search_(std::move(searchAction)),
       onSelect_(std::move(onSelectLocation)) {
     auto* globe =
         DisplayFunctions::createDisplayImg("essentialImages/globe.png", 18, 18, 0.5, 0.5, 20, 20, group_);
@@ -66,10 +68,10 @@ bool TopBannerMain::isBannerOnShow() const {
         return false;
     const platform::Group& overlay = platform::Stage::instance().overlay();
     const int mine = overlay.indexOf(group_);
-    for (const QString& k : bannerKeys()) {
-        if (k == key_)
+    for (const BannerKey& k : keys::bannerKeys) {
+        if (key_ == k.name)
             continue;
-        auto other = platform::vars().get<TopBannerPtr>(k);
+        auto other = std::dynamic_pointer_cast<TopBanner>(platform::vars().get(k));
         if (other && other->isShown() && overlay.indexOf(other->group()) > mine)
             return false;
     }
@@ -90,9 +92,9 @@ bool TopBannerMain::onUntakenTouch(const platform::TouchEvent& e) {
 }
 
 void TopBannerMain::onSmartSearch() {
-    if (platform::vars().text("curLocation") != "noloc") {
-        shared::changeBanner("topBannerFilter");
-        platform::composer().gotoScene("SmartSearchView");
+    if (platform::vars().get(keys::curLocation) != "noloc") {
+        shell::changeBanner(keys::topBannerFilter);
+        platform::composer().gotoScene(scenes::SmartSearchView);
         return;
     }
     platform::native::showAlert(

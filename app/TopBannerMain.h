@@ -7,23 +7,23 @@
 
 class LocationPopup;
 
-class TopBannerMain : public TopBanner {
+class TopBannerMain : public TopBanner, public MainBannerFace {
 public:
     explicit TopBannerMain(std::function<void()> searchAction = {},
                            std::function<void()> onSelectLocation = {});
     ~TopBannerMain() override;
 
     // The search button's action.
-    void changeSearch(std::function<void()> fn) { search_ = std::move(fn); }
+    void changeSearch(std::function<void()> fn) override { search_ = std::move(fn); }
     // Run after a region is picked in the region chooser.
-    void changeOnSelectLocation(std::function<void()> fn);
+    void changeOnSelectLocation(std::function<void()> fn) override;
     // Enables or disables the region tap zone.
-    void setCanTap(bool canTap) { canTap_ = canTap; }
-    bool canTap() const { return canTap_; }
+    void setCanTap(bool canTap) override { canTap_ = canTap; }
+    bool canTap() const override { return canTap_; }
 
     void hide() override { TopBanner::hide(); }
     // The base hide, then the top line shown again when keepTopLine is set.
-    void hide(bool keepTopLine);
+    void hide(bool keepTopLine) override;
     void oldHide() { TopBanner::hide(); }
 
     LocationPopup* regionPopup() const { return popup_.get(); }

@@ -1,11 +1,13 @@
 #include "app/TopBannerManageAccount.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 
 TopBannerManageAccount::TopBannerManageAccount()
-    : TopBanner("topBannerManageAccount", 40, TitleSpec::common("Manage Account"),
+    : TopBanner(keys::topBannerManageAccount, 40, TitleSpec::common("Manage Account"),
                 BackSpec{[] {
-                             platform::composer().gotoScene("SettingsView", platform::SceneEffect::FromLeft,
+                             platform::composer().gotoScene(scenes::SettingsView, platform::SceneEffect::FromLeft,
                                                             300, {{"update", false}});
-                             shared::changeBanner("topBannerSettings");
+                             shell::changeBanner(keys::topBannerSettings);
                          },
                          true}) {}

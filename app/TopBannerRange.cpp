@@ -1,11 +1,13 @@
 #include "app/TopBannerRange.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 
 TopBannerRange::TopBannerRange()
-    : TopBanner("topBannerRange", 40, TitleSpec::common("Range"),
+    : TopBanner(keys::topBannerRange, 40, TitleSpec::common("Range"),
                 BackSpec{[] {
-                             shared::changeBanner("topBannerSpecies");
-                             platform::composer().gotoScene("RangeView", platform::SceneEffect::FromLeft,
+                             shell::changeBanner(keys::topBannerSpecies);
+                             platform::composer().gotoScene(scenes::RangeView, platform::SceneEffect::FromLeft,
                                                             300);
                          },
                          true}) {}

@@ -1,15 +1,14 @@
 #include "app/TopBannerSWV.h"
-#include "app/SharedKeys.h"
+#include "app/Shell.h"
 
 TopBannerSWV::TopBannerSWV()
-    : TopBanner("topBannerSWV", 40, TitleSpec::common(QString()),
+    : TopBanner(keys::topBannerSWV, 40, TitleSpec::common(QString()),
                 BackSpec{[this] {
                              // Every opener sets both; without them there is nowhere to return to.
                              if (prevScene_.isEmpty())
                                  return;
                              platform::composer().gotoScene(prevScene_, platform::SceneEffect::FromLeft, 300,
                                                             platform::backParams());
-                             shared::changeBanner(prevTopBanner_.isEmpty() ? QStringLiteral("none")
-                                                                           : prevTopBanner_);
+                             shell::changeBanner(prevTopBanner_);
                          },
                          true}) {}

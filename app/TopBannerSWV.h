@@ -6,12 +6,12 @@ class TopBannerSWV : public TopBanner {
 public:
     TopBannerSWV();
     void setPrevScene(const QString& scene) { prevScene_ = scene; }
-    // A banner key, or "none".
-    void setPrevTopBanner(const QString& key) { prevTopBanner_ = key; }
+    // A banner key, or shell::noBanner.
+    void setPrevTopBanner(const BannerKey& key) { prevTopBanner_ = key; }
     QString prevScene() const { return prevScene_; }
-    QString prevTopBanner() const { return prevTopBanner_; }
+    BannerKey prevTopBanner() const { return prevTopBanner_; }
 
 private:
     QString prevScene_;
-    QString prevTopBanner_;
+    BannerKey prevTopBanner_ = shell::noBanner;
 };

@@ -1,21 +1,22 @@
 #include "app/TopBannerSelectSpecies.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 
 TopBannerSelectSpecies::TopBannerSelectSpecies()
-    : TopBanner("topBannerSelectSpecies", 40, TitleSpec::common("Select Species"),
+    : TopBanner(keys::topBannerSelectSpecies, 40, TitleSpec::common("Select Species"),
                 BackSpec{[] {
-                             shared::changeBanner("topBannerSubmit");
-                             platform::composer().gotoScene("SubmitSightingView",
+                             shell::changeBanner(keys::topBannerSubmit);
+                             platform::composer().gotoScene(scenes::SubmitSightingView,
                                                             platform::SceneEffect::FromLeft, 300,
                                                             {{"update", false}, {"updateSpecies", false}});
                          },
                          true}) {
     doneButton_ = makeTextButton("Done", S().W - 30, [] {
-        shared::changeBanner("topBannerSubmit");
-        platform::composer().gotoScene(
-            "SubmitSightingView", platform::SceneEffect::None, 0,
-            {{"update", false}, {"updateSpecies", true}, {"taxon", platform::vars().text("selectedTaxon")}});
+        shell::changeBanner(keys::topBannerSubmit);
+        platform::composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
+            {{"update", false}, {"updateSpecies", true}, {"taxon", platform::vars().get(keys::selectedTaxon)}});
     });
     doneButton_->name = "topBannerSelectSpecies.done";
 }

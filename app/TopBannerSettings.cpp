@@ -1,12 +1,14 @@
 #include "app/TopBannerSettings.h"
 #include "app/LocalizableStrings.h"
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
 
 TopBannerSettings::TopBannerSettings()
-    : TopBanner("topBannerSettings", 40,
+    : TopBanner(keys::topBannerSettings, 40,
                 TitleSpec::common(
-                    LocalizableStrings::getTerm("settings", platform::vars().text("curLanguage").left(2))),
+                    LocalizableStrings::getTerm("settings", platform::vars().get(keys::curLanguage).left(2))),
                 BackSpec{[] {
-                             platform::composer().gotoScene("SettingsView", platform::SceneEffect::FromLeft,
+                             platform::composer().gotoScene(scenes::SettingsView, platform::SceneEffect::FromLeft,
                                                             300, platform::backParams());
                          },
                          false}) {}

@@ -1,21 +1,23 @@
 #include "app/TopBannerSightingMap.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 
 TopBannerSightingMap::TopBannerSightingMap()
-    : TopBanner("topBannerSightingMap", 40, TitleSpec::common("Location"),
+    : TopBanner(keys::topBannerSightingMap, 40, TitleSpec::common("Location"),
                 BackSpec{[] {
-                             platform::composer().gotoScene("SubmitSightingView",
+                             platform::composer().gotoScene(scenes::SubmitSightingView,
                                                             platform::SceneEffect::FromLeft, 300,
                                                             {{"update", false}});
-                             shared::changeBanner("topBannerSubmit");
+                             shell::changeBanner(keys::topBannerSubmit);
                          },
                          true}) {
     saveButton_ = makeTextButton("Save", S().W - 30, [] {
-        platform::vars().set<bool>("saveLocDetails", true);
-        platform::composer().gotoScene("SubmitSightingView", platform::SceneEffect::FromLeft, 300,
+        platform::vars().set(keys::saveLocDetails, true);
+        platform::composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::FromLeft, 300,
                                        platform::backParams());
-        shared::changeBanner("topBannerSubmit");
+        shell::changeBanner(keys::topBannerSubmit);
     });
     saveButton_->name = "topBannerSightingMap.save";
 }

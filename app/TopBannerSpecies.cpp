@@ -1,6 +1,8 @@
 #include "app/TopBannerSpecies.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
 #include "app/TabBar.h"
 #include "app/Utils.h"
@@ -21,8 +23,8 @@ QString credentialsFile() {
 } // namespace
 
 TopBannerSpecies::TopBannerSpecies()
-    : TopBanner("topBannerSpecies", 40, TitleSpec::common(QString()), BackSpec{[this] { goBack(); }, true}),
-      data_(vars().get<DataPtr>("data")) {
+    : TopBanner(keys::topBannerSpecies, 40, TitleSpec::common(QString()), BackSpec{[this] { goBack(); }, true}),
+      data_(vars().get(keys::data)) {
     addButton_ = makeIconButton("Brantis-Images.xcassets/plus.png", "Brantis-Images.xcassets/plus.png", 16,
                                 S().W - 20, [this] { onAddOrSeen(false); });
     addButton_->name = "topBannerSpecies.add";
@@ -50,7 +52,7 @@ TopBannerSpecies::TopBannerSpecies()
 void TopBannerSpecies::updateSeenImage() {
     bool seen = false;
     if (data_) {
-        const auto name = data_->getComName(vars().text("curTaxon"));
+        const auto name = data_->getComName(vars().get(keys::curTaxon));
         seen = name && data_->getLifeList().value(*name, false);
     }
     seenButton_->setVisible(seen);
@@ -60,18 +62,18 @@ void TopBannerSpecies::updateSeenImage() {
 void TopBannerSpecies::goBack() {
     const QString dest = backDestination_;
     platform::composer().gotoScene(dest, platform::SceneEffect::FromLeft, 300, platform::backParams());
-    if (dest == "SpeciesView" || dest == "SmartSearchView") {
-        if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+    if (dest == scenes::SpeciesView || dest == scenes::SmartSearchView) {
+        if (auto bar = vars().get(keys::tabBarSpecies))
             bar->hide();
     }
-    if (dest == "SpeciesView") {
-        if (auto bar = vars().get<TabBarPtr>("tabBar")) {
+    if (dest == scenes::SpeciesView) {
+        if (auto bar = vars().get(keys::tabBar)) {
             bar->show();
             bar->toFront();
         }
-        if (auto main = vars().get<TopBannerPtr>("topBanner"))
+        if (auto main = vars().get(keys::topBanner))
             main->show();
-    } else if (auto filter = vars().get<TopBannerPtr>("topBannerFilter")) {
+    } else if (auto filter = vars().get(keys::topBannerFilter)) {
         filter->show();
     }
     hide();
@@ -82,19 +84,18 @@ void TopBannerSpecies::onAddOrSeen(bool pressedSeen) {
     if (addType == "lifelist") {
         if (!data_)
             return;
-        const auto name = data_->getComName(vars().text("curTaxon"));
+        const auto name = data_->getComName(vars().get(keys::curTaxon));
         if (!name)
             return;
         data_->changeWhetherSpeciesSeen(*name);
-        vars().set<bool>("lifeListChanged", true);
+        vars().set(keys::lifeListChanged, true);
         seenButton_->setVisible(!pressedSeen);
         addButton_->setVisible(pressedSeen);
     } else if (addType == "submit") {
         if (Utils::fileExists(credentialsFile())) {
-            platform::composer().gotoScene(
-                "SubmitSightingView", platform::SceneEffect::FromRight, 300,
-                {{"taxon", vars().text("curTaxon")}, {"update", true}, {"updateSpecies", true}});
-            shared::changeBanner("topBannerSubmit");
+            platform::composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::FromRight, 300,
+                {{"taxon", vars().get(keys::curTaxon)}, {"update", true}, {"updateSpecies", true}});
+            shell::changeBanner(keys::topBannerSubmit);
         } else {
             AccountPopup::accountRequired({});
         }

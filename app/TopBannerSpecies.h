@@ -2,17 +2,18 @@
 // The species banner of the species account screens: back to the list (or the smart
 // search), the add and seen buttons, and the outside sightings app button where the edition
 // has one.
+#include "app/SceneNames.h"
 #include "app/TopBanner.h"
 #include "data/Data.h"
 
-class TopBannerSpecies : public TopBanner {
+class TopBannerSpecies : public TopBanner, public SpeciesBannerFace {
 public:
     TopBannerSpecies();
 
     // Shows the seen button when the common name of curTaxon is marked seen, else the add button.
-    void updateSeenImage();
-    // The scene the back button opens: "SpeciesView" or "SmartSearchView".
-    void changeBackDestination(const QString& scene) { backDestination_ = scene; }
+    void updateSeenImage() override;
+    // The scene the back button opens: scenes::SpeciesView or scenes::SmartSearchView.
+    void changeBackDestination(const QString& scene) override { backDestination_ = scene; }
     QString backDestination() const { return backDestination_; }
 
     platform::Button* addButton() const { return addButton_; }
@@ -24,7 +25,7 @@ private:
     void onAddOrSeen(bool pressedSeen);
     void openSightingsApp();
 
-    QString backDestination_ = "SpeciesView";
+    QString backDestination_ = scenes::SpeciesView;
     DataPtr data_;
     QPointer<platform::Button> addButton_;
     QPointer<platform::Button> seenButton_;

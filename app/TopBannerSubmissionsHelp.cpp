@@ -1,12 +1,14 @@
 #include "app/TopBannerSubmissionsHelp.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 
 TopBannerSubmissionsHelp::TopBannerSubmissionsHelp()
-    : TopBanner("topBannerSubmissionsHelp", 40, TitleSpec::common("Submissions"),
+    : TopBanner(keys::topBannerSubmissionsHelp, 40, TitleSpec::common("Submissions"),
                 BackSpec{[] {
-                             platform::composer().gotoScene("SubmitSightingView",
+                             platform::composer().gotoScene(scenes::SubmitSightingView,
                                                             platform::SceneEffect::FromLeft, 300,
                                                             platform::backParams());
-                             shared::changeBanner("topBannerSubmit");
+                             shell::changeBanner(keys::topBannerSubmit);
                          },
                          true}) {}

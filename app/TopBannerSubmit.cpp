@@ -1,15 +1,17 @@
 #include "app/TopBannerSubmit.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "platform/TextField.h"
 
 TopBannerSubmit::TopBannerSubmit()
-    : TopBanner("topBannerSubmit", 40, TitleSpec::common("Sighting"),
+    : TopBanner(keys::topBannerSubmit, 40, TitleSpec::common("Sighting"),
                 BackSpec{[] {
-                             platform::composer().gotoScene("SpeciesView", platform::SceneEffect::FromLeft,
+                             platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromLeft,
                                                             300, platform::backParams());
-                             platform::composer().removeScene("SightingLocationView");
-                             shared::changeBanner("topBanner");
+                             platform::composer().removeScene(scenes::SightingLocationView);
+                             shell::changeBanner(keys::topBanner);
                          },
                          true}) {
     submitButton_ = makeTextButton("Submit", S().W - 35, [this] {
@@ -19,8 +21,8 @@ TopBannerSubmit::TopBannerSubmit()
     submitButton_->name = "topBannerSubmit.submit";
     helpButton_ =
         makeIconButton("essentialImages/info.png", "essentialImages/infoOver.png", 20, S().W - 80, [] {
-            platform::composer().gotoScene("SubmissionsHelpView", platform::SceneEffect::FromRight, 300,
-                                           {{"taxon", platform::vars().text("curTaxon")}});
+            platform::composer().gotoScene(scenes::SubmissionsHelpView, platform::SceneEffect::FromRight, 300,
+                                           {{"taxon", platform::vars().get(keys::curTaxon)}});
         });
     helpButton_->name = "topBannerSubmit.help";
     doneButton_ = makeTextButton("Done", S().W - 30, [this] {

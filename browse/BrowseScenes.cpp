@@ -1,35 +1,30 @@
 #include "browse/BrowseScenes.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/StandInScene.h"
-#include "app/TabBar.h"
-#include "app/TopBannerMain.h"
 #include "browse/SpeciesView.h"
 
 namespace {
 
 using platform::vars;
 
-void hideBothBars() {
-    for (const char* key : {"tabBar", "tabBarSpecies"})
-        if (auto bar = vars().get<TabBarPtr>(key))
-            bar->hide();
-}
 
 } // namespace
 
 void registerBrowseScenes() {
-    registerRoadStandIn("ContentsView", {{}, [] { shared::changeBanner("topBanner"); }, {}});
-    registerRoadStandIn("LifeListView",
+    registerRoadStandIn(scenes::ContentsView, {{}, [] { shell::changeBanner(keys::topBanner); }, {}});
+    registerRoadStandIn(scenes::LifeListView,
                         {{},
                          [] {
-                             if (auto main = bannerAs<TopBannerMain>("topBanner")) {
+                             if (auto main = shell::mainBanner()) {
                                  main->show();
                                  main->setCanTap(true);
                              }
-                             if (auto settings = vars().get<TopBannerPtr>("topBannerSettings"))
+                             if (auto settings = vars().get(keys::topBannerSettings))
                                  settings->hide();
                          },
                          {}});
-    registerRoadStandIn("SmartSearchView", {{}, hideBothBars, {}});
-    platform::composer().registerScene("SpeciesView", [] { return std::make_unique<SpeciesView>(); });
+    registerRoadStandIn(scenes::SmartSearchView, {{}, shell::hideTabBars, {}});
+    platform::composer().registerScene(scenes::SpeciesView, [] { return std::make_unique<SpeciesView>(); });
 }

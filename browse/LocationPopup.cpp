@@ -2,8 +2,9 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
-#include "app/TopBanner.h"
 #include "data/Data.h"
 #include "platform/Button.h"
 #include "platform/Stage.h"
@@ -22,7 +23,7 @@ LocationPopup::~LocationPopup() {
 }
 
 void LocationPopup::build(double x, double y) {
-    const QString lang = vars().text("curLanguageDevice").left(2);
+    const QString lang = vars().get(keys::curLanguageDevice).left(2);
     group_ = new platform::Group(&platform::Stage::instance().overlay());
     group_->name = "LocationPopup";
     auto* backdrop = DisplayFunctions::createRect(S().W, 1.5 * S().H, 0, 0, 0, 0, Color::black(), group_);
@@ -50,7 +51,7 @@ void LocationPopup::build(double x, double y) {
 
     QList<QPair<QString, QString>> rows = {{"Show all Species", "noloc"},
                                            {LocalizableStrings::getTerm("nearbySpecies", lang), "nearby"}};
-    if (auto data = vars().get<DataPtr>("data"))
+    if (auto data = vars().get(keys::data))
         for (const QString& name : data->getLocations())
             rows.append({name, name});
     for (int i = 1; i <= rows.size(); ++i) {
@@ -91,13 +92,13 @@ bool LocationPopup::isShown() const {
 }
 
 void LocationPopup::choose(const QString& location) {
-    vars().set<QString>("curLocation", location);
+    vars().set(keys::curLocation, location);
     QString title = location;
     if (location == "noloc")
         title = Specs::get().text("title");
     else if (location == "nearby")
-        title = LocalizableStrings::getTerm("nearbySpecies", vars().text("curLanguageDevice").left(2));
-    if (auto banner = vars().get<TopBannerPtr>("topBanner"))
+        title = LocalizableStrings::getTerm("nearbySpecies", vars().get(keys::curLanguageDevice).left(2));
+    if (auto banner = vars().get(keys::topBanner))
         banner->setTitle(title);
     if (auto fn = onSelect_)
         fn();

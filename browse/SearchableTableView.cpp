@@ -2,8 +2,9 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
-#include "app/TopBanner.h"
 #include "platform/Stage.h"
 #include "platform/Transition.h"
 
@@ -24,7 +25,7 @@ std::shared_ptr<const platform::ImageSheet> scrollBarSheet() {
 } // namespace
 
 SearchableTableView::SearchableTableView(platform::Group* parent, SearchableTableViewOptions options)
-    : options_(std::move(options)), language_(platform::vars().text("curLanguage").left(2)) {
+    : options_(std::move(options)), language_(platform::vars().get(keys::curLanguage).left(2)) {
     widgetX::TableViewOptions o;
     o.left = options_.left;
     o.top = options_.top;

@@ -2,11 +2,10 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
-#include "app/TabBar.h"
-#include "app/TopBannerMain.h"
-#include "app/TopBannerSpecies.h"
 #include "app/Utils.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -24,9 +23,7 @@ constexpr double kThumbColumn = 70;
 
 const QString kSeenMark = "Brantis-Images.xcassets/checkmark-list.imageset/checkmark-list.png";
 
-TabBarPtr bar(const char* key) {
-    return vars().get<TabBarPtr>(key);
-}
+TabBarFacePtr bar(const TabBarKey& key) { return vars().get(key); }
 
 } // namespace
 
@@ -95,12 +92,12 @@ QList<SpeciesView::Item> SpeciesView::buildItems(const QList<QPair<QString, qint
 }
 
 void SpeciesView::create(const platform::SceneParams&) {
-    data_ = vars().get<DataPtr>("data");
-    regionAtLastHide_ = vars().text("curLocation");
+    data_ = vars().get(keys::data);
+    regionAtLastHide_ = vars().get(keys::curLocation);
     group_ = new platform::Group(view());
     group_->setPosition(0, S().TOP);
 
-    const QString lang = vars().text("curLanguage").left(2);
+    const QString lang = vars().get(keys::curLanguage).left(2);
     SearchableTableViewOptions o;
     o.left = 0;
     o.top = 40;
@@ -116,13 +113,13 @@ void SpeciesView::create(const platform::SceneParams&) {
     o.onRowTouch = [this](const widgetX::RowTouchEvent& e) { rowReleased(e); };
     o.onEdit = [this] { rebuild(); };
     o.onSearchActivate = [] {
-        if (auto main = bannerAs<TopBannerMain>("topBanner")) {
+        if (auto main = shell::mainBanner()) {
             main->hide(true);
             main->setCanTap(false);
         }
     };
     o.onCancel = [this] {
-        if (auto main = bannerAs<TopBannerMain>("topBanner")) {
+        if (auto main = shell::mainBanner()) {
             main->show();
             main->setCanTap(true);
         }
@@ -137,9 +134,9 @@ void SpeciesView::create(const platform::SceneParams&) {
     };
     list_ = std::make_unique<SearchableTableView>(group_, o);
 
-    if (auto b = bar("tabBar"))
+    if (auto b = bar(keys::tabBar))
         b->toFront();
-    if (auto main = vars().get<TopBannerPtr>("topBanner"))
+    if (auto main = vars().get(keys::topBanner))
         main->toFront();
     rebuild();
     if (list_->list())
@@ -147,13 +144,13 @@ void SpeciesView::create(const platform::SceneParams&) {
 }
 
 void SpeciesView::rebuild() {
-    data_ = vars().get<DataPtr>("data");
+    data_ = vars().get(keys::data);
     runQuery();
     insertRows(firstBuild_);
     firstBuild_ = false;
     // Every build opens the region tap zone again, except under an open search, whose
     // edits rebuild too: the zone stays shut while the search field is active.
-    if (auto main = bannerAs<TopBannerMain>("topBanner"))
+    if (auto main = shell::mainBanner())
         main->setCanTap(!(list_ && list_->getActive()));
 }
 
@@ -161,10 +158,10 @@ void SpeciesView::runQuery() {
     items_.clear();
     if (!data_)
         return;
-    const QString location = vars().text("curLocation");
+    const QString location = vars().get(keys::curLocation);
     const QStringList ids = location == "noloc" ? QStringList() : data_->getTaxonsInLocation(location);
     const Query q = buildQuery(list_ ? list_->searchText() : QString(), location, ids,
-                               vars().text("sortType"), vars().text("nameType"));
+                               vars().get(keys::sortType), vars().get(keys::nameType));
     if (q.matchesNothing)
         return;
     QSqlQuery sql(data_->getDB());
@@ -273,7 +270,7 @@ void SpeciesView::renderRow(const widgetX::RowRenderEvent& e) {
     const QString sci = data_->getSciName(id).value_or(QString());
     if (data_->inLifeList(com).value_or(false))
         DisplayFunctions::createDisplayImg(kSeenMark, 14, 14, 1, 1, 75, 67, row);
-    const bool scientific = vars().text("nameType") == "scientificName";
+    const bool scientific = vars().get(keys::nameType) == "scientificName";
     DisplayFunctions::createDisplayText(
         scientific ? sci : com, scientific ? "HelveticaLightOblique" : "Helvetica", 16, 0, 0, 80, 3, row);
     DisplayFunctions::createDisplayText(
@@ -289,7 +286,7 @@ void SpeciesView::rowReleased(const widgetX::RowTouchEvent& e) {
         return;
     platform::TextField::clearFocus();
     if (selectionMode_) {
-        vars().set<QString>("selectedTaxon", id);
+        vars().set(keys::selectedTaxon, id);
         if (selectionText_)
             DisplayFunctions::updateText(selectionText_, data_->getComName(id).value_or(QString()));
         return;
@@ -298,21 +295,21 @@ void SpeciesView::rowReleased(const widgetX::RowTouchEvent& e) {
 }
 
 void SpeciesView::openAccount(const QString& taxonId) {
-    vars().set<QString>("curTaxon", taxonId);
-    if (auto banner = bannerAs<TopBannerSpecies>("topBannerSpecies")) {
-        const bool scientific = vars().text("nameType") == "scientificName";
+    vars().set(keys::curTaxon, taxonId);
+    if (auto banner = shell::banner<SpeciesBannerFace>(keys::topBannerSpecies)) {
+        const bool scientific = vars().get(keys::nameType) == "scientificName";
         banner->setTitle(
             (scientific ? data_->getSciName(taxonId) : data_->getComName(taxonId)).value_or(QString()));
         banner->updateSeenImage();
-        banner->changeBackDestination("SpeciesView");
+        banner->changeBackDestination(scenes::SpeciesView);
     }
-    if (auto b = bar("tabBar"))
+    if (auto b = bar(keys::tabBar))
         b->hide();
-    if (auto b = bar("tabBarSpecies")) {
+    if (auto b = bar(keys::tabBarSpecies)) {
         b->show();
         b->toFront();
     }
-    shared::changeBanner("topBannerSpecies");
+    shell::changeBanner(keys::topBannerSpecies);
 
     QVariantList walk;
     int index = 1;
@@ -326,17 +323,17 @@ void SpeciesView::openAccount(const QString& taxonId) {
         if (item.taxonId == taxonId)
             index = int(walk.size());
     }
-    vars().set<QVariantList>("curSpeciesList", walk);
-    vars().set<int>("curSpeciesIndex", index);
+    vars().set(keys::curSpeciesList, walk);
+    vars().set(keys::curSpeciesIndex, index);
     leavingForAccount_ = true;
 
-    QString scene = "DescriptionView";
+    QString scene = scenes::DescriptionView;
     if (thumbnailColumn_) {
         const QString primary = Specs::get().text("primaryImageType");
         if (primary == "illustrations")
-            scene = "IllustrationsView";
+            scene = scenes::IllustrationsView;
         else if (primary == "photos")
-            scene = "ImagesView";
+            scene = scenes::ImagesView;
     }
     platform::composer().gotoScene(scene, platform::SceneEffect::FromRight, 500);
     if (list_)
@@ -366,21 +363,21 @@ void SpeciesView::leaveSelectionMode() {
 }
 
 void SpeciesView::willShow(const platform::SceneParams& params) {
-    const bool regionChanged = vars().text("curLocation") != regionAtLastHide_;
-    QVariantMap languageChanged = vars().get<QVariantMap>("languageChanged");
-    if (regionChanged || vars().flag("lifeListChanged") || vars().flag("sortOrderChanged") ||
-        vars().flag("nameTypeChanged")) {
-        vars().set<bool>("lifeListChanged", false);
-        vars().set<bool>("sortOrderChanged", false);
-        vars().set<bool>("nameTypeChanged", false);
+    const bool regionChanged = vars().get(keys::curLocation) != regionAtLastHide_;
+    QVariantMap languageChanged = vars().get(keys::languageChanged);
+    if (regionChanged || vars().get(keys::lifeListChanged) || vars().get(keys::sortOrderChanged) ||
+        vars().get(keys::nameTypeChanged)) {
+        vars().set(keys::lifeListChanged, false);
+        vars().set(keys::sortOrderChanged, false);
+        vars().set(keys::nameTypeChanged, false);
         rebuild();
     } else if (languageChanged.value("species").toBool()) {
         languageChanged["species"] = false;
-        vars().set<QVariantMap>("languageChanged", languageChanged);
+        vars().set(keys::languageChanged, languageChanged);
         rebuild();
     }
 
-    if (auto main = bannerAs<TopBannerMain>("topBanner")) {
+    if (auto main = shell::mainBanner()) {
         main->changeSearch([this] {
             if (list_)
                 list_->activate();
@@ -402,24 +399,24 @@ void SpeciesView::willShow(const platform::SceneParams& params) {
         });
     }
 
-    if (auto b = bar("tabBar"))
+    if (auto b = bar(keys::tabBar))
         b->setSelected("Species");
-    vars().set<QString>("sceneOnLogInExit", "SpeciesView");
+    vars().set(keys::sceneOnLogInExit, scenes::SpeciesView);
 
     if (params.value("selectSpecies").toBool()) {
         enterSelectionMode();
-        if (auto b = bar("tabBar"))
+        if (auto b = bar(keys::tabBar))
             b->hide();
     } else {
         leaveSelectionMode();
-        if (auto b = bar("tabBar")) {
+        if (auto b = bar(keys::tabBar)) {
             b->show();
             b->toFront();
         }
     }
 
-    if (vars().has("scrollLoc") && list_ && list_->list()) {
-        const double y = vars().get<double>("scrollLoc");
+    if (vars().has(keys::scrollLoc) && list_ && list_->list()) {
+        const double y = vars().get(keys::scrollLoc);
         list_->list()->scrollToY({y, 0, {}});
         list_->list()->_view->setY(y);
     }
@@ -427,8 +424,8 @@ void SpeciesView::willShow(const platform::SceneParams& params) {
 
 void SpeciesView::didShow(const platform::SceneParams& params) {
     if (!params.isEmpty() && !params.value("selectSpecies").toBool()) {
-        platform::composer().removeScene("SightingLocationView");
-        platform::composer().removeScene("SubmitSightingView");
+        platform::composer().removeScene(scenes::SightingLocationView);
+        platform::composer().removeScene(scenes::SubmitSightingView);
     }
 }
 
@@ -441,9 +438,9 @@ void SpeciesView::willHide() {
             list_->onSceneChange();
         }
     }
-    regionAtLastHide_ = vars().text("curLocation");
+    regionAtLastHide_ = vars().get(keys::curLocation);
     if (list_ && list_->list())
-        vars().set<double>("scrollLoc", list_->list()->getContentPosition());
+        vars().set(keys::scrollLoc, list_->list()->getContentPosition());
 }
 
 void SpeciesView::destroy() {

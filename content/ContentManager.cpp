@@ -1,4 +1,5 @@
 #include "content/ContentManager.h"
+#include "app/SharedKeys.h"
 #include "app/Specs.h"
 #include "platform/Device.h"
 #include "platform/Scene.h"
@@ -12,7 +13,7 @@ ContentManager::ContentManager(std::function<void()> onContentReady)
 
 void ContentManager::retrieveContent() {
     QDir().mkpath(platform::device().documentsDir() + "/descriptions");
-    if (platform::vars().flag("updateAvailable")) {
+    if (platform::vars().get(keys::updateAvailable)) {
         if (onContentReady_)
             onContentReady_();
         return;

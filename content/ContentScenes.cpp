@@ -1,7 +1,8 @@
 #include "content/ContentScenes.h"
+#include "app/SceneNames.h"
 #include "content/UpdateContentView.h"
 
 void registerContentScenes() {
-    platform::composer().registerScene("UpdateContentView",
+    platform::composer().registerScene(scenes::UpdateContentView,
                                        [] { return std::make_unique<UpdateContentView>(); });
 }

@@ -1,5 +1,7 @@
 #include "content/ContentUpdater.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Utils.h"
 #include "platform/Device.h"
 #include "platform/Native.h"
@@ -39,7 +41,7 @@ QString readStamp() {
 }
 
 void setUpdateAvailable(bool available) {
-    platform::vars().set<bool>("updateAvailable", available);
+    platform::vars().set(keys::updateAvailable, available);
     Utils::writeFileAtomic(documents("updateAvailable.txt"), available ? "true" : "false");
 }
 
@@ -250,7 +252,7 @@ void ContentUpdater::storeTexts(const ContentPack& pack, const QByteArray& body,
 void ContentUpdater::doUpdate() {
     if (isRunning())
         return;
-    platform::vars().set<QVariant>("updateProgress", QVariantMap{{"downloaded", 1}, {"totalDownload", 1000}});
+    platform::vars().set(keys::updateProgress, QVariantMap{{"downloaded", 1}, {"totalDownload", 1000}});
     stamp_ = readStamp();
     run_++;
     runFailed_ = false;
@@ -404,7 +406,7 @@ void ContentUpdater::monitorTick() {
             going = true;
     }
     if (going) {
-        platform::vars().set<QVariant>("updateProgress",
+        platform::vars().set(keys::updateProgress,
                                        QVariantMap{{"downloaded", soFar}, {"totalDownload", expected}});
         return;
     }
@@ -414,19 +416,19 @@ void ContentUpdater::monitorTick() {
 void ContentUpdater::complete() {
     platform::clock().cancel(monitor_);
     monitor_ = 0;
-    platform::vars().set<QVariant>("updateProgress", QString("complete"));
+    platform::vars().set(keys::updateProgress, QString("complete"));
     platform::native::setIdleTimer(true);
     if (runFailed_) {
         // Missed content is offered again: the stamp stays where it was.
         setUpdateAvailable(true);
     } else {
-        platform::vars().set<bool>("updateAvailable", false);
+        platform::vars().set(keys::updateAvailable, false);
         Utils::writeFileAtomic(documents("lastUpdateDatetime.txt"),
                                formatContentStamp(QDateTime::currentDateTime()).toLatin1());
         Utils::writeFileAtomic(documents("updateAvailable.txt"), "false");
     }
-    shared::changeBanner("topBanner");
-    platform::composer().gotoScene("SpeciesView");
+    shell::changeBanner(keys::topBanner);
+    platform::composer().gotoScene(scenes::SpeciesView);
 }
 
 // ---- Cancel ----

@@ -1,7 +1,9 @@
 #include "content/UpdateContentView.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
 #include "content/ContentManager.h"
 
@@ -100,8 +102,8 @@ void UpdateContentView::resetLook() {
 }
 
 void UpdateContentView::willShow(const platform::SceneParams&) {
-    shared::changeBanner("none");
-    shared::changeTabBar("none");
+    shell::changeBanner(shell::noBanner);
+    shell::changeTabBar(shell::noTabBar);
     // Every run starts from the start look, also after one that completed.
     resetLook();
     stopTimers();
@@ -129,7 +131,7 @@ void UpdateContentView::animate() {
 }
 
 void UpdateContentView::poll() {
-    const QVariant progress = platform::vars().get<QVariant>("updateProgress");
+    const QVariant progress = platform::vars().get(keys::updateProgress);
     if (progress.typeId() == QMetaType::QString && progress.toString() == "complete") {
         fill_->setSize(track_->width(), kBarHeight);
         fill_->setVisible(true);
@@ -155,8 +157,8 @@ void UpdateContentView::poll() {
 void UpdateContentView::onCancel() {
     resetLook();
     stopTimers();
-    shared::changeBanner("topBanner");
-    platform::composer().gotoScene("SettingsView");
-    if (auto manager = platform::vars().get<ContentManagerPtr>("contentManager"))
+    shell::changeBanner(keys::topBanner);
+    platform::composer().gotoScene(scenes::SettingsView);
+    if (auto manager = platform::vars().get(keys::contentManager))
         manager->cancelUpdate();
 }

@@ -10,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
 
 namespace platform {
 
@@ -82,28 +85,42 @@ private:
 
 inline SceneManager& composer() { return SceneManager::instance(); }
 
-// The shared scene variables: one process-wide store of named values of any type.
+// The name of a shared scene variable and the one type stored under it (the app's keys are
+// listed in app/SharedKeys.h).
+template <typename T> struct Key {
+    const char* name;
+};
+
+// A shared variable read as a type other than the one stored under its name: a programming
+// error, thrown so that the unhandled-error report shows it.
+class WrongKeyType : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// The shared scene variables: one process-wide store of values under typed keys.
 class SceneVariables {
 public:
     static SceneVariables& instance();
 
-    template <typename T> void set(const QString& key, T value) { values_[key] = std::any(std::move(value)); }
-    bool has(const QString& key) const { return values_.count(key) > 0; }
-    void remove(const QString& key) { values_.erase(key); }
+    template <typename T> void set(const Key<T>& key, std::type_identity_t<T> value) {
+        values_[key.name] = std::any(std::move(value));
+    }
+    template <typename T> bool has(const Key<T>& key) const { return values_.count(key.name) > 0; }
+    template <typename T> void remove(const Key<T>& key) { values_.erase(key.name); }
     void clear() { values_.clear(); }
 
-    // The value under key, or def when it is absent or of another type.
-    template <typename T> T get(const QString& key, T def = T()) const {
-        auto it = values_.find(key);
+    // The value under key; an absent key gives def (a default-constructed T unless given).
+    // Throws WrongKeyType when a value of another type is stored under the key's name.
+    template <typename T> T get(const Key<T>& key, std::type_identity_t<T> def = T()) const {
+        auto it = values_.find(key.name);
         if (it == values_.end())
             return def;
         if (const T* v = std::any_cast<T>(&it->second))
             return *v;
-        return def;
+        throw WrongKeyType(std::string("shared variable \"") + key.name + "\" holds a " +
+                           it->second.type().name() + ", read as a " + typeid(T).name());
     }
-    QString text(const QString& key, const QString& def = {}) const { return get<QString>(key, def); }
-    bool flag(const QString& key, bool def = false) const { return get<bool>(key, def); }
-    int number(const QString& key, int def = 0) const { return get<int>(key, def); }
 
 private:
     SceneVariables() = default;

@@ -1,7 +1,6 @@
 #include "sightings/PhotoMenu.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
-#include "app/TopBanner.h"
 #include "platform/Button.h"
 #include "platform/Stage.h"
 #include "platform/Transition.h"

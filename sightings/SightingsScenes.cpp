@@ -2,43 +2,37 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
 #include "app/StandInScene.h"
-#include "app/TabBar.h"
-#include "app/TopBanner.h"
 #include "platform/Button.h"
 
 namespace {
 
 using platform::vars;
 
-void setBarsShown(bool shown) {
-    for (const char* key : {"tabBarSpecies", "tabBar"})
-        if (auto bar = vars().get<TabBarPtr>(key))
-            shown ? bar->show() : bar->hide();
-}
-
 // The login screen's close action: back where the login was asked for.
 void closeLogIn() {
-    if (vars().text("sceneOnLogInExit") == "SettingsView") {
-        if (auto b = vars().get<TopBannerPtr>("topBannerSettings"))
+    if (vars().get(keys::sceneOnLogInExit) == scenes::SettingsView) {
+        if (auto b = vars().get(keys::topBannerSettings))
             b->show();
-        if (auto bar = vars().get<TabBarPtr>("tabBar"))
+        if (auto bar = vars().get(keys::tabBar))
             bar->show();
-        platform::composer().gotoScene("SettingsView");
+        platform::composer().gotoScene(scenes::SettingsView);
     } else {
-        if (auto b = vars().get<TopBannerPtr>("topBanner"))
+        if (auto b = vars().get(keys::topBanner))
             b->show();
-        platform::composer().gotoScene("SpeciesView");
+        platform::composer().gotoScene(scenes::SpeciesView);
     }
 }
 
 } // namespace
 
 void registerSightingsScenes() {
-    registerRoadStandIn("SubmitSightingView", {{}, [] { setBarsShown(false); }, {}});
-    registerRoadStandIn("LogInView", {[](platform::Group* view) {
+    registerRoadStandIn(scenes::SubmitSightingView, {{}, [] { shell::hideTabBars(); }, {}});
+    registerRoadStandIn(scenes::LogInView, {[](platform::Group* view) {
                                           platform::ButtonOptions o;
                                           o.width = 60;
                                           o.height = 30;
@@ -49,37 +43,37 @@ void registerSightingsScenes() {
                                           close->setPosition(S().LEFT + 35, S().TOP + 20);
                                       },
                                       [] {
-                                          vars().set<std::function<void()>>("onBackButton", closeLogIn);
-                                          shared::changeBanner("none");
-                                          setBarsShown(false);
+                                          vars().set(keys::onBackButton, closeLogIn);
+                                          shell::changeBanner(shell::noBanner);
+                                          shell::hideTabBars();
                                       },
                                       {}});
-    registerRoadStandIn("SettingsView", {{},
+    registerRoadStandIn(scenes::SettingsView, {{},
                                          [] {
-                                             shared::changeBanner("topBannerSettings");
-                                             if (auto b = vars().get<TopBannerPtr>("topBannerSettings")) {
+                                             shell::changeBanner(keys::topBannerSettings);
+                                             if (auto b = vars().get(keys::topBannerSettings)) {
                                                  b->setTitle(LocalizableStrings::getTerm(
-                                                     "settings", vars().text("curLanguage").left(2)));
+                                                     "settings", vars().get(keys::curLanguage).left(2)));
                                                  b->hideBackButton();
                                              }
-                                             shared::changeTabBar("tabBar");
+                                             shell::changeTabBar(keys::tabBar);
                                          },
                                          {}});
-    registerRoadStandIn("ManageAccountView",
+    registerRoadStandIn(scenes::ManageAccountView,
                         {{},
                          [] {
-                             setBarsShown(false);
-                             if (auto b = vars().get<TopBannerPtr>("topBannerSettings")) {
+                             shell::hideTabBars();
+                             if (auto b = vars().get(keys::topBannerSettings)) {
                                  b->show();
                                  b->showBackButton();
                                  b->setTitle(Specs::get().text("title"));
                              }
-                             vars().set<QString>("sceneOnLogInExit", "ManageAccountView");
+                             vars().set(keys::sceneOnLogInExit, scenes::ManageAccountView);
                          },
-                         [] { setBarsShown(true); }});
-    registerRoadStandIn("SubmissionsHelpView",
-                        {{}, [] { shared::changeBanner("topBannerSubmissionsHelp"); }, {}});
-    for (const char* name : {"SightingLocationView", "SimpleWebView", "ImageCropperView", "SetLanguageView",
-                             "SetNameTypeView", "SetOrderView"})
+                         shell::showTabBars});
+    registerRoadStandIn(scenes::SubmissionsHelpView,
+                        {{}, [] { shell::changeBanner(keys::topBannerSubmissionsHelp); }, {}});
+    for (const char* name : {scenes::SightingLocationView, scenes::SimpleWebView, scenes::ImageCropperView,
+                             scenes::SetLanguageView, scenes::SetNameTypeView, scenes::SetOrderView})
         registerStandInScene(name);
 }

@@ -2,8 +2,9 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
-#include "app/TabBar.h"
+#include "app/Shell.h"
 #include "data/Data.h"
 #include "species/AbundanceBar.h"
 #include "species/GlossaryView.h"
@@ -13,10 +14,10 @@ using platform::Color;
 using platform::vars;
 
 void DescriptionView::willShow(const platform::SceneParams&) {
-    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+    if (auto bar = vars().get(keys::tabBarSpecies))
         bar->setSelected("Description");
     view()->clear();
-    data_ = vars().get<DataPtr>("data");
+    data_ = vars().get(keys::data);
     auto* content = new platform::Group(view());
     content->setPosition(0, S().TOP);
     // Every visit builds the pages afresh around curSpeciesIndex.
@@ -42,9 +43,9 @@ platform::Group* DescriptionView::buildPage(const QString& taxonId) {
         "sciName";
 
     double webTop = 70;
-    const QString location = vars().text("curLocation");
+    const QString location = vars().get(keys::curLocation);
     if (location != "noloc") {
-        const QString lang = vars().text("curLanguage").left(2);
+        const QString lang = vars().get(keys::curLanguage).left(2);
         DisplayFunctions::createDisplayText(LocalizableStrings::getTerm("seasonalAbundance", lang),
                                             "Helvetica-Bold", 12, 0, 0, left + 5, 70, page)
             ->name = "abundanceHeading";
@@ -81,8 +82,8 @@ void DescriptionView::onUrlRequest(const platform::UrlRequest& r) {
         // Only a term of the glossary opens it.
         if (!data_ || !data_->getGlossaryTerms().contains(term))
             return;
-        vars().set<QString>("curGlossaryTerm", term);
-        platform::composer().gotoScene("GlossaryView");
-        shared::changeBanner("topBannerGlossary");
+        vars().set(keys::curGlossaryTerm, term);
+        platform::composer().gotoScene(scenes::GlossaryView);
+        shell::changeBanner(keys::topBannerGlossary);
     }
 }

@@ -1,9 +1,10 @@
 #include "species/GlossaryView.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
-#include "app/TopBannerGlossary.h"
 #include "app/Utils.h"
 #include "data/CreateDescription.h"
 #include "data/Data.h"
@@ -100,7 +101,7 @@ QString GlossaryView::pageText(const QString& term, const QMap<QString, QString>
 }
 
 void GlossaryView::willShow(const platform::SceneParams&) {
-    show(vars().text("curGlossaryTerm"), false);
+    show(vars().get(keys::curGlossaryTerm), false);
 }
 
 void GlossaryView::willHide() {
@@ -114,7 +115,7 @@ void GlossaryView::removeWebView() {
 }
 
 void GlossaryView::show(const QString& term, bool fromBack) {
-    auto banner = bannerAs<TopBannerGlossary>("topBannerGlossary");
+    auto banner = shell::banner<GlossaryBannerFace>(keys::topBannerGlossary);
     if (banner) {
         std::weak_ptr<int> alive = alive_;
         banner->setBackButtonFunc([this, alive] {
@@ -122,7 +123,7 @@ void GlossaryView::show(const QString& term, bool fromBack) {
                 back();
         });
     }
-    DataPtr data = vars().get<DataPtr>("data");
+    DataPtr data = vars().get(keys::data);
     // Only a term of the glossary is shown; anything else writes nothing.
     if (!data || !data->getGlossaryTerms().contains(term))
         return;
@@ -150,13 +151,13 @@ void GlossaryView::back() {
         removeWebView();
         history_.removeLast();
         const QString term = history_.last();
-        vars().set<QString>("curGlossaryTerm", term);
+        vars().set(keys::curGlossaryTerm, term);
         show(term, true);
         return;
     }
     history_.clear();
-    platform::composer().gotoScene("DescriptionView");
-    shared::changeBanner("topBannerSpecies");
+    platform::composer().gotoScene(scenes::DescriptionView);
+    shell::changeBanner(keys::topBannerSpecies);
 }
 
 void GlossaryView::onUrlRequest(const platform::UrlRequest& r) {
@@ -165,10 +166,10 @@ void GlossaryView::onUrlRequest(const platform::UrlRequest& r) {
     const QString term = GlossaryView::termFromUrl(r.url);
     if (term.isEmpty())
         return;
-    DataPtr data = vars().get<DataPtr>("data");
+    DataPtr data = vars().get(keys::data);
     if (!data || !data->getGlossaryTerms().contains(term))
         return;
-    vars().set<QString>("curGlossaryTerm", term);
+    vars().set(keys::curGlossaryTerm, term);
     removeWebView();
     show(term, false);
 }

@@ -1,6 +1,6 @@
 #include "species/SlideshowSpecies.h"
-#include "app/TopBanner.h"
-#include "app/TopBannerSpecies.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "data/Data.h"
 #include "platform/Clock.h"
 #include "platform/Scene.h"
@@ -22,10 +22,10 @@ SlideshowSpecies* SlideshowSpecies::create(PageBuilder builder, bool, PageChange
                                            double restY, std::function<void()> onIdle) {
     Start s;
     s.builder = std::move(builder);
-    for (const QVariant& entry : vars().get<QVariantList>("curSpeciesList"))
+    for (const QVariant& entry : vars().get(keys::curSpeciesList))
         s.taxa << entry.toMap().value("taxonid").toString();
     const int n = int(s.taxa.size());
-    s.k = std::clamp(vars().get<int>("curSpeciesIndex", 1), 1, std::max(n, 1));
+    s.k = std::clamp(vars().get(keys::curSpeciesIndex, 1), 1, std::max(n, 1));
 
     // The window: the current species and its neighbours, in list order.
     int first = 1, last = n;
@@ -46,7 +46,7 @@ SlideshowSpecies::SlideshowSpecies(Start&& s, PageChange onPageChange, double y,
                                    std::function<void()> onIdle)
     : Slideshow(
           s.pages, [this](int slot) { pageChanged(slot); }, y, restY),
-      data_(vars().get<DataPtr>("data")), builder_(std::move(s.builder)),
+      data_(vars().get(keys::data)), builder_(std::move(s.builder)),
       onPageChange_(std::move(onPageChange)), onIdle_(std::move(onIdle)), taxa_(std::move(s.taxa)), k_(s.k) {
     jumpToImage(s.slot);
     retitle();
@@ -102,8 +102,8 @@ void SlideshowSpecies::pageChanged(int slot) {
         if (k_ < n && k_ != 2 && builder_)
             replaceGroup(1, 3, builder_(taxa_[k_], "next"));
     }
-    vars().set<int>("curSpeciesIndex", k_);
-    vars().set<QString>("curTaxon", taxa_[k_ - 1]);
+    vars().set(keys::curSpeciesIndex, k_);
+    vars().set(keys::curTaxon, taxa_[k_ - 1]);
     retitle();
     if (onPageChange_) {
         auto* page = qobject_cast<platform::Group*>(getImage());
@@ -117,11 +117,11 @@ void SlideshowSpecies::retitle() {
     if (taxa_.isEmpty())
         return;
     const QString taxon = taxa_[k_ - 1];
-    auto banner = bannerAs<TopBannerSpecies>("topBannerSpecies");
+    auto banner = shell::banner<SpeciesBannerFace>(keys::topBannerSpecies);
     if (!banner)
         return;
     if (data_) {
-        const bool scientific = vars().text("nameType") == "scientificName";
+        const bool scientific = vars().get(keys::nameType) == "scientificName";
         banner->setTitle(
             (scientific ? data_->getSciName(taxon) : data_->getComName(taxon)).value_or(QString()));
     }

@@ -2,7 +2,9 @@
 #include "../browse/BrowseFixture.h"
 #include "app/Banners.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/TabBar.h"
 #include "app/TabBarSpecies.h"
 #include "app/TopBannerGlossary.h"
@@ -51,17 +53,23 @@ void probe(const QStringList& names) {
 }
 
 TopBannerPtr banner(const QString& key) {
-    return vars().get<TopBannerPtr>(key);
+    for (const BannerKey& k : keys::bannerKeys)
+        if (key == k.name)
+            return bannerAs(k);
+    return nullptr;
 }
 TabBarPtr tabBar(const QString& key) {
-    return vars().get<TabBarPtr>(key);
+    for (const TabBarKey& k : keys::tabBarKeys)
+        if (key == k.name)
+            return tabBarAs(k);
+    return nullptr;
 }
 
 QStringList shownBanners() {
     QStringList out;
-    for (const QString& k : bannerKeys())
-        if (banner(k)->isShown())
-            out << k;
+    for (const BannerKey& k : keys::bannerKeys)
+        if (bannerAs(k)->isShown())
+            out << k.name;
     return out;
 }
 
@@ -98,11 +106,15 @@ private slots:
 
     void startUpMakesEveryBanner() {
         auto app = fixture::start();
-        QCOMPARE(bannerKeys().size(), 14);
+
         const auto& overlay = platform::stage().overlay();
         int lastIndex = -1;
-        for (const QString& key : bannerKeys()) {
-            TopBannerPtr b = banner(key);
+        QStringList keyNames;
+        for (const BannerKey& k : keys::bannerKeys) {
+            const QString key = k.name;
+            QVERIFY2(!keyNames.contains(key), qPrintable(key));
+            keyNames << key;
+            TopBannerPtr b = bannerAs(k);
             QVERIFY2(b, qPrintable(key));
             QCOMPARE(b->key(), key);
             QCOMPARE(b->height(), 40.0);
@@ -112,9 +124,9 @@ private slots:
             if (key != "topBanner")
                 lastIndex = index;
         }
-        QVERIFY(bannerAs<TopBannerMain>("topBanner"));
-        QVERIFY(bannerAs<TopBannerSpecies>("topBannerSpecies"));
-        QVERIFY(bannerAs<TopBannerSubmit>("topBannerSubmit"));
+        QVERIFY(bannerAs<TopBannerMain>(keys::topBanner));
+        QVERIFY(bannerAs<TopBannerSpecies>(keys::topBannerSpecies));
+        QVERIFY(bannerAs<TopBannerSubmit>(keys::topBannerSubmit));
         QCOMPARE(shownBanners(), QStringList{"topBanner"});
         QVERIFY(!banner("topBanner")->backButton());
         QVERIFY(!banner("topBannerSettings")->isBackButtonShown());
@@ -155,23 +167,23 @@ private slots:
 
     void changeBannerAndTheBackKey() {
         auto app = fixture::start();
-        vars().remove("onBackButton");
-        shared::changeBanner("topBannerSettings");
+        vars().remove(keys::onBackButton);
+        shell::changeBanner(keys::topBannerSettings);
         QCOMPARE(shownBanners(), QStringList{"topBannerSettings"});
         QVERIFY(banner("topBannerSettings")->isTopLineShown());
         // Its back button is hidden, yet its action is stored.
         QVERIFY(!banner("topBannerSettings")->isBackButtonShown());
-        QVERIFY(vars().get<std::function<void()>>("onBackButton"));
+        QVERIFY(vars().get(keys::onBackButton));
 
-        shared::changeBanner("topBannerSpecies");
-        shared::changeBanner("none");
+        shell::changeBanner(keys::topBannerSpecies);
+        shell::changeBanner(shell::noBanner);
         QVERIFY(shownBanners().isEmpty());
         QVERIFY(!banner("topBannerSpecies")->isTopLineShown());
         // The main banner has no back button: the species banner's action stays.
-        shared::changeBanner("topBanner");
-        bannerAs<TopBannerSpecies>("topBannerSpecies")->changeBackDestination("SpeciesView");
+        shell::changeBanner(keys::topBanner);
+        bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->changeBackDestination("SpeciesView");
         probe({"ContentsView"});
-        platform::composer().gotoScene("ContentsView");
+        platform::composer().gotoScene(scenes::ContentsView);
         backKey();
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
@@ -214,11 +226,11 @@ private slots:
         QFETCH(QString, bannerAfter);
         auto app = fixture::start();
         probe({scene});
-        if (auto swv = bannerAs<TopBannerSWV>("topBannerSWV")) {
+        if (auto swv = bannerAs<TopBannerSWV>(keys::topBannerSWV)) {
             swv->setPrevScene("ManageAccountView");
-            swv->setPrevTopBanner("topBannerSettings");
+            swv->setPrevTopBanner(keys::topBannerSettings);
         }
-        shared::changeBanner(key);
+        vars().get(keys::changeBanner)(key);
         banner(key)->showBackButton(); // the settings screens show it where they need it
         tapBack(key);
         fixture::settle();
@@ -230,8 +242,8 @@ private slots:
 
     void filterBannerBackShowsBothBarsAndTheList() {
         auto app = fixture::start();
-        shared::changeBanner("topBannerFilter");
-        platform::composer().gotoScene("SmartSearchView");
+        shell::changeBanner(keys::topBannerFilter);
+        platform::composer().gotoScene(scenes::SmartSearchView);
         QVERIFY(!tabBar("tabBar")->isShown());
         tapBack("topBannerFilter");
         fixture::settle();
@@ -247,10 +259,10 @@ private slots:
 
     void glossaryBackRunsTheLastFunctionAndHomeGoesToTheDescription() {
         auto app = fixture::start();
-        auto glossary = bannerAs<TopBannerGlossary>("topBannerGlossary");
+        auto glossary = bannerAs<TopBannerGlossary>(keys::topBannerGlossary);
         QStringList ran;
         glossary->setBackButtonFunc([&] { ran << "first"; });
-        shared::changeBanner("topBannerGlossary");
+        shell::changeBanner(keys::topBannerGlossary);
         glossary->setBackButtonFunc([&] { ran << "second"; });
         tapBack("topBannerGlossary");
         backKey();
@@ -282,9 +294,9 @@ private slots:
         QFETCH(bool, underAnotherBanner);
         QFETCH(bool, opens);
         auto app = fixture::start();
-        auto main = bannerAs<TopBannerMain>("topBanner");
+        auto main = bannerAs<TopBannerMain>(keys::topBanner);
         if (underAnotherBanner) {
-            shared::changeBanner("topBannerFilter");
+            shell::changeBanner(keys::topBannerFilter);
             main->show();
         }
         main->setCanTap(canTap);
@@ -294,7 +306,7 @@ private slots:
 
     void smartSearchNeedsARegion() {
         auto app = fixture::start();
-        auto main = bannerAs<TopBannerMain>("topBanner");
+        auto main = bannerAs<TopBannerMain>(keys::topBanner);
         fixture::tapOn(main->smartSearchButton());
         const auto alert = onlyAlert();
         QCOMPARE(alert.title, QString("Select a Region"));
@@ -310,7 +322,7 @@ private slots:
         QVERIFY(main->regionPopup()->isShown());
         fixture::tapOn(fixture::find("LocationPopup.row.North Ridge"));
         QVERIFY(!main->regionPopup()->isShown());
-        QCOMPARE(vars().text("curLocation"), QString("North Ridge"));
+        QCOMPARE(vars().get(keys::curLocation), QString("North Ridge"));
         QCOMPARE(main->title(), QString("North Ridge"));
         fixture::tapOn(main->smartSearchButton());
         QCOMPARE(platform::composer().currentName(), QString("SmartSearchView"));
@@ -320,7 +332,7 @@ private slots:
 
     void searchButtonDisablesTheZoneFirst() {
         auto app = fixture::start();
-        auto main = bannerAs<TopBannerMain>("topBanner");
+        auto main = bannerAs<TopBannerMain>(keys::topBanner);
         bool zoneDuringAction = true;
         main->changeSearch([&] { zoneDuringAction = main->canTap(); });
         fixture::tapOn(main->searchButton());
@@ -330,9 +342,9 @@ private slots:
 
     void addButtonSignedOutOpensTheAccountPrompt() {
         auto app = fixture::start();
-        vars().set<QString>("curTaxon", fixture::kBracken);
-        shared::changeBanner("topBannerSpecies");
-        auto species = bannerAs<TopBannerSpecies>("topBannerSpecies");
+        vars().set(keys::curTaxon, fixture::kBracken);
+        shell::changeBanner(keys::topBannerSpecies);
+        auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
         species->updateSeenImage();
         fixture::tapOn(species->addButton());
         const auto alert = onlyAlert();
@@ -358,9 +370,9 @@ private slots:
         o.signedIn = true;
         auto app = fixture::start(o);
         probe({"SubmitSightingView"});
-        vars().set<QString>("curTaxon", fixture::kLadyFern);
-        shared::changeBanner("topBannerSpecies");
-        fixture::tapOn(bannerAs<TopBannerSpecies>("topBannerSpecies")->addButton());
+        vars().set(keys::curTaxon, fixture::kLadyFern);
+        shell::changeBanner(keys::topBannerSpecies);
+        fixture::tapOn(bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->addButton());
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SubmitSightingView"));
         QCOMPARE(shows().params.first(),
@@ -372,10 +384,10 @@ private slots:
         fixture::Options o;
         o.sheet["addType"] = "lifelist";
         auto app = fixture::start(o);
-        auto species = bannerAs<TopBannerSpecies>("topBannerSpecies");
-        vars().set<QString>("curTaxon", fixture::kBracken);
-        vars().set<bool>("lifeListChanged", false);
-        shared::changeBanner("topBannerSpecies");
+        auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
+        vars().set(keys::curTaxon, fixture::kBracken);
+        vars().set(keys::lifeListChanged, false);
+        shell::changeBanner(keys::topBannerSpecies);
         species->updateSeenImage();
         QVERIFY(species->addButton()->isVisible());
         QVERIFY(!species->seenButton()->isVisible());
@@ -383,13 +395,13 @@ private slots:
         fixture::tapOn(species->addButton());
         QVERIFY(species->seenButton()->isVisible());
         QVERIFY(!species->addButton()->isVisible());
-        QVERIFY(vars().flag("lifeListChanged"));
+        QVERIFY(vars().get(keys::lifeListChanged));
         QCOMPARE(lifeList(app).value("Bracken").toBool(), true);
 
-        vars().set<bool>("lifeListChanged", false);
+        vars().set(keys::lifeListChanged, false);
         fixture::tapOn(species->seenButton());
         QVERIFY(species->addButton()->isVisible());
-        QVERIFY(vars().flag("lifeListChanged"));
+        QVERIFY(vars().get(keys::lifeListChanged));
         QCOMPARE(lifeList(app).value("Bracken").toBool(), false);
         QVERIFY(platform::native::pendingAlerts().isEmpty());
     }
@@ -409,10 +421,10 @@ private slots:
         tabBar("tabBar")->hide();
         tabBar("tabBarSpecies")->show();
         probe({"DescriptionView"});
-        platform::composer().gotoScene("DescriptionView");
-        auto species = bannerAs<TopBannerSpecies>("topBannerSpecies");
+        platform::composer().gotoScene(scenes::DescriptionView);
+        auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
         species->changeBackDestination(destination);
-        shared::changeBanner("topBannerSpecies");
+        shell::changeBanner(keys::topBannerSpecies);
         tapBack("topBannerSpecies");
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), destination);
@@ -423,11 +435,11 @@ private slots:
 
     void submitBannerFollowsTextEditing() {
         auto app = fixture::start();
-        auto submit = bannerAs<TopBannerSubmit>("topBannerSubmit");
+        auto submit = bannerAs<TopBannerSubmit>(keys::topBannerSubmit);
         int submitted = 0, done = 0;
         submit->setSubmitButtonFunc([&] { ++submitted; });
         submit->setDoneButtonFunc([&] { ++done; });
-        shared::changeBanner("topBannerSubmit");
+        shell::changeBanner(keys::topBannerSubmit);
         QVERIFY(!submit->doneButton()->isVisible());
         fixture::tapOn(submit->submitButton());
         QCOMPARE(submitted, 1);
@@ -447,7 +459,7 @@ private slots:
         QVERIFY(submit->isBackButtonShown());
 
         probe({"SubmissionsHelpView"});
-        vars().set<QString>("curTaxon", fixture::kHelecho);
+        vars().set(keys::curTaxon, fixture::kHelecho);
         fixture::tapOn(submit->helpButton());
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SubmissionsHelpView"));
@@ -456,8 +468,8 @@ private slots:
 
     void submitBannerBackReturnsToTheList() {
         auto app = fixture::start();
-        platform::composer().gotoScene("SubmitSightingView");
-        shared::changeBanner("topBannerSubmit");
+        platform::composer().gotoScene(scenes::SubmitSightingView);
+        shell::changeBanner(keys::topBannerSubmit);
         tapBack("topBannerSubmit");
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));

@@ -3,8 +3,10 @@
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
 #include "app/ReleaseManager.h"
-#include "app/SplashScreen.h"
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
 #include "app/Specs.h"
+#include "app/SplashScreen.h"
 #include "app/Startup.h"
 #include "app/TopBanner.h"
 #include "app/Utils.h"
@@ -285,8 +287,8 @@ private slots:
     // ---- splash ----
 
     void splashCreditsGaps() {
-        platform::composer().registerScene("SplashScreen", [] { return std::make_unique<SplashScreen>(); });
-        platform::composer().gotoScene("SplashScreen");
+        platform::composer().registerScene(scenes::SplashScreen, [] { return std::make_unique<SplashScreen>(); });
+        platform::composer().gotoScene(scenes::SplashScreen);
         platform::Group* v = platform::composer().current()->view();
         // The subtitle lines, bottom up: "Greenleaf Press" (18) then "in association with" (12).
         QList<platform::Text*> texts;
@@ -331,8 +333,8 @@ private slots:
         img.save(res + "/splash.png");
         scratch = testsupport::startPlatform("ios", pw, ph, res);
         globals::setScreenMetrics();
-        platform::composer().registerScene("SplashScreen", [] { return std::make_unique<SplashScreen>(); });
-        platform::composer().gotoScene("SplashScreen");
+        platform::composer().registerScene(scenes::SplashScreen, [] { return std::make_unique<SplashScreen>(); });
+        platform::composer().gotoScene(scenes::SplashScreen);
         platform::Group* v = platform::composer().current()->view();
         platform::Image* shown = nullptr;
         for (int i = 0; i < v->numChildren(); ++i)
@@ -349,15 +351,15 @@ private slots:
     void firstLaunchShowsTheTutorialThenTheList() {
         testsupport::runStartup();
         QCOMPARE(platform::composer().currentName(), QString("TutorialView"));
-        QVERIFY(vars().flag("isFirstRun"));
+        QVERIFY(vars().get(keys::isFirstRun));
         QCOMPARE(read(docs("checkFirst.txt")), QByteArray("first"));
         QCOMPARE(read(docs("storedAppVersion.txt")), QByteArray("1.1.0"));
-        for (const char* k : {"topBanner", "topBannerSpecies"})
-            QVERIFY(!vars().get<TopBannerPtr>(k)->isShown());
-        QCOMPARE(vars().text("sortType"), QString("COMNAME"));
-        QCOMPARE(vars().text("curLocation"), QString("noloc"));
-        QCOMPARE(vars().text("nameType"), QString("commonName"));
-        QCOMPARE(vars().get<QVariantMap>("languageChanged")["species"].toBool(), false);
+        for (const BannerKey& k : {keys::topBanner, keys::topBannerSpecies})
+            QVERIFY(!vars().get(k)->isShown());
+        QCOMPARE(vars().get(keys::sortType), QString("COMNAME"));
+        QCOMPARE(vars().get(keys::curLocation), QString("noloc"));
+        QCOMPARE(vars().get(keys::nameType), QString("commonName"));
+        QCOMPARE(vars().get(keys::languageChanged)["species"].toBool(), false);
 
         // Second launch on the same documents.
         const QString documents = scratch->documents();
@@ -369,8 +371,8 @@ private slots:
         Specs::resetForTest();
         testsupport::runStartup();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
-        QVERIFY(!vars().flag("isFirstRun", true));
-        QVERIFY(vars().get<TopBannerPtr>("topBanner")->isShown());
+        QVERIFY(!vars().get(keys::isFirstRun, true));
+        QVERIFY(vars().get(keys::topBanner)->isShown());
     }
 
     void splashStaysForTwoSeconds() {
@@ -416,14 +418,14 @@ private slots:
         write(docs("checkFirst.txt"), "first");
         testsupport::runStartup();
         int backs = 0;
-        auto species = vars().get<TopBannerPtr>("topBannerSpecies");
+        auto species = bannerAs(keys::topBannerSpecies);
         species->backAction = [&] { ++backs; };
-        auto changeBanner = vars().get<std::function<void(const QString&)>>("changeBanner");
+        auto changeBanner = vars().get(keys::changeBanner);
         changeBanner("topBannerSpecies");
         QVERIFY(species->isShown());
         changeBanner("none");
         QVERIFY(!species->isShown());
-        QVERIFY(vars().has("onBackButton")); // hiding leaves the action
+        QVERIFY(vars().has(keys::onBackButton)); // hiding leaves the action
         changeBanner("topBanner");
         // One press, down and up: one back action.
         QVERIFY(platform::Runtime::dispatchKey({"back", "down"}));
@@ -442,7 +444,7 @@ private slots:
         write(docs("checkFirst.txt"), "first");
         testsupport::runStartup();
         int backs = 0;
-        vars().set<std::function<void()>>("onBackButton", [&] { ++backs; });
+        vars().set(keys::onBackButton, [&] { ++backs; });
         QVERIFY(!platform::Runtime::dispatchKey({"back", "down"}));
         QCOMPARE(backs, 0);
     }

@@ -1,6 +1,7 @@
 // The searchable list on its own: a plain owner with forty rows, driven by touches.
 #include "BrowseFixture.h"
 #include "app/Globals.h"
+#include "app/SharedKeys.h"
 #include "browse/SearchableTableView.h"
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
@@ -27,7 +28,7 @@ struct Owner {
 std::unique_ptr<Owner> makeOwner() {
     auto o = std::make_unique<Owner>();
     o->scratch = testsupport::startPlatform();
-    vars().set<QString>("curLanguage", "en-us");
+    vars().set(keys::curLanguage, "en-us");
     o->group = new platform::Group(&platform::stage().sceneLayer());
     SearchableTableViewOptions opt;
     opt.top = 40;

@@ -2,7 +2,9 @@
 // search across that road, selection mode and the rebuild flags, driven by touches.
 #include "BrowseFixture.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/StandInScene.h"
 #include "app/TabBar.h"
 #include "app/TopBannerMain.h"
@@ -72,11 +74,9 @@ void type(const QString& text) {
     field->userEdit(text);
 }
 
-TabBarPtr bar(const char* key) {
-    return vars().get<TabBarPtr>(key);
-}
+TabBarPtr bar(const TabBarKey& key) { return tabBarAs(key); }
 std::shared_ptr<TopBannerMain> mainBanner() {
-    return bannerAs<TopBannerMain>("topBanner");
+    return bannerAs<TopBannerMain>(keys::topBanner);
 }
 
 void backKey() {
@@ -264,7 +264,7 @@ private slots:
 
     void speciesRowsShowThumbnailNamesAndSeenMark() {
         auto app = startList();
-        vars().get<DataPtr>("data")->changeWhetherSpeciesSeen("Bracken");
+        vars().get(keys::data)->changeWhetherSpeciesSeen("Bracken");
         list()->reloadData();
         const int row = rowOf(fixture::kBracken);
         widgetX::RowView* view = list()->getRowAtIndex(row);
@@ -293,20 +293,20 @@ private slots:
     void tapOpensTheDescription() {
         auto app = startList();
         pressRow(rowOf(fixture::kBracken));
-        QCOMPARE(vars().text("curTaxon"), fixture::kBracken);
+        QCOMPARE(vars().get(keys::curTaxon), fixture::kBracken);
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
-        auto species = bannerAs<TopBannerSpecies>("topBannerSpecies");
+        auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
         QCOMPARE(species->title(), QString("Bracken"));
         QVERIFY(species->isShown());
         QVERIFY(!mainBanner()->isShown());
         QCOMPARE(species->backDestination(), QString("SpeciesView"));
-        QVERIFY(!bar("tabBar")->isShown());
-        QVERIFY(bar("tabBarSpecies")->isShown());
-        const QVariantList walk = vars().get<QVariantList>("curSpeciesList");
+        QVERIFY(!bar(keys::tabBar)->isShown());
+        QVERIFY(bar(keys::tabBarSpecies)->isShown());
+        const QVariantList walk = vars().get(keys::curSpeciesList);
         QCOMPARE(walk.size(), fixture::kSpecies);
         QCOMPARE(walk.first().toMap().value("taxonid").toString(), fixture::kAdders);
-        QCOMPARE(vars().get<int>("curSpeciesIndex"), 2);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
         QCOMPARE(walk[1].toMap().value("taxonid").toString(), fixture::kBracken);
     }
 
@@ -343,15 +343,15 @@ private slots:
         if (byKey)
             backKey();
         else
-            fixture::tapOn(vars().get<TopBannerPtr>("topBannerSpecies")->backButton());
+            fixture::tapOn(bannerAs(keys::topBannerSpecies)->backButton());
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QCOMPARE(list()->getContentPosition(), position);
         QVERIFY(mainBanner()->isShown());
-        QVERIFY(!vars().get<TopBannerPtr>("topBannerSpecies")->isShown());
-        QVERIFY(bar("tabBar")->isShown());
-        QVERIFY(!bar("tabBarSpecies")->isShown());
-        QCOMPARE(bar("tabBar")->selected(), QString("Species"));
+        QVERIFY(!vars().get(keys::topBannerSpecies)->isShown());
+        QVERIFY(bar(keys::tabBar)->isShown());
+        QVERIFY(!bar(keys::tabBarSpecies)->isShown());
+        QCOMPARE(bar(keys::tabBar)->selected(), QString("Species"));
     }
 
     void searchByTapHidesTheBannerAndCancelRestores() {
@@ -400,13 +400,13 @@ private slots:
         QVERIFY(!s->field());
         QVERIFY(!s->cancelButton()->isVisible());
         // The species pager walks only the filtered species.
-        const QVariantList walk = vars().get<QVariantList>("curSpeciesList");
+        const QVariantList walk = vars().get(keys::curSpeciesList);
         QCOMPARE(walk.size(), 2);
-        QCOMPARE(vars().get<int>("curSpeciesIndex"), 2);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
 
         // Something on the way makes the list rebuild when it shows again.
-        vars().set<bool>("lifeListChanged", true);
-        fixture::tapOn(vars().get<TopBannerPtr>("topBannerSpecies")->backButton());
+        vars().set(keys::lifeListChanged, true);
+        fixture::tapOn(bannerAs(keys::topBannerSpecies)->backButton());
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QVERIFY(s->field());
@@ -415,7 +415,7 @@ private slots:
         QVERIFY(s->cancelButton()->isVisible());
         // The rows apply the text the field shows.
         QCOMPARE(speciesIds(), (QStringList{fixture::kNorthernMaidenhair, fixture::kSouthernMaidenhair}));
-        QVERIFY(!vars().flag("lifeListChanged"));
+        QVERIFY(!vars().get(keys::lifeListChanged));
         const auto& overlay = platform::stage().overlay();
         QVERIFY(overlay.indexOf(s->editingImage()) > overlay.indexOf(mainBanner()->group()));
     }
@@ -453,7 +453,7 @@ private slots:
         auto app = startList();
         openSearchByTap();
         type("brack");
-        TabBarPtr main = bar("tabBar");
+        TabBarPtr main = bar(keys::tabBar);
         testsupport::tap(main->tabX(0), main->tabY());
         QCOMPARE(platform::composer().currentName(), QString("ContentsView"));
         QVERIFY(!speciesView()->searchable()->getActive());
@@ -463,15 +463,15 @@ private slots:
 
     void selectionMode() {
         auto app = startList();
-        vars().set<QString>("nameType", "scientificName");
-        vars().set<bool>("nameTypeChanged", true);
-        platform::composer().gotoScene("SubmitSightingView");
-        shared::changeBanner("topBannerSelectSpecies");
-        platform::composer().gotoScene("SpeciesView", platform::SceneEffect::FromRight, 300,
+        vars().set(keys::nameType, "scientificName");
+        vars().set(keys::nameTypeChanged, true);
+        platform::composer().gotoScene(scenes::SubmitSightingView);
+        shell::changeBanner(keys::topBannerSelectSpecies);
+        platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromRight, 300,
                                        {{"selectSpecies", true}, {"scrollIndex", 1}});
         fixture::settle();
         QVERIFY(speciesView()->inSelectionMode());
-        QVERIFY(!bar("tabBar")->isShown());
+        QVERIFY(!bar(keys::tabBar)->isShown());
         QCOMPARE(speciesView()->selectionText()->text(), QString("Selected Species"));
         // The form stays: selection mode returns to it.
         QVERIFY(platform::composer().scene("SubmitSightingView"));
@@ -480,16 +480,16 @@ private slots:
         pressRow(rowOf(fixture::kHayScented), 40);
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
-        QCOMPARE(vars().text("selectedTaxon"), fixture::kHayScented);
+        QCOMPARE(vars().get(keys::selectedTaxon), fixture::kHayScented);
         QCOMPARE(speciesView()->selectionText()->text(), QString("Hay-scented Fern"));
         QCOMPARE(speciesView()->selectionText()->x(), S().W / 2);
 
         // A plain show leaves the mode.
-        platform::composer().gotoScene("ContentsView");
-        platform::composer().gotoScene("SpeciesView");
+        platform::composer().gotoScene(scenes::ContentsView);
+        platform::composer().gotoScene(scenes::SpeciesView);
         QVERIFY(!speciesView()->inSelectionMode());
         QVERIFY(!speciesView()->selectionText());
-        QVERIFY(bar("tabBar")->isShown());
+        QVERIFY(bar(keys::tabBar)->isShown());
     }
 
     void regionFilter() {
@@ -510,10 +510,10 @@ private slots:
 
     void regionChosenElsewhereRebuildsAtTheNextShow() {
         auto app = startList();
-        TabBarPtr main = bar("tabBar");
+        TabBarPtr main = bar(keys::tabBar);
         testsupport::tap(main->tabX(2), main->tabY());
         QCOMPARE(platform::composer().currentName(), QString("LifeListView"));
-        vars().set<QString>("curLocation", "North Ridge");
+        vars().set(keys::curLocation, "North Ridge");
         testsupport::tap(main->tabX(1), main->tabY());
         QCOMPARE(speciesIds().size(), 3);
     }
@@ -547,15 +547,15 @@ private slots:
         QFETCH(QStringList, brackenGroup);
         QFETCH(QStringList, firstTexts);
         auto app = startList();
-        TabBarPtr main = bar("tabBar");
+        TabBarPtr main = bar(keys::tabBar);
         list()->scrollToY({-100, 0, {}});
         fixture::settle(100);
         testsupport::tap(main->tabX(3), main->tabY());
-        vars().set<QString>("nameType", nameType);
-        vars().set<QString>("sortType", sortType);
-        vars().set<bool>("sortOrderChanged", true);
+        vars().set(keys::nameType, nameType);
+        vars().set(keys::sortType, sortType);
+        vars().set(keys::sortOrderChanged, true);
         testsupport::tap(main->tabX(1), main->tabY());
-        QVERIFY(!vars().flag("sortOrderChanged"));
+        QVERIFY(!vars().get(keys::sortOrderChanged));
         // Rebuilt, then moved to the stored position: the same offset.
         QCOMPARE(list()->getContentPosition(), -100.0);
         QCOMPARE(speciesIds().mid(1, 3), brackenGroup);
@@ -566,21 +566,21 @@ private slots:
 
     void languageFlagRebuildsOnce() {
         auto app = startList();
-        vars().set<QVariantMap>("languageChanged",
+        vars().set(keys::languageChanged,
                                 {{"contents", true}, {"species", true}, {"lifelist", true}});
-        TabBarPtr main = bar("tabBar");
+        TabBarPtr main = bar(keys::tabBar);
         testsupport::tap(main->tabX(0), main->tabY());
         testsupport::tap(main->tabX(1), main->tabY());
-        const QVariantMap flags = vars().get<QVariantMap>("languageChanged");
+        const QVariantMap flags = vars().get(keys::languageChanged);
         QCOMPARE(flags.value("species").toBool(), false);
         QCOMPARE(flags.value("contents").toBool(), true);
     }
 
     void contentsJumpScrollsAfterTenMilliseconds() {
         auto app = startList();
-        platform::composer().gotoScene("ContentsView");
+        platform::composer().gotoScene(scenes::ContentsView);
         // Row 25: inside the Wood Ferns group, which starts at row 14.
-        platform::composer().gotoScene("SpeciesView", platform::SceneEffect::None, 0, {{"scrollIndex", 25}});
+        platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::None, 0, {{"scrollIndex", 25}});
         const double before = list()->getContentPosition();
         testsupport::advance(5);
         QCOMPARE(list()->getContentPosition(), before);
@@ -594,13 +594,13 @@ private slots:
 
     void didShowDropsTheFormUnlessSelecting() {
         auto app = startList();
-        platform::composer().gotoScene("SubmitSightingView");
-        platform::composer().gotoScene("SpeciesView", platform::SceneEffect::None, 0, platform::backParams());
+        platform::composer().gotoScene(scenes::SubmitSightingView);
+        platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::None, 0, platform::backParams());
         QVERIFY(!platform::composer().scene("SubmitSightingView"));
-        platform::composer().gotoScene("SubmitSightingView");
-        platform::composer().gotoScene("SpeciesView");
+        platform::composer().gotoScene(scenes::SubmitSightingView);
+        platform::composer().gotoScene(scenes::SpeciesView);
         QVERIFY(platform::composer().scene("SubmitSightingView"));
-        QCOMPARE(vars().text("sceneOnLogInExit"), QString("SpeciesView"));
+        QCOMPARE(vars().get(keys::sceneOnLogInExit), QString("SpeciesView"));
     }
 };
 

@@ -2,6 +2,7 @@
 // user-started update with its monitor, cancel, and the hostile answers that must leave the
 // documents directory exactly as it was.
 #include "ContentServer.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Specs.h"
 #include "app/StandInScene.h"
@@ -93,10 +94,10 @@ class TestContent : public QObject {
         platform::device().overrideSetting("contentServer", server->baseUrl());
         platform::http::setRecording(true);
         registerContentScenes();
-        registerStandInScene("SpeciesView");
-        registerStandInScene("SettingsView");
+        registerStandInScene(scenes::SpeciesView);
+        registerStandInScene(scenes::SettingsView);
         banners.clear();
-        vars().set<std::function<void(const QString&)>>("changeBanner",
+        vars().set(keys::changeBanner,
                                                         [this](const QString& key) { banners << key; });
         continuationRuns = 0;
         requestsAtContinuation = -1;
@@ -105,17 +106,17 @@ class TestContent : public QObject {
     }
 
     void makeManager(bool updateAvailable) {
-        vars().set<bool>("updateAvailable", updateAvailable);
+        vars().set(keys::updateAvailable, updateAvailable);
         manager = std::make_shared<ContentManager>([this] {
             ++continuationRuns;
             requestsAtContinuation = int(platform::http::recordedRequests().size());
         });
-        vars().set<ContentManagerPtr>("contentManager", manager);
+        vars().set(keys::contentManager, manager);
     }
 
     // A run as the settings start it: the progress screen first, then doUpdate.
     void startRun() {
-        composer().gotoScene("UpdateContentView");
+        composer().gotoScene(scenes::UpdateContentView);
         manager->doUpdate();
     }
     bool runCompletes() {
@@ -154,7 +155,7 @@ private slots:
         testsupport::runStartup();
         oldStamp = QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt")));
         QCOMPARE(oldStamp.size(), 14);
-        QVERIFY(vars().get<ContentManagerPtr>("contentManager"));
+        QVERIFY(vars().get(keys::contentManager));
         QVERIFY(QFileInfo(docs("descriptions")).isDir());
 
         // Sent: the media packs and thumbnails, then one text pack per language.
@@ -202,7 +203,7 @@ private slots:
             QCOMPARE(h.value("Content-type").toString(), QString("text/html; charset=utf-8"));
         }
         QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
-        QCOMPARE(vars().flag("updateAvailable", true), false);
+        QCOMPARE(vars().get(keys::updateAvailable, true), false);
     }
 
     void checkDecides_data() {
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(requestsAtContinuation, 0);
         QVERIFY(checkDecided());
 
-        QCOMPARE(vars().flag("updateAvailable", !available), available);
+        QCOMPARE(vars().get(keys::updateAvailable, !available), available);
         QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray(available ? "true" : "false"));
         Files after = snapshot(docs());
         after.remove("updateAvailable.txt");
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(continuationRuns, 1);
         QVERIFY(checkDecided());
         QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
-        QCOMPARE(vars().flag("updateAvailable", true), false);
+        QCOMPARE(vars().get(keys::updateAvailable, true), false);
     }
 
     void knownUpdateSendsNothingAtLaunch() {
@@ -287,7 +288,7 @@ private slots:
         QVERIFY(!QDir(docs("updateWork")).exists());
         QVERIFY(!spinUntil([&] { return !server->requests().isEmpty(); }, 50, 500));
         QVERIFY(platform::http::recordedRequests().isEmpty());
-        QVERIFY(vars().flag("updateAvailable"));
+        QVERIFY(vars().get(keys::updateAvailable));
     }
 
     // ---- The run ----
@@ -346,8 +347,8 @@ private slots:
         QVERIFY2(files.isEmpty(), qPrintable(files.keys().join(", "))); // no archive, no work folder
         QVERIFY(!QDir(docs("updateWork")).exists());
 
-        QCOMPARE(vars().flag("updateAvailable", true), false);
-        QCOMPARE(vars().get<QVariant>("updateProgress").toString(), QString("complete"));
+        QCOMPARE(vars().get(keys::updateAvailable, true), false);
+        QCOMPARE(vars().get(keys::updateProgress).toString(), QString("complete"));
         QCOMPARE(banners.last(), QString("topBanner"));
         QVERIFY(platform::native::idleTimerEnabled());
 
@@ -381,7 +382,7 @@ private slots:
         QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
         const QString stamp = QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt")));
         QVERIFY(stamp >= before && stamp <= after);
-        QCOMPARE(vars().get<QVariant>("updateProgress").toString(), QString("complete"));
+        QCOMPARE(vars().get(keys::updateProgress).toString(), QString("complete"));
     }
 
     void progressSumsTheBytesAndCancelStopsTheRun() {
@@ -398,7 +399,7 @@ private slots:
         });
         QVERIFY(seen);
         testsupport::advance(500);
-        const QVariantMap progress = vars().get<QVariant>("updateProgress").toMap();
+        const QVariantMap progress = vars().get(keys::updateProgress).toMap();
         QVERIFY(progress.value("downloaded").toLongLong() >= 1000);
         QCOMPARE(progress.value("totalDownload").toLongLong() - progress.value("downloaded").toLongLong(),
                  qint64(4000));
@@ -408,8 +409,8 @@ private slots:
         QVERIFY(!manager->updater().isRunning());
         QVERIFY(!QDir(docs("updateWork")).exists()); // the stopped download left nothing behind
         QVERIFY(!spinUntil([] { return composer().currentName() == "SpeciesView"; }, 100, 500));
-        QVERIFY(vars().flag("updateAvailable"));
-        QCOMPARE(vars().get<QVariant>("updateProgress").toMap(), progress);
+        QVERIFY(vars().get(keys::updateAvailable));
+        QCOMPARE(vars().get(keys::updateProgress).toMap(), progress);
         QVERIFY(!QFile::exists(docs("photos.zip")));
         QVERIFY(!QDir(docs("photos")).exists());
         QVERIFY(platform::native::idleTimerEnabled());
@@ -435,7 +436,7 @@ private slots:
         QCOMPARE(readAll(docs("thumbnails_qf/000012.png")), QByteArray("new thumb"));
         QCOMPARE(QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt"))), oldStamp);
         QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("true"));
-        QVERIFY(vars().flag("updateAvailable"));
+        QVERIFY(vars().get(keys::updateAvailable));
         QCOMPARE(manager->updater().status("illustrationsZip").state, QString("error"));
         QCOMPARE(manager->updater().status("illustrationsZip").statusCode, 500);
         QVERIFY(!QFile::exists(docs("illustrations.zip")));
@@ -505,7 +506,7 @@ private slots:
         QCOMPARE(after.keys(), before.keys());
         QVERIFY(after == before);
         QVERIFY(!QFile::exists("/tmp/quillfern-evil.txt"));
-        QVERIFY(vars().flag("updateAvailable"));
+        QVERIFY(vars().get(keys::updateAvailable));
     }
 
     void newRunWhileACancelledRunStillExtracts() {

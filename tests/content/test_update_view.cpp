@@ -1,6 +1,8 @@
 // The update progress screen: its start look, the 200 ms poll of the progress value with
 // the megabyte text, the 1000 ms waiting animation, completion and Cancel.
 #include "app/Globals.h"
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
 #include "app/Specs.h"
 #include "app/StandInScene.h"
 #include "content/ContentManager.h"
@@ -25,7 +27,7 @@ class TestUpdateView : public QObject {
         return dynamic_cast<UpdateContentView*>(composer().scene("UpdateContentView"));
     }
     void setProgress(qint64 downloaded, qint64 total) {
-        vars().set<QVariant>("updateProgress",
+        vars().set(keys::updateProgress,
                              QVariantMap{{"downloaded", downloaded}, {"totalDownload", total}});
     }
 
@@ -36,16 +38,16 @@ private slots:
         platform::device().overrideSetting("contentServer", "http://127.0.0.1:9/");
         Specs::get();
         registerContentScenes();
-        registerStandInScene("SpeciesView");
-        registerStandInScene("SettingsView");
+        registerStandInScene(scenes::SpeciesView);
+        registerStandInScene(scenes::SettingsView);
         banners.clear();
         tabBars.clear();
-        vars().set<std::function<void(const QString&)>>("changeBanner",
+        vars().set(keys::changeBanner,
                                                         [this](const QString& k) { banners << k; });
-        vars().set<std::function<void(const QString&)>>("changeTabBar",
+        vars().set(keys::changeTabBar,
                                                         [this](const QString& k) { tabBars << k; });
         setProgress(1, 1000);
-        composer().gotoScene("UpdateContentView");
+        composer().gotoScene(scenes::UpdateContentView);
         QVERIFY(view());
     }
 
@@ -106,7 +108,7 @@ private slots:
     void completeFillsTheBarAndStopsThePoll() {
         setProgress(500000, 1000000);
         advance(200);
-        vars().set<QVariant>("updateProgress", QString("complete"));
+        vars().set(keys::updateProgress, QString("complete"));
         advance(200);
         QCOMPARE(view()->statusText()->text(), QString("Update Complete ... Preparing App"));
         QVERIFY(view()->fill()->isVisible());
@@ -127,8 +129,8 @@ private slots:
 
     void cancelReturnsToSettingsAndTheNextRunStartsAfresh() {
         auto manager = std::make_shared<ContentManager>([] {});
-        vars().set<ContentManagerPtr>("contentManager", manager);
-        vars().set<bool>("updateAvailable", true);
+        vars().set(keys::contentManager, manager);
+        vars().set(keys::updateAvailable, true);
         manager->doUpdate();
         advance(2000);
         setProgress(600000, 1000000);
@@ -142,7 +144,7 @@ private slots:
         QCOMPARE(composer().currentName(), QString("SettingsView"));
         QCOMPARE(banners.last(), QString("topBanner"));
         QVERIFY(!manager->updater().isRunning());
-        QVERIFY(vars().flag("updateAvailable"));
+        QVERIFY(vars().get(keys::updateAvailable));
         QCOMPARE(view()->statusText()->text(), QString("Preparing to update"));
         QVERIFY(!view()->fill()->isVisible());
         QCOMPARE(view()->markedIcon(), 1);
@@ -150,7 +152,7 @@ private slots:
         QCOMPARE(composer().currentName(), QString("SettingsView"));
         QCOMPARE(view()->markedIcon(), 1);
 
-        composer().gotoScene("UpdateContentView");
+        composer().gotoScene(scenes::UpdateContentView);
         manager->doUpdate();
         QCOMPARE(view()->statusText()->text(), QString("Preparing to update"));
         QCOMPARE(view()->markedIcon(), 1);

@@ -1,6 +1,7 @@
 // The species data store: the index, accent folding, regions and abundance, media
 // look-ups, the life list, the glossary links and the description pages.
 #include "EditionFixture.h"
+#include "app/SharedKeys.h"
 #include "app/Specs.h"
 #include "data/CreateDescription.h"
 #include "data/Data.h"
@@ -115,9 +116,9 @@ private slots:
     void shippedEditionThroughStartUp() {
         scratch = testsupport::startPlatform();
         testsupport::runStartup();
-        auto data = platform::vars().get<DataPtr>("data");
+        auto data = platform::vars().get(keys::data);
         QVERIFY(data);
-        QCOMPARE(platform::vars().get<DataPtr>("dataen-US"), data);
+        QCOMPARE(platform::vars().get(keys::dataenUS), data);
         QCOMPARE(rowCount(data), data->getNumSpecies());
         QVERIFY(QFile::exists(docs("description_default.html")));
         QVERIFY(QFile::exists(docs("list.json")));

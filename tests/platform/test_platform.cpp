@@ -291,12 +291,34 @@ private slots:
     }
 
     void sharedVariablesKeepTheirTypes() {
-        vars().set<QString>("curLocation", "noloc");
-        vars().set<int>("curSpeciesIndex", 3);
-        QCOMPARE(vars().text("curLocation"), QString("noloc"));
-        QCOMPARE(vars().number("curSpeciesIndex"), 3);
-        QCOMPARE(vars().text("curSpeciesIndex", "absent"), QString("absent")); // wrong type reads as absent
-        QVERIFY(!vars().has("nothing"));
+        constexpr platform::Key<QString> location{"curLocation"};
+        constexpr platform::Key<int> index{"curSpeciesIndex"};
+        constexpr platform::Key<QString> indexAsText{"curSpeciesIndex"};
+        constexpr platform::Key<bool> nothing{"nothing"};
+        vars().set(location, "noloc");
+        vars().set(index, 3);
+        QCOMPARE(vars().get(location), QString("noloc"));
+        QCOMPARE(vars().get(index), 3);
+        // Absent: a default-constructed value, or the caller's default.
+        QVERIFY(!vars().has(nothing));
+        QCOMPARE(vars().get(nothing), false);
+        QCOMPARE(vars().get(nothing, true), true);
+        // Read as another type: a programming error, never a silent default.
+        QVERIFY_THROWS_EXCEPTION(platform::WrongKeyType, vars().get(indexAsText, "absent"));
+        vars().remove(index);
+        QCOMPARE(vars().get(index, 7), 7);
+    }
+
+    void wrongKeyTypeReachesTheErrorReport() {
+        constexpr platform::Key<int> index{"curSpeciesIndex"};
+        constexpr platform::Key<QString> indexAsText{"curSpeciesIndex"};
+        vars().set(index, 3);
+        QString reported;
+        platform::Runtime::setUnhandledErrorListener(
+            [&](const QString& message, const QString&) { reported = message; });
+        platform::Runtime::guarded("test", [&] { vars().get(indexAsText); });
+        platform::Runtime::setUnhandledErrorListener({});
+        QVERIFY2(reported.contains("curSpeciesIndex"), qPrintable(reported));
     }
 
     void contentArea_data() {

@@ -3,7 +3,9 @@
 #include "SpeciesFixture.h"
 #include "WebTestSupport.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/TabBar.h"
 #include "app/TopBannerGlossary.h"
 #include "app/TopBannerSpecies.h"
@@ -69,15 +71,15 @@ class TestDescription : public QObject {
 
     // The road from the species list: the walk, the species banner and tab bar, the scene.
     void openAccount(int index, const QString& location = "noloc", int listSize = 5) {
-        vars().set<QString>("curLocation", location);
-        vars().set<QVariantList>("curSpeciesList", speciesfixture::speciesList(listSize));
-        vars().set<int>("curSpeciesIndex", index);
-        vars().set<QString>("curTaxon", species()[index - 1].id);
-        shared::changeTabBar("tabBarSpecies");
-        shared::changeBanner("topBannerSpecies");
+        vars().set(keys::curLocation, location);
+        vars().set(keys::curSpeciesList, speciesfixture::speciesList(listSize));
+        vars().set(keys::curSpeciesIndex, index);
+        vars().set(keys::curTaxon, species()[index - 1].id);
+        shell::changeTabBar(keys::tabBarSpecies);
+        shell::changeBanner(keys::topBannerSpecies);
         if (platform::composer().currentName() == "DescriptionView")
-            platform::composer().gotoScene("SpeciesView");
-        platform::composer().gotoScene("DescriptionView");
+            platform::composer().gotoScene(scenes::SpeciesView);
+        platform::composer().gotoScene(scenes::DescriptionView);
         platform::clock().step();
         QVERIFY(currentWeb());
         QVERIFY(currentWeb()->isNativeShown());
@@ -89,7 +91,7 @@ class TestDescription : public QObject {
         return webtest::waitUntil([&] { return platform::composer().currentName() == name; });
     }
     bool waitForSpecies(int k) {
-        return webtest::waitUntil([&] { return vars().get<int>("curSpeciesIndex") == k; });
+        return webtest::waitUntil([&] { return vars().get(keys::curSpeciesIndex) == k; });
     }
 
     // Follows a link of the glossary page to a term, as the page's own link would.
@@ -104,7 +106,7 @@ private slots:
     void init() {
         scratch = testsupport::startPlatform("android", 0, 0, speciesfixture::resources());
         testsupport::runStartup();
-        QVERIFY(vars().get<DataPtr>("data"));
+        QVERIFY(vars().get(keys::data));
     }
     void cleanup() { platform::composer().removeAll(); }
     // The data store goes before the application object does.
@@ -126,7 +128,7 @@ private slots:
         QFETCH(double, webTop);
         QFETCH(bool, hasValues);
         openAccount(index, location);
-        QCOMPARE(vars().get<TabBarPtr>("tabBarSpecies")->selected(), QString("Description"));
+        QCOMPARE(vars().get(keys::tabBarSpecies)->selected(), QString("Description"));
         platform::Group* page = currentPage();
         const double left = S().LEFT;
 
@@ -194,9 +196,9 @@ private slots:
         QVERIFY(webtest::waitUntil([&] { return web->url().toString() != before; }));
         QVERIFY(waitForSpecies(expected));
         runJs(web, "0");
-        QCOMPARE(vars().get<int>("curSpeciesIndex"), expected);
-        QCOMPARE(vars().text("curTaxon"), species()[expected - 1].id);
-        QCOMPARE(bannerAs<TopBannerSpecies>("topBannerSpecies")->title(), species()[expected - 1].comName);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), expected);
+        QCOMPARE(vars().get(keys::curTaxon), species()[expected - 1].id);
+        QCOMPARE(bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->title(), species()[expected - 1].comName);
         advance(500);
         QCOMPARE(currentPage()->name, "page:" + species()[expected - 1].id);
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
@@ -227,10 +229,10 @@ private slots:
         else
             runJs(web, "location.href = '" + how + "'");
         QVERIFY(waitForScene("GlossaryView"));
-        QCOMPARE(vars().text("curGlossaryTerm"), term);
-        auto banner = bannerAs<TopBannerGlossary>("topBannerGlossary");
+        QCOMPARE(vars().get(keys::curGlossaryTerm), term);
+        auto banner = bannerAs<TopBannerGlossary>(keys::topBannerGlossary);
         QVERIFY(banner->isShown());
-        QVERIFY(!bannerAs<TopBannerSpecies>("topBannerSpecies")->isShown());
+        QVERIFY(!bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->isShown());
         QCOMPARE(banner->title(), term.toLower());
         // Leaving the tab takes its pager and web views down.
         QVERIFY(pager.isNull());
@@ -264,7 +266,7 @@ private slots:
         runJs(web, "location.href = '" + url + "'");
         QVERIFY(webtest::waitUntil([&] { return reported; }));
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
-        QCOMPARE(vars().get<int>("curSpeciesIndex"), 2);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
         QCOMPARE(QDir(platform::Device::instance().temporaryDir()).entryList(QDir::Files), before);
         QVERIFY(!QFile::exists(QDir(scratch->dir.path()).filePath("escape.html")));
     }
@@ -288,14 +290,14 @@ private slots:
         followInGlossary("sorus");
         QVERIFY(webtest::waitUntil([&] { return glossary()->history().size() == 4; }));
         QCOMPARE(glossary()->history(), QStringList({"hind wing", "costa", "sorus", "sorus"}));
-        auto banner = bannerAs<TopBannerGlossary>("topBannerGlossary");
+        auto banner = bannerAs<TopBannerGlossary>(keys::topBannerGlossary);
         QCOMPARE(banner->title(), QString("sorus"));
 
         const QStringList walk = {"sorus", "costa", "hind wing"};
         for (const QString& term : walk) {
             banner->backAction();
             QVERIFY(webtest::isLoaded(glossary()->webView()));
-            QCOMPARE(vars().text("curGlossaryTerm"), term);
+            QCOMPARE(vars().get(keys::curGlossaryTerm), term);
             QCOMPARE(banner->title(), term);
             QCOMPARE(glossary()->webView()->url(),
                      QUrl::fromLocalFile(temporary(GlossaryView::pageFileName(term))));
@@ -303,7 +305,7 @@ private slots:
         // The first term's back returns to the description, around the same species.
         banner->backAction();
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
-        QVERIFY(bannerAs<TopBannerSpecies>("topBannerSpecies")->isShown());
+        QVERIFY(bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->isShown());
         QVERIFY(glossary()->history().isEmpty());
         QCOMPARE(currentPage()->name, "page:" + species()[2].id);
     }
@@ -329,12 +331,12 @@ private slots:
 
     void homeButtonLeavesAndClearsTheHistory() {
         openAccount(1);
-        vars().set<QString>("curGlossaryTerm", "wing");
-        platform::composer().gotoScene("GlossaryView");
-        shared::changeBanner("topBannerGlossary");
+        vars().set(keys::curGlossaryTerm, "wing");
+        platform::composer().gotoScene(scenes::GlossaryView);
+        shell::changeBanner(keys::topBannerGlossary);
         followInGlossary("sorus");
         QVERIFY(webtest::waitUntil([&] { return glossary()->history().size() == 2; }));
-        auto banner = bannerAs<TopBannerGlossary>("topBannerGlossary");
+        auto banner = bannerAs<TopBannerGlossary>(keys::topBannerGlossary);
         const platform::Bounds b = banner->homeButton()->contentBounds();
         testsupport::tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
         advance(400);
@@ -358,7 +360,7 @@ private slots:
         QFETCH(QString, term);
         QFETCH(QStringList, linked);
         QFETCH(QStringList, notLinked);
-        const QMap<QString, QString>& terms = vars().get<DataPtr>("data")->getGlossaryTerms();
+        const QMap<QString, QString>& terms = vars().get(keys::data)->getGlossaryTerms();
         const QString page = GlossaryView::pageText(term, terms, "#29734D");
         QVERIFY(page.contains("a:link, a:visited { color: #29734D; text-decoration: none; }"));
         QVERIFY(page.contains("font-family: HelveticaNeue; font-size: 24pt;"));

@@ -2,6 +2,7 @@
 #include "SpeciesFixture.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
+#include "app/SharedKeys.h"
 #include "app/TopBannerSpecies.h"
 #include "data/Data.h"
 #include "platform/Clock.h"
@@ -351,8 +352,8 @@ private slots:
         QVariantList list;
         for (int i = 1; i <= n; ++i)
             list << QVariantMap{{"taxonid", QString::number(i)}};
-        vars().set<QVariantList>("curSpeciesList", list);
-        vars().set<int>("curSpeciesIndex", k);
+        vars().set(keys::curSpeciesList, list);
+        vars().set(keys::curSpeciesIndex, k);
 
         QStringList built, gone;
         QMap<int, int> destroyCount; // per page built, not per species: a species can come back
@@ -375,8 +376,8 @@ private slots:
         QCOMPARE(built, builtAtStart);
         QCOMPARE(s->imgNum(), startSlot);
         QCOMPARE(s->getImage()->name, QString::number(k));
-        QCOMPARE(vars().get<int>("curSpeciesIndex"), k);
-        QCOMPARE(vars().text("curTaxon"), QString::number(k));
+        QCOMPARE(vars().get(keys::curSpeciesIndex), k);
+        QCOMPARE(vars().get(keys::curTaxon), QString::number(k));
         QCOMPARE(changedTo, QList<QString>{QString::number(k)});
         built.clear();
 
@@ -386,8 +387,8 @@ private slots:
             settle();
             const int expected = std::clamp(before + (m == 'n' ? 1 : -1), 1, n);
             QCOMPARE(s->speciesIndex(), expected);
-            QCOMPARE(vars().get<int>("curSpeciesIndex"), expected);
-            QCOMPARE(vars().text("curTaxon"), QString::number(expected));
+            QCOMPARE(vars().get(keys::curSpeciesIndex), expected);
+            QCOMPARE(vars().get(keys::curTaxon), QString::number(expected));
             QCOMPARE(s->getImage()->name, QString::number(expected));
             QCOMPARE(s->getImage()->x(), s->centreX());
             verifyAtRest(s);
@@ -408,8 +409,8 @@ private slots:
     }
 
     void movesOnlyWithinTheList() {
-        vars().set<QVariantList>("curSpeciesList", speciesfixture::speciesList(3));
-        vars().set<int>("curSpeciesIndex", 3);
+        vars().set(keys::curSpeciesList, speciesfixture::speciesList(3));
+        vars().set(keys::curSpeciesIndex, 3);
         int idle = 0;
         SlideshowSpecies* s = SlideshowSpecies::create(
             [](const QString& t, const QString&) { return makePage(t); }, false, {}, 0, 0, [&] { ++idle; });
@@ -423,14 +424,14 @@ private slots:
         QCOMPARE(s->speciesIndex(), 1);
         s->prevImage();
         QCOMPARE(s->speciesIndex(), 1);
-        QCOMPARE(vars().text("curTaxon"), speciesfixture::species()[0].id);
+        QCOMPARE(vars().get(keys::curTaxon), speciesfixture::species()[0].id);
         advance(SlideshowSpecies::kIdleMs);
         QCOMPARE(idle, 2); // one per move made, none for the refused ones
     }
 
     void idleTimerFiresFortySecondsAfterEachMove() {
-        vars().set<QVariantList>("curSpeciesList", speciesfixture::speciesList(5));
-        vars().set<int>("curSpeciesIndex", 1);
+        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
+        vars().set(keys::curSpeciesIndex, 1);
         QList<qint64> fired;
         SlideshowSpecies* s =
             SlideshowSpecies::create([](const QString& t, const QString&) { return makePage(t); }, false, {},
@@ -453,8 +454,8 @@ private slots:
     }
 
     void idleTimerNeverFiresIntoARemovedPager() {
-        vars().set<QVariantList>("curSpeciesList", speciesfixture::speciesList(5));
-        vars().set<int>("curSpeciesIndex", 2);
+        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
+        vars().set(keys::curSpeciesIndex, 2);
         int idle = 0;
         SlideshowSpecies* s = SlideshowSpecies::create(
             [](const QString& t, const QString&) { return makePage(t); }, false, {}, 0, 0, [&] { ++idle; });
@@ -477,15 +478,15 @@ private slots:
         QFETCH(QString, nameType);
         scratch = testsupport::startPlatform("android", 0, 0, speciesfixture::resources());
         testsupport::runStartup();
-        DataPtr data = vars().get<DataPtr>("data");
+        DataPtr data = vars().get(keys::data);
         QVERIFY(data);
-        auto banner = bannerAs<TopBannerSpecies>("topBannerSpecies");
+        auto banner = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
         QVERIFY(banner);
         const auto& all = speciesfixture::species();
         data->changeWhetherSpeciesSeen(all[2].comName);
-        vars().set<QString>("nameType", nameType);
-        vars().set<QVariantList>("curSpeciesList", speciesfixture::speciesList(5));
-        vars().set<int>("curSpeciesIndex", 2);
+        vars().set(keys::nameType, nameType);
+        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
+        vars().set(keys::curSpeciesIndex, 2);
         auto name = [&](int i) { return nameType == "scientificName" ? all[i].sciName : all[i].comName; };
 
         SlideshowSpecies* s = SlideshowSpecies::create(
