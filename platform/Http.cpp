@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -127,6 +128,8 @@ public:
     QString filePath;
 
     void start(const Request& r);
+    // Downloads: starts now, or after the download that writes the same file has ended.
+    void startDownload(const Request& r);
     void stop();
     bool isDone() const { return done_ || stopped_; }
 
@@ -149,6 +152,7 @@ private:
     Clock::Handle timeout_ = 0;
     bool stopped_ = false, done_ = false, began_ = false;
     bool handHeaderEncoding_ = false;
+    bool waiting_ = false;
     bool targetChosen_ = false;
     QString localError_;
     Response meta_;
@@ -157,11 +161,67 @@ private:
     QByteArray body_;
     std::unique_ptr<QSaveFile> file_;
     std::unique_ptr<Inflater> inflater_;
+    qint64 maxBytes_ = 0;
+    // Downloads waiting for the file they write, by absolute path (the first one runs).
+    bool holdsPath_ = false;
+    Request waitingRequest_;
+    void releasePath();
+    static QHash<QString, QList<QPointer<Transfer>>>& pathQueues();
 };
+
+QHash<QString, QList<QPointer<Transfer>>>& Transfer::pathQueues() {
+    static QHash<QString, QList<QPointer<Transfer>>> q;
+    return q;
+}
+
+void Transfer::startDownload(const Request& r) {
+    const QString key = QFileInfo(filePath).absoluteFilePath();
+    auto& queue = pathQueues()[key];
+    queue.append(this);
+    holdsPath_ = true;
+    if (queue.size() == 1) {
+        start(r);
+    } else {
+        waitingRequest_ = r;
+        waiting_ = true;
+    }
+}
+
+void Transfer::releasePath() {
+    if (!holdsPath_)
+        return;
+    holdsPath_ = false;
+    const QString key = QFileInfo(filePath).absoluteFilePath();
+    auto it = pathQueues().find(key);
+    if (it == pathQueues().end())
+        return;
+    const bool wasRunning = !it->isEmpty() && it->first() == this;
+    it->removeAll(this);
+    it->removeAll(nullptr);
+    if (it->isEmpty()) {
+        pathQueues().erase(it);
+        return;
+    }
+    if (!wasRunning)
+        return;
+    QPointer<Transfer> next = it->first();
+    if (next && next->waiting_) {
+        next->waiting_ = false;
+        // Started from the event loop: the ending download's listener runs first.
+        QMetaObject::invokeMethod(
+            next,
+            [next] {
+                if (next && !next->stopped_)
+                    next->start(next->waitingRequest_);
+            },
+            Qt::QueuedConnection);
+    }
+}
 
 void Transfer::start(const Request& r) {
     if (recording().on)
         recording().requests << r;
+    maxBytes_ = r.maxBytes;
     if (!isAllowedUrl(r.url)) {
         failSoon(QString("refused address %1: only https, or http to a loopback address")
                      .arg(r.url.toString(QUrl::RemoveUserInfo)));
@@ -210,6 +270,11 @@ void Transfer::stop() {
     clock().cancel(timeout_);
     if (done_)
         return; // already cleaned up and on its way out
+    if (waiting_) {
+        releasePath();
+        deleteLater();
+        return;
+    }
     if (reply_) {
         reply_->disconnect(this);
         if (!reply_->isFinished())
@@ -219,6 +284,7 @@ void Transfer::stop() {
     if (file_)
         file_->cancelWriting();
     file_.reset();
+    releasePath();
     deleteLater();
 }
 
@@ -253,6 +319,8 @@ void Transfer::collectMeta() {
     bool ok = false;
     const qint64 length = meta_.header("Content-Length").toLongLong(&ok);
     expected_ = ok ? length : -1;
+    if (maxBytes_ > 0 && expected_ > maxBytes_)
+        abortWith("the answer is too large");
 }
 
 void Transfer::onMetaData() {
@@ -297,6 +365,10 @@ void Transfer::onReadyRead() {
     }
     const QByteArray chunk = reply_->readAll();
     rawBytes_ += chunk.size();
+    if (maxBytes_ > 0 && rawBytes_ > maxBytes_) {
+        abortWith("the answer is too large");
+        return;
+    }
     if (inflater_) {
         QByteArray decoded;
         if (!inflater_->feed(chunk, &decoded)) {
@@ -411,6 +483,7 @@ bool Transfer::emitEvent(const DownloadEvent& e) {
 void Transfer::deliver(Response response, bool saved) {
     done_ = true;
     clock().cancel(timeout_);
+    releasePath();
     if (reply_) {
         reply_->disconnect(this);
         reply_->deleteLater();
@@ -480,7 +553,7 @@ Handle download(const Request& r, const QString& filePath,
     auto* t = new Transfer(Transfer::Kind::Download);
     t->onEvent = std::move(listener);
     t->filePath = filePath;
-    t->start(r);
+    t->startDownload(r);
     return Handle(t);
 }
 

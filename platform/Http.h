@@ -24,6 +24,7 @@ struct Request {
     Headers headers;
     QByteArray body;
     int timeoutMs = 60000; // for the whole exchange, not per read
+    qint64 maxBytes = 0;   // an answer longer than this fails (0: no cap of its own)
 };
 
 struct Response {
@@ -78,6 +79,8 @@ private:
 // Sends the request and writes the answer into filePath. The file is written through a
 // temporary file and appears only when a 2xx answer other than 204 arrived complete; other
 // answers keep their body in the Ended event (up to 1 MB) and leave the file alone.
+// One download writes a file at a time: a second one for the same path waits until the
+// first has ended, then runs.
 // Events: Began when the answer's status and headers are in, Progress as bytes arrive,
 // Ended once at the end, also on failure.
 [[nodiscard]] Handle download(const Request& r, const QString& filePath,

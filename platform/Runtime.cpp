@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
+#include "platform/Audio.h"
 #include "platform/Transition.h"
 
 #include <QApplication>
@@ -172,6 +173,7 @@ void Runtime::startForTest(const RunOptions& options) {
 
 void Runtime::shutdown() {
     SceneManager::instance().removeAll();
+    installAudio(nullptr);
     transition::reset();
     Clock::instance().reset();
     RuntimeState& s = state();

@@ -13,6 +13,8 @@ namespace {
 // Mouse input is touch 0; real touches get ids from 1 up.
 constexpr int kMouseTouchId = 0;
 constexpr int kTouchIdBase = 1;
+// Below every real touch id, which start at kTouchIdBase.
+constexpr int kMirrorTouchId = -1;
 } // namespace
 
 StageView::StageView(QGraphicsScene* scene) : QGraphicsView(scene) {
@@ -51,12 +53,25 @@ QRect StageView::contentToWidget(const QRectF& content) const {
 
 QPointF StageView::widgetToContent(const QPointF& p) const { return mapToScene(p.toPoint()); }
 
+QPointF StageView::mirrored(const QPointF& content) const {
+    const auto& c = Device::instance().content();
+    return {c.width - content.x(), c.height - content.y()};
+}
+
 void StageView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
+    // Touch-synthesised mouse events would repeat the touches themselves.
+    if (e->source() != Qt::MouseEventNotSynthesized)
+        return;
     mouseDown_ = true;
+    mirrorTouch_ = e->modifiers().testFlag(Qt::ControlModifier);
     QPointF p = mapToScene(e->position().toPoint());
     Stage::instance().touch(TouchEvent::Began, kMouseTouchId, p.x(), p.y());
+    if (mirrorTouch_) {
+        const QPointF m = mirrored(p);
+        Stage::instance().touch(TouchEvent::Began, kMirrorTouchId, m.x(), m.y());
+    }
 }
 
 void StageView::mouseMoveEvent(QMouseEvent* e) {
@@ -64,6 +79,10 @@ void StageView::mouseMoveEvent(QMouseEvent* e) {
         return;
     QPointF p = mapToScene(e->position().toPoint());
     Stage::instance().touch(TouchEvent::Moved, kMouseTouchId, p.x(), p.y());
+    if (mirrorTouch_) {
+        const QPointF m = mirrored(p);
+        Stage::instance().touch(TouchEvent::Moved, kMirrorTouchId, m.x(), m.y());
+    }
 }
 
 void StageView::mouseReleaseEvent(QMouseEvent* e) {
@@ -72,6 +91,11 @@ void StageView::mouseReleaseEvent(QMouseEvent* e) {
     mouseDown_ = false;
     QPointF p = mapToScene(e->position().toPoint());
     Stage::instance().touch(TouchEvent::Ended, kMouseTouchId, p.x(), p.y());
+    if (mirrorTouch_) {
+        const QPointF m = mirrored(p);
+        Stage::instance().touch(TouchEvent::Ended, kMirrorTouchId, m.x(), m.y());
+    }
+    mirrorTouch_ = false;
 }
 
 void StageView::wheelEvent(QWheelEvent* e) { e->accept(); }

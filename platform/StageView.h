@@ -30,7 +30,11 @@ protected:
 
 private:
     void fit();
+    // The simulator's second finger: Ctrl held at the press adds a touch mirrored about
+    // the window's centre for the whole drag, so pinches can be tried with a mouse.
+    QPointF mirrored(const QPointF& content) const;
     bool mouseDown_ = false;
+    bool mirrorTouch_ = false;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "platform/Device.h"
 #include "platform/Stage.h"
+#include "species/ZoomableImage.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -42,6 +43,32 @@ Slideshow::Slideshow(const QStringList& imageFiles, ChangeCallback onChange, con
         addSlide(img);
     }
     setUp(y, restY);
+    if (zoomable)
+        makeZoomable();
+}
+
+void Slideshow::makeZoomable() {
+    for (Slide& sl : slides_) {
+        // The spring-back of a pinch goes to the centre slot, where a current slide rests.
+        sl.oX = centreX();
+        ZoomableImage* z = ZoomableImage::makePinchZoom(sl.obj);
+        z->oX = sl.oX;
+        z->oY = sl.oY;
+        z->oXS = sl.oXS;
+        z->oYS = sl.oYS;
+        z->wasTwoTouches = false;
+        QPointer<platform::DisplayObject> img = sl.obj;
+        sl.obj->addTouchListener([img](const TouchEvent& e) {
+            if (img && e.phase == TouchEvent::Began)
+                ZoomableImage::addTouch(img, e);
+            return false;
+        });
+    }
+    QPointer<Slideshow> self(this);
+    ZoomableImage::setOnSlide([self](const TouchEvent& e, int count) {
+        if (self)
+            self->touch(e, true, count);
+    });
 }
 
 Slideshow::Slideshow(const std::vector<platform::Group*>& pages, ChangeCallback onChange, double y,

@@ -63,6 +63,7 @@ public:
 
 private:
     void addSlide(platform::DisplayObject* obj);
+    void makeZoomable();
     void setUp(double y, double restY);
     void slideTo(int n, double x, bool withRestY, platform::transition::Handle* handle);
     Slide* at(int n);

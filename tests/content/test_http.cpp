@@ -205,6 +205,55 @@ private slots:
             QCOMPARE(end.response.body, QByteArray("<html>oops</html>"));
     }
 
+    void answerOverTheSizeCapFailsAndWritesNothing() {
+        server->setRules({{"/big.jpg", QJsonObject{{"body", QString(200000, 'b')}}}});
+        http::Request r = get(url("/big.jpg"));
+        r.maxBytes = 1000;
+        const QString target = scratch->documents() + "/big.jpg";
+        Recorder rec;
+        http::Handle h = http::download(r, target, rec.listener());
+        QVERIFY(spinUntil([&] { return rec.ended(); }));
+        QVERIFY(rec.events.last().response.isError);
+        QVERIFY(!rec.events.last().savedToFile);
+        QVERIFY(QDir(scratch->documents()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Two downloads into one file never write it at once: the second starts when the
+    // first has ended, and the file holds the later answer whole.
+    void downloadsOfOneFileRunOneAfterTheOther() {
+        server->setRules({{"/a.jpg", QJsonObject{{"body", QString(300000, 'a')}}},
+                          {"/b.jpg", QJsonObject{{"body", QString(1000, 'b')}}}});
+        const QString target = scratch->documents() + "/1231.jpg";
+        Recorder first, second, other;
+        QByteArray fileAtFirstEnd;
+        bool secondBeganBeforeFirstEnded = false;
+        http::Handle a = http::download(get(url("/a.jpg")), target, [&](const DownloadEvent& e) {
+            first.events << e;
+            if (e.phase == DownloadEvent::Phase::Ended) {
+                fileAtFirstEnd = readAll(target);
+                secondBeganBeforeFirstEnded = !second.events.isEmpty();
+            }
+        });
+        http::Handle b = http::download(get(url("/b.jpg")), target, second.listener());
+        http::Handle c = http::download(get(url("/b.jpg")), target + ".other", other.listener());
+        QVERIFY(spinUntil([&] { return first.ended() && second.ended() && other.ended(); }));
+        QVERIFY(!secondBeganBeforeFirstEnded);
+        QCOMPARE(fileAtFirstEnd, QByteArray(300000, 'a'));
+        QVERIFY(second.events.last().savedToFile);
+        QCOMPARE(readAll(target), QByteArray(1000, 'b'));
+        QCOMPARE(server->requestsTo("/a.jpg").size(), 1);
+
+        // A waiting download that is cancelled never starts; the next one still runs.
+        Recorder x, y, z;
+        http::Handle hx = http::download(get(url("/a.jpg")), target, x.listener());
+        http::Handle hy = http::download(get(url("/b.jpg")), target, y.listener());
+        http::Handle hz = http::download(get(url("/b.jpg")), target, z.listener());
+        hy.cancel();
+        QVERIFY(spinUntil([&] { return x.ended() && z.ended(); }));
+        QVERIFY(y.events.isEmpty());
+        QCOMPARE(server->requestsTo("/b.jpg").size(), 3);
+    }
+
     void redirectToLoopbackIsFollowed() {
         server->setRules({{"/old", QJsonObject{{"redirect", server->baseUrl() + "new"}}},
                           {"/new", QJsonObject{{"body", "moved here"}}}});

@@ -365,6 +365,59 @@ private slots:
         QVERIFY(qAbs(p.x() - 100) < 1.5 && qAbs(p.y() - 200) < 1.5);
     }
 
+    // Real touch points keep their ids for the whole touch; a Ctrl mouse drag adds a second
+    // touch mirrored about the window's centre.
+    void windowTouchesReachTheStageWithStableIds() {
+        QGraphicsScene scene;
+        StageView view(&scene);
+        const auto& c = Device::instance().content();
+        view.resize(int(c.width * 2), int(c.height * 2));
+        view.show();
+        QCoreApplication::processEvents();
+        struct Seen {
+            TouchEvent::Phase phase;
+            int id;
+            double x, y;
+        };
+        QList<Seen> seen;
+        stage().addRuntimeTouchListener([&](const TouchEvent& e) {
+            seen << Seen{e.phase, e.id, e.x, e.y};
+            return true;
+        });
+        auto at = [&](double x, double y) { return view.contentToWidget(QRectF(x, y, 0, 0)).topLeft(); };
+
+        QPointingDevice* screen = QTest::createTouchDevice();
+        QTest::touchEvent(view.viewport(), screen).press(7, at(100, 100)).press(9, at(200, 300));
+        QTest::touchEvent(view.viewport(), screen).move(7, at(90, 100)).move(9, at(210, 300));
+        QTest::touchEvent(view.viewport(), screen).release(7, at(90, 100)).stationary(9);
+        QTest::touchEvent(view.viewport(), screen).release(9, at(210, 300));
+        QCOMPARE(seen.size(), 6);
+        const int first = seen[0].id, second = seen[1].id;
+        QVERIFY(first != second);
+        QCOMPARE(seen[2].id, first);
+        QCOMPARE(seen[3].id, second);
+        QCOMPARE(seen[4].phase, TouchEvent::Ended);
+        QCOMPARE(seen[4].id, first);
+        QCOMPARE(seen[5].id, second);
+        QVERIFY(qAbs(seen[2].x - 90) < 1.5 && qAbs(seen[3].x - 210) < 1.5);
+
+        seen.clear();
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::ControlModifier, at(100, 150));
+        QTest::mouseMove(view.viewport(), at(80, 140));
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::ControlModifier, at(80, 140));
+        QCOMPARE(seen.size(), 6);
+        QVERIFY(seen[0].id != seen[1].id);
+        QCOMPARE(seen[1].phase, TouchEvent::Began);
+        QVERIFY(qAbs(seen[1].x - (c.width - 100)) < 1.5 && qAbs(seen[1].y - (c.height - 150)) < 1.5);
+        QVERIFY(qAbs(seen[3].x - (c.width - 80)) < 1.5 && qAbs(seen[3].y - (c.height - 140)) < 1.5);
+        QCOMPARE(seen[5].phase, TouchEvent::Ended);
+
+        seen.clear();
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 150));
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 150));
+        QCOMPARE(seen.size(), 2); // a plain mouse drag is one touch
+    }
+
     void imageVariantFollowsContentScale() {
         QTemporaryDir dir;
         QImage one(10, 10, QImage::Format_ARGB32), two(20, 20, QImage::Format_ARGB32),
