@@ -3,11 +3,17 @@
 #include "app/StandInScene.h"
 #include "species/DescriptionView.h"
 #include "species/GlossaryView.h"
+#include "species/IllustrationsView.h"
+#include "species/ImagesView.h"
+#include "species/SingleIllustrationView.h"
 
 void registerSpeciesScenes() {
-    platform::composer().registerScene(scenes::DescriptionView, [] { return std::make_unique<DescriptionView>(); });
-    platform::composer().registerScene(scenes::GlossaryView, [] { return std::make_unique<GlossaryView>(); });
-    for (const char* name : {scenes::TutorialView, scenes::IllustrationsView, scenes::ImagesView, scenes::RangeView,
-                             scenes::SoundsView, scenes::IntroductionView})
+    auto& c = platform::composer();
+    c.registerScene(scenes::DescriptionView, [] { return std::make_unique<DescriptionView>(); });
+    c.registerScene(scenes::GlossaryView, [] { return std::make_unique<GlossaryView>(); });
+    c.registerScene(scenes::IllustrationsView, [] { return std::make_unique<IllustrationsView>(); });
+    c.registerScene(scenes::ImagesView, [] { return std::make_unique<ImagesView>(); });
+    c.registerScene(scenes::SingleIllustrationView, [] { return std::make_unique<SingleIllustrationView>(); });
+    for (const char* name : {scenes::TutorialView, scenes::RangeView, scenes::SoundsView, scenes::IntroductionView})
         registerStandInScene(name);
 }

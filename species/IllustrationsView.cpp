@@ -1,0 +1,177 @@
+#include "species/IllustrationsView.h"
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/LocalizableStrings.h"
+#include "app/SharedKeys.h"
+#include "app/Specs.h"
+#include "app/TabBar.h"
+#include "data/Data.h"
+#include "platform/Device.h"
+#include "species/GalleryPage.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+using platform::Color;
+using platform::TouchEvent;
+using platform::vars;
+
+// The column of one page: where the next picture goes and the index it gets.
+struct IllustrationsView::Layout : QObject {
+    double cursor = -15;
+    int nextIndex = 1;
+};
+
+namespace {
+
+// Places a picture (or, without a caption, a placeholder) at the page's layout cursor.
+// path is the picture's file; listPath the name the viewer looks up (documents, then resources).
+platform::Image* place(platform::ScrollView* scroll, GalleryPage* page, double* cursor, int* nextIndex,
+                       const QString& path, const QString& listPath, const GalleryCaption* caption) {
+    const double c = *cursor;
+    if (caption)
+        drawGalleryCaption(*caption, 10, c + 45, scroll->content());
+    auto* img = DisplayFunctions::createDisplayImg(path, 0, 0, 0, 0, 10, c + 50, scroll->content());
+    if (img->width() > 0) {
+        const double s = 0.9 * S().W / img->width();
+        img->setScale(s, s);
+    }
+    *cursor = img->y() + img->contentHeight();
+    const int index = *nextIndex;
+    QPointer<GalleryPage> guard(page);
+    img->addTouchListener([guard, index](const TouchEvent&) {
+        if (guard)
+            guard->tapIndex = index;
+        return false;
+    });
+    if (caption) {
+        ++*nextIndex;
+        page->images << listPath;
+        page->titles << caption->text();
+        page->dirs << platform::Device::instance().documentsDir();
+    }
+    return img;
+}
+
+} // namespace
+
+void IllustrationsView::willShow(const platform::SceneParams&) {
+    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+        bar->setSelected("Illustrations");
+    shownTaxon_ = vars().text("curTaxon");
+    if (!firstShow_ && shownTaxon_ == lastShownTaxon_ && pager_)
+        return;
+    firstShow_ = false;
+    view()->clear();
+    data_ = vars().get<DataPtr>("data");
+    pager_ = SlideshowSpecies::create(
+        [this](const QString& taxon, const QString&) { return buildPage(taxon); }, true, {}, 0.5 * S().H,
+        0.5 * S().H);
+    view()->insert(pager_);
+}
+
+void IllustrationsView::willHide() {
+    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+        bar->setSelected("Illustrations");
+    lastShownTaxon_ = shownTaxon_;
+}
+
+platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
+    auto* group = new platform::Group();
+    group->name = "page:" + taxonId;
+    auto* page = new GalleryPage(group, "IllustrationsView");
+    auto* layout = new Layout;
+    layout->setParent(group);
+
+    // The page is centred on its slot; the pager's slides sit at half the screen height.
+    platform::ScrollViewOptions o;
+    o.left = -S().W / 2;
+    o.top = S().TOP + 40 - 0.5 * S().H;
+    o.width = S().W;
+    o.height = S().H - 80;
+    QPointer<GalleryPage> guard(page);
+    o.listener = [guard](const TouchEvent& e) {
+        if (guard)
+            guard->touch(e);
+        return true;
+    };
+    auto* scroll = new platform::ScrollView(group, o);
+    scroll->name = "column";
+    page->lockScrolling = [scroll = QPointer<platform::ScrollView>(scroll)](bool on) {
+        if (scroll)
+            scroll->setIsLocked(on);
+    };
+
+    const QList<ImageItem> items =
+        data_ ? data_->getIllustrationsAndTitles(taxonId, "illustrations") : QList<ImageItem>{};
+    if (items.isEmpty()) {
+        const QString lang = vars().text("curLanguage").left(2);
+        auto* t = new platform::Text(scroll->content(), LocalizableStrings::getTerm("noIllustrations", lang),
+                                     "Helvetica", 16, 0.5 * S().W, 0.1 * S().H, platform::TextAlign::Center);
+        t->setFillColor(Color::rgb(0.5, 0.5, 0.5));
+        t->setPosition(0.5 * S().W, 0.25 * S().H);
+        t->name = "noIllustrations";
+        return group;
+    }
+
+    const auto& dev = platform::Device::instance();
+    const ContentFolder folder =
+        Specs::get().contentFolders.value("illustrations", {"illustrations", "illustrations"});
+    QList<const ImageItem*> inResources, missing;
+    for (const ImageItem& item : items) {
+        const QString documents = dev.documentsDir() + "/" + folder.documents + "/" + item.path;
+        if (QFileInfo::exists(documents)) {
+            const GalleryCaption c = GalleryCaption::of(item);
+            place(scroll, page, &layout->cursor, &layout->nextIndex, documents, folder.documents + "/" + item.path,
+                  &c);
+        } else {
+            inResources << &item;
+        }
+    }
+    for (const ImageItem* item : std::as_const(inResources)) {
+        const QString resource = dev.resourceDir() + "/" + folder.resource + "/" + item->path;
+        if (QFileInfo::exists(resource)) {
+            const GalleryCaption c = GalleryCaption::of(*item);
+            place(scroll, page, &layout->cursor, &layout->nextIndex, resource, folder.resource + "/" + item->path,
+                  &c);
+        } else {
+            missing << item;
+        }
+    }
+
+    const QString placeholder = "essentialImages/noPhoto" + Specs::get().app + ".png";
+    for (int n = 1; n <= missing.size(); ++n) {
+        const ImageItem& item = *missing[n - 1];
+        double cursor = layout->cursor;
+        int index = layout->nextIndex;
+        QPointer<platform::Image> holder = place(scroll, page, &cursor, &index, placeholder, {}, nullptr);
+        holder->name = "placeholder";
+        layout->cursor = cursor;
+
+        const QString name = taxonId + QString::number(n) + ".jpg";
+        const QString file = dev.documentsDir() + "/" + name;
+        const GalleryCaption caption = GalleryCaption::of(item);
+        platform::http::Request r;
+        r.url = QUrl(item.url);
+        r.maxBytes = kMaxDownloadBytes;
+        QPointer<platform::ScrollView> scrollGuard(scroll);
+        QPointer<Layout> layoutGuard(layout);
+        page->downloads.push_back(platform::http::download(
+            r, file, [guard, scrollGuard, layoutGuard, holder, file, name, caption](const platform::http::DownloadEvent& e) {
+                if (e.phase != platform::http::DownloadEvent::Phase::Ended || !guard || !scrollGuard ||
+                    !layoutGuard)
+                    return;
+                if (e.response.isError || !e.savedToFile)
+                    return;
+                // A file that does not load as an image keeps its placeholder.
+                if (!platform::Image(nullptr, file).isLoaded())
+                    return;
+                if (holder)
+                    holder->removeSelf();
+                place(scrollGuard, guard, &layoutGuard->cursor, &layoutGuard->nextIndex, file, name, &caption);
+            }));
+    }
+    // The placeholders' room is given back: pictures that arrive take their places.
+    layout->cursor -= missing.size() * kPlaceholderStep;
+    return group;
+}

@@ -1,0 +1,131 @@
+#include "species/ImagesView.h"
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/SharedKeys.h"
+#include "app/TabBar.h"
+#include "controls/Talvane/widgetX.h"
+#include "data/Data.h"
+#include "platform/Device.h"
+#include "species/GalleryPage.h"
+
+#include <QFileInfo>
+
+using platform::Color;
+using platform::TouchEvent;
+using platform::vars;
+
+namespace {
+
+QString findPhoto(const QString& path) {
+    const auto& dev = platform::Device::instance();
+    const QString documents = dev.documentsDir() + "/" + path;
+    return QFileInfo::exists(documents) ? documents : dev.resourceDir() + "/" + path;
+}
+
+TouchEvent::Phase phaseOf(const QString& phase, bool* ok) {
+    *ok = true;
+    if (phase == "began")
+        return TouchEvent::Began;
+    if (phase == "moved")
+        return TouchEvent::Moved;
+    if (phase == "ended")
+        return TouchEvent::Ended;
+    if (phase == "cancelled")
+        return TouchEvent::Cancelled;
+    *ok = false;
+    return TouchEvent::Cancelled;
+}
+
+} // namespace
+
+void ImagesView::willShow(const platform::SceneParams&) {
+    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+        bar->setSelected("Images");
+    shownTaxon_ = vars().text("curTaxon");
+    if (!firstShow_ && shownTaxon_ == lastShownTaxon_ && pager_)
+        return;
+    firstShow_ = false;
+    view()->clear();
+    data_ = vars().get<DataPtr>("data");
+    pager_ = SlideshowSpecies::create(
+        [this](const QString& taxon, const QString&) { return buildPage(taxon); }, true, {}, 0.5 * S().H,
+        0.5 * S().H);
+    view()->insert(pager_);
+}
+
+void ImagesView::willHide() {
+    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+        bar->setSelected("Images");
+    lastShownTaxon_ = shownTaxon_;
+}
+
+platform::Group* ImagesView::buildPage(const QString& taxonId) {
+    auto* group = new platform::Group();
+    group->name = "page:" + taxonId;
+    auto* page = new GalleryPage(group, "ImagesView");
+    QPointer<GalleryPage> guard(page);
+
+    widgetX::TableViewOptions o;
+    // The page is centred on its slot; the pager's slides sit at half the screen height.
+    o.left = -S().W / 2;
+    o.top = S().TOP + 40 - 0.5 * S().H;
+    o.width = S().W;
+    o.height = S().H - 80;
+    o.hideScrollBar = true;
+    o.noLines = true;
+    o.listener = [guard](const widgetX::ListEvent& e) {
+        bool ok = false;
+        const TouchEvent::Phase phase = phaseOf(e.phase, &ok);
+        if (!ok || !guard)
+            return;
+        TouchEvent t;
+        t.phase = phase;
+        t.id = e.id;
+        t.x = e.x;
+        t.y = e.y;
+        t.xStart = e.xStart;
+        t.yStart = e.yStart;
+        t.time = e.time;
+        t.target = e.target;
+        guard->touch(t);
+    };
+    o.onRowRender = [guard](const widgetX::RowRenderEvent& e) {
+        widgetX::RowView* row = e.row;
+        const ImageItem item = row->params.value("data").value<ImageItem>();
+        const int index = row->params.value("index").toInt();
+        const GalleryCaption caption = GalleryCaption::of(item);
+        const double h = drawGalleryCaption(caption, 10, 30, row);
+        auto* photo = DisplayFunctions::createDisplayImg(findPhoto(item.path), 0, 0, 0, 0, 10, 30 + h, row);
+        photo->name = "photo";
+        if (photo->width() > 0) {
+            const double s = 0.9 * S().W / photo->width();
+            photo->setScale(s, s);
+        }
+        photo->addTouchListener([guard, index](const TouchEvent&) {
+            if (guard)
+                guard->tapIndex = index;
+            return false;
+        });
+    };
+    o.onRowTouch = [](const widgetX::RowTouchEvent&) {};
+    widgetX::TableView* list = widgetX::newTableView(group, o);
+    list->name = "photos";
+    page->lockScrolling = [list = QPointer<widgetX::TableView>(list)](bool on) {
+        if (list)
+            list->setIsLocked(on);
+    };
+
+    const QList<ImageItem> items =
+        data_ ? data_->getIllustrationsAndTitles(taxonId, "photos") : QList<ImageItem>{};
+    int index = 1;
+    for (const ImageItem& item : items) {
+        page->images << item.path;
+        page->titles << GalleryCaption::of(item).text();
+        widgetX::RowOptions row;
+        row.rowHeight = kRowHeight;
+        row.rowColor = widgetX::RowColor{Color::white(), Color::white()};
+        row.params = {{"data", QVariant::fromValue(item)}, {"index", index++}};
+        list->insertRow(row);
+    }
+    return group;
+}

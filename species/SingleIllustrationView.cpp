@@ -1,0 +1,67 @@
+#include "species/SingleIllustrationView.h"
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/TabBar.h"
+#include "app/TopBanner.h"
+
+using platform::Color;
+using platform::vars;
+
+namespace {
+
+void showTabBars(bool shown) {
+    for (const char* key : {"tabBar", "tabBarSpecies"})
+        if (auto bar = vars().get<TabBarPtr>(key))
+            shown ? bar->show() : bar->hide();
+}
+
+} // namespace
+
+void SingleIllustrationView::willShow(const platform::SceneParams& params) {
+    showTabBars(false);
+    if (pager_)
+        pager_->removeSelf();
+    if (strip_)
+        strip_->removeSelf();
+    if (background_)
+        background_->removeSelf();
+    strip_ = DisplayFunctions::createRect(S().W, 52, 0, 0, 0, S().H - 52, Color::white(), view());
+    strip_->name = "bottomStrip";
+    strip_->addTouchListener([](const platform::TouchEvent&) { return true; });
+    background_ = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::white(), view());
+    background_->name = "background";
+
+    const QStringList images = params.value("images").toStringList();
+    titles_ = params.value("titles").toStringList();
+    pager_ = new Slideshow(
+        images,
+        [this](int n) {
+            if (auto banner = bannerAs<TopBanner>("topBannerIllustrations"))
+                banner->setTitle(titles_.value(n - 1));
+        },
+        params.value("dirSet").toStringList(), true, 0.5 * S().H, 0.5 * S().H);
+    pager_->name = "viewer";
+    view()->insert(pager_);
+    // The galleries open the viewer only on a picture of the page; anything else shows the first.
+    const int index = params.value("index").toInt();
+    pager_->jumpToImage(index >= 1 && index <= images.size() ? index : 1);
+}
+
+void SingleIllustrationView::didShow(const platform::SceneParams&) {
+    showTabBars(false);
+}
+
+void SingleIllustrationView::willHide() {
+    showTabBars(true);
+    if (strip_)
+        strip_->removeSelf();
+}
+
+void SingleIllustrationView::didHide() {
+    if (pager_) {
+        pager_->cleanUp();
+        pager_->removeSelf();
+    }
+    if (background_)
+        background_->removeSelf();
+}
