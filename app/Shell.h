@@ -54,6 +54,12 @@ public:
     virtual void setBackButtonFunc(std::function<void()> fn) = 0;
 };
 
+// The full-screen viewer's banner, whose back button returns to the gallery that opened it.
+class IllustrationsBannerFace : public virtual BannerFace {
+public:
+    virtual void setBackScene(const QString& scene) = 0;
+};
+
 // A bottom tab bar.
 class TabBarFace {
 public:

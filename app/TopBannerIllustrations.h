@@ -3,10 +3,10 @@
 #include "app/SceneNames.h"
 #include "app/TopBanner.h"
 
-class TopBannerIllustrations : public TopBanner {
+class TopBannerIllustrations : public TopBanner, public IllustrationsBannerFace {
 public:
     TopBannerIllustrations();
-    void setBackScene(const QString& scene) { backScene_ = scene; }
+    void setBackScene(const QString& scene) override { backScene_ = scene; }
     QString backScene() const { return backScene_; }
 
 private:

@@ -1,8 +1,8 @@
 #include "species/GalleryPage.h"
 #include "app/DisplayFunctions.h"
 #include "app/SharedKeys.h"
-#include "app/TopBanner.h"
-#include "app/TopBannerIllustrations.h"
+#include "app/SceneNames.h"
+#include "app/Shell.h"
 #include "platform/Scene.h"
 #include "species/Slideshow.h"
 
@@ -96,10 +96,10 @@ void GalleryPage::touch(const TouchEvent& e) {
 bool GalleryPage::openViewer() {
     if (tapIndex < 1 || tapIndex > images.size())
         return false;
-    if (auto banner = bannerAs<TopBannerIllustrations>("topBannerIllustrations"))
+    if (auto banner = shell::banner<IllustrationsBannerFace>(keys::topBannerIllustrations))
         banner->setBackScene(backScene_);
-    shared::changeBanner("topBannerIllustrations");
-    platform::composer().gotoScene("SingleIllustrationView", platform::SceneEffect::FromRight, 350,
+    shell::changeBanner(keys::topBannerIllustrations);
+    platform::composer().gotoScene(scenes::SingleIllustrationView, platform::SceneEffect::FromRight, 350,
                                    {{"images", images}, {"titles", titles}, {"index", tapIndex},
                                     {"dirSet", dirs}});
     return true;

@@ -4,7 +4,7 @@
 #include "app/LocalizableStrings.h"
 #include "app/SharedKeys.h"
 #include "app/Specs.h"
-#include "app/TabBar.h"
+#include "app/Shell.h"
 #include "data/Data.h"
 #include "platform/Device.h"
 #include "species/GalleryPage.h"
@@ -37,6 +37,8 @@ platform::Image* place(platform::ScrollView* scroll, GalleryPage* page, double* 
         img->setScale(s, s);
     }
     *cursor = img->y() + img->contentHeight();
+    if (*cursor > scroll->scrollHeight())
+        scroll->setScrollHeight(*cursor);
     const int index = *nextIndex;
     QPointer<GalleryPage> guard(page);
     img->addTouchListener([guard, index](const TouchEvent&) {
@@ -56,14 +58,14 @@ platform::Image* place(platform::ScrollView* scroll, GalleryPage* page, double* 
 } // namespace
 
 void IllustrationsView::willShow(const platform::SceneParams&) {
-    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+    if (auto bar = vars().get(keys::tabBarSpecies))
         bar->setSelected("Illustrations");
-    shownTaxon_ = vars().text("curTaxon");
+    shownTaxon_ = vars().get(keys::curTaxon);
     if (!firstShow_ && shownTaxon_ == lastShownTaxon_ && pager_)
         return;
     firstShow_ = false;
     view()->clear();
-    data_ = vars().get<DataPtr>("data");
+    data_ = vars().get(keys::data);
     pager_ = SlideshowSpecies::create(
         [this](const QString& taxon, const QString&) { return buildPage(taxon); }, true, {}, 0.5 * S().H,
         0.5 * S().H);
@@ -71,7 +73,7 @@ void IllustrationsView::willShow(const platform::SceneParams&) {
 }
 
 void IllustrationsView::willHide() {
-    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+    if (auto bar = vars().get(keys::tabBarSpecies))
         bar->setSelected("Illustrations");
     lastShownTaxon_ = shownTaxon_;
 }
@@ -90,10 +92,11 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
     o.width = S().W;
     o.height = S().H - 80;
     QPointer<GalleryPage> guard(page);
+    o.hideScrollBar = true;
+    o.backgroundColor = Color::white();
     o.listener = [guard](const TouchEvent& e) {
         if (guard)
             guard->touch(e);
-        return true;
     };
     auto* scroll = new platform::ScrollView(group, o);
     scroll->name = "column";
@@ -105,7 +108,7 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
     const QList<ImageItem> items =
         data_ ? data_->getIllustrationsAndTitles(taxonId, "illustrations") : QList<ImageItem>{};
     if (items.isEmpty()) {
-        const QString lang = vars().text("curLanguage").left(2);
+        const QString lang = vars().get(keys::curLanguage).left(2);
         auto* t = new platform::Text(scroll->content(), LocalizableStrings::getTerm("noIllustrations", lang),
                                      "Helvetica", 16, 0.5 * S().W, 0.1 * S().H, platform::TextAlign::Center);
         t->setFillColor(Color::rgb(0.5, 0.5, 0.5));

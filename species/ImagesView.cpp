@@ -2,7 +2,7 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
-#include "app/TabBar.h"
+#include "app/Shell.h"
 #include "controls/Talvane/widgetX.h"
 #include "data/Data.h"
 #include "platform/Device.h"
@@ -39,14 +39,14 @@ TouchEvent::Phase phaseOf(const QString& phase, bool* ok) {
 } // namespace
 
 void ImagesView::willShow(const platform::SceneParams&) {
-    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+    if (auto bar = vars().get(keys::tabBarSpecies))
         bar->setSelected("Images");
-    shownTaxon_ = vars().text("curTaxon");
+    shownTaxon_ = vars().get(keys::curTaxon);
     if (!firstShow_ && shownTaxon_ == lastShownTaxon_ && pager_)
         return;
     firstShow_ = false;
     view()->clear();
-    data_ = vars().get<DataPtr>("data");
+    data_ = vars().get(keys::data);
     pager_ = SlideshowSpecies::create(
         [this](const QString& taxon, const QString&) { return buildPage(taxon); }, true, {}, 0.5 * S().H,
         0.5 * S().H);
@@ -54,7 +54,7 @@ void ImagesView::willShow(const platform::SceneParams&) {
 }
 
 void ImagesView::willHide() {
-    if (auto bar = vars().get<TabBarPtr>("tabBarSpecies"))
+    if (auto bar = vars().get(keys::tabBarSpecies))
         bar->setSelected("Images");
     lastShownTaxon_ = shownTaxon_;
 }

@@ -1,8 +1,7 @@
 #include "species/SingleIllustrationView.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
-#include "app/TabBar.h"
-#include "app/TopBanner.h"
+#include "app/Shell.h"
 
 using platform::Color;
 using platform::vars;
@@ -10,9 +9,7 @@ using platform::vars;
 namespace {
 
 void showTabBars(bool shown) {
-    for (const char* key : {"tabBar", "tabBarSpecies"})
-        if (auto bar = vars().get<TabBarPtr>(key))
-            shown ? bar->show() : bar->hide();
+    shown ? shell::showTabBars() : shell::hideTabBars();
 }
 
 } // namespace
@@ -36,7 +33,7 @@ void SingleIllustrationView::willShow(const platform::SceneParams& params) {
     pager_ = new Slideshow(
         images,
         [this](int n) {
-            if (auto banner = bannerAs<TopBanner>("topBannerIllustrations"))
+            if (auto banner = shell::banner(keys::topBannerIllustrations))
                 banner->setTitle(titles_.value(n - 1));
         },
         params.value("dirSet").toStringList(), true, 0.5 * S().H, 0.5 * S().H);

@@ -4,8 +4,7 @@
 #include "SpeciesFixture.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
-#include "app/TabBar.h"
-#include "app/TopBanner.h"
+#include "app/Shell.h"
 #include "controls/Talvane/widgetX.h"
 #include "data/Data.h"
 #include "platform/Clock.h"
@@ -87,11 +86,11 @@ class TestGalleries : public QObject {
     void openTab(const QString& sceneName, int index) {
         if (platform::composer().currentName() == sceneName)
             platform::composer().gotoScene("SpeciesView");
-        vars().set<QVariantList>("curSpeciesList", speciesfixture::speciesList(5));
-        vars().set<int>("curSpeciesIndex", index);
-        vars().set<QString>("curTaxon", species()[index - 1].id);
-        shared::changeTabBar("tabBarSpecies");
-        shared::changeBanner("topBannerSpecies");
+        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
+        vars().set(keys::curSpeciesIndex, index);
+        vars().set(keys::curTaxon, species()[index - 1].id);
+        shell::changeTabBar(keys::tabBarSpecies);
+        shell::changeBanner(keys::topBannerSpecies);
         platform::composer().gotoScene(sceneName);
         platform::clock().step();
     }
@@ -113,7 +112,7 @@ private slots:
     void init() {
         scratch = testsupport::startPlatform("android", 0, 0, speciesfixture::resources());
         testsupport::runStartup();
-        QVERIFY(vars().get<DataPtr>("data"));
+        QVERIFY(vars().get(keys::data));
     }
     void cleanup() { platform::composer().removeAll(); }
     void cleanupTestCase() { platform::Runtime::shutdown(); }
@@ -123,7 +122,7 @@ private slots:
         platform::http::setRecording(true);
         openTab("IllustrationsView", 1);
         auto* view = scene<IllustrationsView>("IllustrationsView");
-        QCOMPARE(vars().get<TabBarPtr>("tabBarSpecies")->selected(), QString("Illustrations"));
+        QCOMPARE(vars().get(keys::tabBarSpecies)->selected(), QString("Illustrations"));
         platform::Group* page = currentPage(view->pager());
         GalleryPage* gallery = GalleryPage::of(page);
         QVERIFY(gallery);
@@ -181,9 +180,9 @@ private slots:
         auto* viewer = scene<SingleIllustrationView>("SingleIllustrationView");
         QCOMPARE(viewer->pager()->imgNum(), opensAt);
         const QStringList captions{" - Documents frond", " - Resource frond"};
-        QCOMPARE(bannerAs<TopBanner>("topBannerIllustrations")->title(), captions[opensAt - 1]);
-        QVERIFY(!vars().get<TabBarPtr>("tabBarSpecies")->isShown());
-        QVERIFY(!vars().get<TabBarPtr>("tabBar")->isShown());
+        QCOMPARE(shell::banner(keys::topBannerIllustrations)->title(), captions[opensAt - 1]);
+        QVERIFY(!vars().get(keys::tabBarSpecies)->isShown());
+        QVERIFY(!vars().get(keys::tabBar)->isShown());
     }
 
     void aPlaceholderOrAnEmptyPageOpensNothing() {
@@ -195,7 +194,7 @@ private slots:
                                                      "column")
                            .value(0);
         QVERIFY(column);
-        column->setScrollY(-500);
+        column->scrollToY(-500);
         auto* holder = findAll<platform::Image>(column, "placeholder").value(0);
         const platform::Bounds b = holder->contentBounds();
         testsupport::tap(150, std::min((b.yMin + b.yMax) / 2, b.yMin + 20));
@@ -219,16 +218,16 @@ private slots:
         // Horizontal: the pager follows, the column does not scroll.
         testsupport::drag(250, 300, 150, 310, 5, 80);
         settle();
-        QCOMPARE(vars().get<int>("curSpeciesIndex"), 2);
-        QCOMPARE(column->scrollY(), 0.0);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
+        QCOMPARE(column->contentPosition(), 0.0);
         // Back, then a vertical drag scrolls the column and its release still pages.
         testsupport::drag(100, 300, 200, 300, 5, 80);
         settle();
-        QCOMPARE(vars().get<int>("curSpeciesIndex"), 1);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 1);
         testsupport::drag(200, 400, 120, 250, 5, 80);
         settle();
-        QVERIFY(column->scrollY() < 0);
-        QCOMPARE(vars().get<int>("curSpeciesIndex"), 2);
+        QVERIFY(column->contentPosition() < 0);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
     }
 
     void photoRowsCarryTheirCaptionsAndOpenTheViewer() {
@@ -267,20 +266,20 @@ private slots:
         settle();
         QCOMPARE(platform::composer().currentName(), QString("SingleIllustrationView"));
         QCOMPARE(scene<SingleIllustrationView>("SingleIllustrationView")->pager()->imgNum(), 3);
-        QCOMPARE(bannerAs<TopBanner>("topBannerIllustrations")->title(), QString(" - Habit"));
+        QCOMPARE(shell::banner(keys::topBannerIllustrations)->title(), QString(" - Habit"));
         // On the last picture a swipe to the left springs back and the caption stays.
         testsupport::drag(250, 300, 100, 300, 5, 80);
         settle();
         QCOMPARE(scene<SingleIllustrationView>("SingleIllustrationView")->pager()->imgNum(), 3);
         testsupport::drag(100, 300, 250, 300, 5, 80);
         settle();
-        QCOMPARE(bannerAs<TopBanner>("topBannerIllustrations")->title(), QString(" - Polystichum sori"));
-        QVERIFY(vars().get<std::function<void()>>("onBackButton"));
+        QCOMPARE(shell::banner(keys::topBannerIllustrations)->title(), QString(" - Polystichum sori"));
+        QVERIFY(vars().get(keys::onBackButton));
         QVERIFY(platform::Runtime::dispatchKey({"back", "down"}));
         settle();
         QCOMPARE(platform::composer().currentName(), QString("ImagesView"));
-        QVERIFY(vars().get<TabBarPtr>("tabBarSpecies")->isShown());
-        QVERIFY(bannerAs<TopBanner>("topBannerSpecies")->isShown());
+        QVERIFY(vars().get(keys::tabBarSpecies)->isShown());
+        QVERIFY(shell::banner(keys::topBannerSpecies)->isShown());
 
         // A species without photos shows an empty list; a tap opens nothing.
         openTab("ImagesView", 4);
