@@ -6,6 +6,7 @@
 #include "species/IllustrationsView.h"
 #include "species/ImagesView.h"
 #include "species/SingleIllustrationView.h"
+#include "species/SoundsView.h"
 
 void registerSpeciesScenes() {
     auto& c = platform::composer();
@@ -14,6 +15,7 @@ void registerSpeciesScenes() {
     c.registerScene(scenes::IllustrationsView, [] { return std::make_unique<IllustrationsView>(); });
     c.registerScene(scenes::ImagesView, [] { return std::make_unique<ImagesView>(); });
     c.registerScene(scenes::SingleIllustrationView, [] { return std::make_unique<SingleIllustrationView>(); });
-    for (const char* name : {scenes::TutorialView, scenes::RangeView, scenes::SoundsView, scenes::IntroductionView})
+    c.registerScene(scenes::SoundsView, [] { return std::make_unique<SoundsView>(); });
+    for (const char* name : {scenes::TutorialView, scenes::RangeView, scenes::IntroductionView})
         registerStandInScene(name);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the shell's own images into resources/essentialImages (cover, share image)."""
+"""Draws the app's own images: resources/essentialImages (cover, share image, map marker,
+directions icon) and the sounds tab's play and pause icons."""
 import os
 import sys
 
@@ -37,7 +38,46 @@ def share(path):
     c.save(path)
 
 
+def play_icon(path):
+    c = Canvas(40, 40)
+    c.polygon([(10, 6), (34, 20), (10, 34)], (40, 40, 40, 255))
+    c.save(path)
+
+
+def pause_icon(path):
+    c = Canvas(40, 40)
+    c.rect(9, 6, 17, 34, (40, 40, 40, 255))
+    c.rect(23, 6, 31, 34, (40, 40, 40, 255))
+    c.save(path)
+
+
+def marker(path):
+    c = Canvas(24, 24)
+    c.circle(12, 12, 11, (255, 255, 255, 255))
+    c.circle(12, 12, 9, (210, 30, 30, 255))
+    c.save(path)
+
+
+def directions(path):
+    # A white turn arrow; the app tints it with the edition colour.
+    c = Canvas(92, 92)
+    white = (255, 255, 255, 255)
+    c.rounded_rect(4, 4, 88, 88, 14, white)
+    arrow = (60, 60, 60, 255)
+    c.line(34, 70, 34, 44, 9, arrow)
+    c.line(34, 44, 58, 44, 9, arrow)
+    c.polygon([(56, 30), (74, 44), (56, 58)], arrow)
+    c.save(path)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     cover(os.path.join(OUT, "cover.png"))
     share(os.path.join(OUT, "share.png"))
+    marker(os.path.join(OUT, "circle_red_small.png"))
+    directions(os.path.join(OUT, "directionsIcon_white.png"))
+    assets = os.path.join(OUT, "..", "Brantis-Images.xcassets")
+    for name, draw in (("controls_play", play_icon), ("controls_pause", pause_icon)):
+        folder = os.path.join(assets, name + ".imageset")
+        os.makedirs(folder, exist_ok=True)
+        draw(os.path.join(folder, name + ".png"))

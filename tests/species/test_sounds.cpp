@@ -1,0 +1,216 @@
+// The Sounds tab on the fake audio service: one recording at a time, icons and recordist
+// following the one that plays, completion, the 40 s idle stop and the stop on leaving.
+#include "SpeciesFixture.h"
+#include "app/Globals.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
+#include "data/Data.h"
+#include "platform/Audio_fake.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Scene.h"
+#include "platform/Stage.h"
+#include "platform/TableView.h"
+#include "species/SoundsView.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using platform::vars;
+using speciesfixture::species;
+using testsupport::advance;
+
+namespace {
+
+QString documents() {
+    return platform::Device::instance().documentsDir();
+}
+
+// Recordings of one species in the documents, each a copy of a shipped MP3.
+void writeSounds(const QString& id6, const QList<QPair<QString, QString>>& titleAndRecordist) {
+    QJsonArray entries;
+    const QString dir = documents() + "/sounds/" + id6;
+    QDir().mkpath(dir);
+    for (int i = 0; i < titleAndRecordist.size(); ++i) {
+        const QString name = QString("%1-%2.mp3").arg(id6).arg(i + 1);
+        entries.append(QJsonObject{{"sound", "https://media.quillfern.example/" + name},
+                                   {"title", titleAndRecordist[i].first},
+                                   {"recordist", titleAndRecordist[i].second}});
+        QFile::copy(testsupport::sourceDir() + "/resources/sounds_qf/005501/qf_005501-1.mp3",
+                    dir + "/qf_" + name);
+    }
+    QFile f(dir + "/resourceIndex.txt");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(entries).toJson());
+}
+
+template <typename T> QList<T*> findAll(platform::DisplayObject* root, const QString& name) {
+    QList<T*> out;
+    if (!root)
+        return out;
+    if (root->name == name)
+        if (auto* t = qobject_cast<T*>(root))
+            out << t;
+    if (auto* g = qobject_cast<platform::Group*>(root))
+        for (int i = 0; i < g->numChildren(); ++i)
+            out << findAll<T>(g->child(i), name);
+    return out;
+}
+
+SoundsView* sounds() {
+    return dynamic_cast<SoundsView*>(platform::composer().scene("SoundsView"));
+}
+
+platform::Group* currentPage() {
+    return qobject_cast<platform::Group*>(sounds()->pager()->getImage());
+}
+
+platform::TableView* currentList() {
+    return findAll<platform::TableView>(currentPage(), "sounds").value(0);
+}
+
+// The icons of the current page's item rows, in row order.
+QStringList icons() {
+    QStringList out;
+    platform::TableView* list = currentList();
+    for (int i = 2; i <= list->numRows(); ++i)
+        if (auto* row = list->rowAt(i)) {
+            if (!findAll<platform::Image>(row, "pause").isEmpty())
+                out << "pause";
+            else if (!findAll<platform::Image>(row, "play").isEmpty())
+                out << "play";
+        }
+    return out;
+}
+
+QString recordist() {
+    auto* header = currentList()->rowAt(1);
+    auto found = findAll<platform::Text>(header, "recordist");
+    return found.isEmpty() ? QString() : found[0]->text();
+}
+
+// Row i (1-based item) of a page whose titles fit one line: the header is 200 high.
+void tapItem(int i) {
+    testsupport::tap(150, 40 + SoundsView::kHeaderHeight + 50 * (i - 1) + 25);
+    advance(20);
+}
+
+} // namespace
+
+class TestSounds : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Scratch> scratch;
+    platform::FakeAudio* audio = nullptr;
+
+    void openTab(int index) {
+        if (platform::composer().currentName() == "SoundsView")
+            platform::composer().gotoScene("SpeciesView");
+        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
+        vars().set(keys::curSpeciesIndex, index);
+        vars().set(keys::curTaxon, species()[index - 1].id);
+        shell::changeTabBar(keys::tabBarSpecies);
+        shell::changeBanner(keys::topBannerSpecies);
+        platform::composer().gotoScene("SoundsView");
+        platform::clock().step();
+    }
+
+private slots:
+    void init() {
+        scratch = testsupport::startPlatform("android", 0, 0, speciesfixture::resources());
+        testsupport::runStartup();
+        audio = platform::installFakeAudio();
+        writeSounds("000101", {{"Song", "A. Penhallow"}, {"Rustle", "S. Mbeki-Lund"}, {"Call", "R. Osei"}});
+        writeSounds("000102", {{"Chirr", "J. Tamm"}});
+        writeSounds("000103", {{"Buzz", "K. Ito"}});
+        writeSounds("000104", {{"A recording whose title runs far too long for one line of the row", "M. Roe"}});
+    }
+    void cleanup() { platform::composer().removeAll(); }
+    void cleanupTestCase() { platform::Runtime::shutdown(); }
+
+    void oneRecordingPlaysAtATimeWithIconsAndRecordistFollowing() {
+        openTab(1);
+        QCOMPARE(vars().get(keys::tabBarSpecies)->selected(), QString("Sounds"));
+        QCOMPARE(icons(), (QStringList{"play", "play", "play"}));
+        QCOMPARE(recordist(), QString());
+
+        tapItem(2);
+        QCOMPARE(audio->playing(), QStringList{documents() + "/sounds/000101/qf_000101-2.mp3"});
+        QCOMPARE(icons(), (QStringList{"play", "pause", "play"}));
+        QCOMPARE(recordist(), QString("S. Mbeki-Lund"));
+
+        tapItem(3); // another item: switches
+        QCOMPARE(audio->playing(), QStringList{documents() + "/sounds/000101/qf_000101-3.mp3"});
+        QCOMPARE(icons(), (QStringList{"play", "play", "pause"}));
+        QCOMPARE(recordist(), QString("R. Osei"));
+
+        tapItem(3); // the playing item: stops
+        QVERIFY(audio->playing().isEmpty());
+        QCOMPARE(icons(), (QStringList{"play", "play", "play"}));
+
+        audio->setLength("qf_000101-1.mp3", 2000);
+        tapItem(1);
+        advance(2100); // the recording ends by itself
+        QVERIFY(audio->playing().isEmpty());
+        QCOMPARE(icons(), (QStringList{"play", "play", "play"}));
+        QCOMPARE(recordist(), QString());
+    }
+
+    void idleTimerAndLeavingTheTabStopTheRecording() {
+        audio->setLength("qf_000101-1.mp3", 120000);
+        audio->setLength("qf_000102-1.mp3", 120000);
+        openTab(1);
+        testsupport::drag(250, 300, 150, 300, 5, 80); // to species 2
+        advance(500);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
+        advance(10000);
+        tapItem(1);
+        QCOMPARE(audio->playing().size(), 1);
+        advance(SlideshowSpecies::kIdleMs - 10000 - 500 - 100);
+        QCOMPARE(audio->playing().size(), 1);
+        advance(200); // 40 s after the swipe
+        QVERIFY(audio->playing().isEmpty());
+        QCOMPARE(icons(), QStringList{"play"});
+
+        tapItem(1);
+        QCOMPARE(audio->playing().size(), 1);
+        platform::composer().gotoScene("DescriptionView");
+        QVERIFY(audio->playing().isEmpty());
+        platform::composer().gotoScene("SoundsView");
+        platform::clock().step();
+        QCOMPARE(icons(), QStringList{"play"}); // rebuilt, every item off
+    }
+
+    void aPageThatLeavesTheWindowStopsItsRecording() {
+        audio->setLength("qf_000101-1.mp3", 120000);
+        openTab(1);
+        tapItem(1);
+        QCOMPARE(audio->playing().size(), 1);
+        testsupport::drag(250, 300, 150, 300, 5, 80);
+        advance(500);
+        QCOMPARE(audio->playing().size(), 1); // still the neighbour's page
+        testsupport::drag(250, 300, 150, 300, 5, 80);
+        advance(500);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
+        QVERIFY(audio->playing().isEmpty()); // species 1's page was destroyed
+    }
+
+    void pagesWithoutRecordingsOrWithLongTitles() {
+        openTab(5); // species 105 has no recordings
+        platform::TableView* list = currentList();
+        QCOMPARE(list->numRows(), 2);
+        QCOMPARE(findAll<platform::Text>(list->rowAt(2), "noSounds").value(0)->text(),
+                 QString("No sounds available for this species."));
+        tapItem(1);
+        QVERIFY(audio->played().isEmpty());
+
+        openTab(4);
+        QCOMPARE(currentList()->rowAt(2)->rowHeight, 70.0);
+    }
+};
+
+QTEST_MAIN(TestSounds)
+#include "test_sounds.moc"
