@@ -5,6 +5,7 @@
 #include "species/GlossaryView.h"
 #include "species/IllustrationsView.h"
 #include "species/ImagesView.h"
+#include "species/RangeView.h"
 #include "species/SingleIllustrationView.h"
 #include "species/SoundsView.h"
 
@@ -16,6 +17,8 @@ void registerSpeciesScenes() {
     c.registerScene(scenes::ImagesView, [] { return std::make_unique<ImagesView>(); });
     c.registerScene(scenes::SingleIllustrationView, [] { return std::make_unique<SingleIllustrationView>(); });
     c.registerScene(scenes::SoundsView, [] { return std::make_unique<SoundsView>(); });
-    for (const char* name : {scenes::TutorialView, scenes::RangeView, scenes::IntroductionView})
+    c.registerScene(scenes::RangeView, [] { return std::make_unique<RangeView>(); });
+    c.registerScene(scenes::SingleRangeView, [] { return std::make_unique<SingleRangeView>(); });
+    for (const char* name : {scenes::TutorialView, scenes::IntroductionView})
         registerStandInScene(name);
 }

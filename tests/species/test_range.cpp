@@ -1,0 +1,133 @@
+// The Range tab's map pager and the full-screen range map, driven by platform touches.
+#include "SpeciesFixture.h"
+#include "app/Globals.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Scene.h"
+#include "species/RangeView.h"
+#include "species/ZoomableImage.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+using platform::vars;
+using speciesfixture::species;
+using testsupport::advance;
+
+namespace {
+
+template <typename T> T* findNamed(platform::DisplayObject* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->name == name)
+        if (auto* t = qobject_cast<T*>(root))
+            return t;
+    if (auto* g = qobject_cast<platform::Group*>(root))
+        for (int i = 0; i < g->numChildren(); ++i)
+            if (T* t = findNamed<T>(g->child(i), name))
+                return t;
+    return nullptr;
+}
+
+RangeView* range() {
+    return dynamic_cast<RangeView*>(platform::composer().scene("RangeView"));
+}
+
+platform::Group* currentPage() {
+    return qobject_cast<platform::Group*>(range()->pager()->getImage());
+}
+
+} // namespace
+
+class TestRange : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Scratch> scratch;
+
+    void openTab(int index) {
+        if (platform::composer().currentName() == "RangeView")
+            platform::composer().gotoScene("SpeciesView");
+        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
+        vars().set(keys::curSpeciesIndex, index);
+        vars().set(keys::curTaxon, species()[index - 1].id);
+        shell::changeTabBar(keys::tabBarSpecies);
+        shell::changeBanner(keys::topBannerSpecies);
+        platform::composer().gotoScene("RangeView");
+        platform::clock().step();
+    }
+
+private slots:
+    void init() {
+        scratch = testsupport::startPlatform("android", 0, 0, speciesfixture::resources());
+        testsupport::runStartup();
+        // Range maps for species 1 to 4 in the documents; species 5 has none.
+        for (int i = 1; i <= 4; ++i) {
+            const QString id6 = QString("%1").arg(species()[i - 1].id.toInt(), 6, 10, QChar('0'));
+            const QString path =
+                platform::Device::instance().documentsDir() + "/maps/" + id6 + "/" + id6 + "-1.jpg";
+            QDir().mkpath(QFileInfo(path).path());
+            QImage img(600, 400, QImage::Format_RGB32);
+            img.fill(Qt::gray);
+            QVERIFY(img.save(path, "JPG"));
+        }
+    }
+    void cleanup() { platform::composer().removeAll(); }
+    void cleanupTestCase() { platform::Runtime::shutdown(); }
+
+    void aTapOpensTheMapFullScreenWhereItWas_data() {
+        QTest::addColumn<double>("travel");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("9 points") << 9.0 << true;
+        QTest::newRow("10 points") << 10.0 << false;
+    }
+    void aTapOpensTheMapFullScreenWhereItWas() {
+        QFETCH(double, travel);
+        QFETCH(bool, opens);
+        openTab(2);
+        auto* map = findNamed<platform::Image>(currentPage(), "rangeMap");
+        QVERIFY(map);
+        QCOMPARE(map->xScale(), 0.9 * S().W / 600);
+        const platform::Bounds before = map->contentBounds();
+        testsupport::drag(S().W / 2, S().H / 2, S().W / 2 + travel - 3, S().H / 2 + 3, 2, 32);
+        advance(500);
+        QCOMPARE(platform::composer().currentName(), QString(opens ? "SingleRangeView" : "RangeView"));
+        if (!opens)
+            return;
+        auto* full = dynamic_cast<SingleRangeView*>(platform::composer().scene("SingleRangeView"))->image();
+        const platform::Bounds after = full->contentBounds();
+        // Where the map was at the release (the tap moved the pager a few points).
+        QVERIFY(qAbs(after.xMin - before.xMin) <= travel && qAbs(after.yMin - before.yMin) < 0.01);
+        QCOMPARE(full->xScale(), map->xScale());
+        QVERIFY(ZoomableImage::of(full)->isPinchZoom());
+        QVERIFY(!vars().get(keys::tabBarSpecies)->isShown());
+        QCOMPARE(shell::banner(keys::topBannerRange)->title(), QString("Range"));
+
+        // Back keeps the page as it was.
+        platform::Group* page = currentPage();
+        QVERIFY(platform::Runtime::dispatchKey({"back", "down"}));
+        advance(500);
+        QCOMPARE(platform::composer().currentName(), QString("RangeView"));
+        QCOMPARE(currentPage(), page);
+        QVERIFY(vars().get(keys::tabBarSpecies)->isShown());
+    }
+
+    void aVerticalDragStillPagesOnRelease() {
+        openTab(2);
+        testsupport::drag(200, 250, 120, 500, 5, 80); // vertical first, released 80 left
+        advance(500);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
+        openTab(5);
+        auto* text = findNamed<platform::Text>(currentPage(), "noRangeMap");
+        QVERIFY(text);
+        QCOMPARE(text->text(), QString("No range maps available \n for this species."));
+        testsupport::tap(S().W / 2, S().H / 2);
+        advance(500);
+        QCOMPARE(platform::composer().currentName(), QString("RangeView"));
+    }
+};
+
+QTEST_MAIN(TestRange)
+#include "test_range.moc"
