@@ -1,4 +1,5 @@
 #include "app/Specs.h"
+#include "app/Utils.h"
 #include "platform/Device.h"
 
 #include <QDir>
@@ -224,9 +225,9 @@ Specs Specs::build(const QString& resourceDir, const QString& documentsDir, cons
                         {"User-Agent", "Quillfern/1.0-1 (Android; en-US) ROruzeru"}};
     }
 
-    // Seed the content stamp from the shipped one.
+    // Seed the content stamp from the shipped one; a file that holds no stamp counts as missing.
     const QString stamp = documentsDir + "/lastUpdateDatetime.txt";
-    if (!QFile::exists(stamp)) {
+    if (!Utils::readContentStamp(stamp)) {
         QFile src(resourceDir + "/preloadedDatetime.txt");
         if (!src.open(QIODevice::ReadOnly))
             throw SpecsError("preloadedDatetime.txt is missing from the resource directory");

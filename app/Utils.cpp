@@ -1,7 +1,10 @@
 #include "app/Utils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace Utils {
 
@@ -19,6 +22,17 @@ std::optional<QString> readFile(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QString::fromUtf8(f.readAll());
+}
+
+std::optional<QString> readContentStamp(const QString& path) {
+    constexpr int kDigits = 14;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = f.read(kDigits + 1);
+    if (head.size() != kDigits || !std::all_of(head.begin(), head.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return QString::fromLatin1(head);
 }
 
 bool writeFile(const QString& path, const QString& content) {
@@ -40,6 +54,14 @@ bool deleteFile(const QString& path) {
     if (!fileExists(path))
         return false;
     return QFile::remove(path);
+}
+
+bool removeFolder(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        return QFile::remove(path);
+    // Qt removes links inside the folder as links; only the folder itself needs the check.
+    return QDir(path).removeRecursively();
 }
 
 QVariant duplicateTable(const QVariant& v) {

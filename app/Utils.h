@@ -15,6 +15,12 @@ bool writeFile(const QString& path, const QString& content);
 // Writes through a temporary file and a rename, so readers never see half a file.
 bool writeFileAtomic(const QString& path, const QByteArray& content);
 bool deleteFile(const QString& path);
+// Removes a folder with everything in it. A link is removed as a link and never followed,
+// at the top as below it, so nothing outside the folder is touched.
+bool removeFolder(const QString& path);
+// The content stamp in a file: exactly 14 digits. Anything else, or a missing file, gives
+// nullopt; only the first bytes are read, so a huge file costs nothing.
+std::optional<QString> readContentStamp(const QString& path);
 // Deep copy of a JSON-like value (QVariantMap / QVariantList nest by value in Qt).
 QVariant duplicateTable(const QVariant& v);
 // The id's decimal text left-padded with "0" to six characters.

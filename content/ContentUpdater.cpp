@@ -27,8 +27,9 @@ namespace {
 
 constexpr int kTimeoutMs = 300 * 1000;
 constexpr int kMonitorMs = 500;
-// No media pack of this guide comes near this; a larger archive is refused unopened.
-constexpr qint64 kMaxPackBytes = 2LL * 1024 * 1024 * 1024;
+// No media pack of this guide comes near this: a longer download stops, and an archive that
+// unpacks to more is refused unopened.
+constexpr qint64 kDefaultMaxPackBytes = 2LL * 1024 * 1024 * 1024;
 const char* kWorkFolder = "updateWork";
 
 QString documents(const QString& name = {}) {
@@ -36,8 +37,17 @@ QString documents(const QString& name = {}) {
     return name.isEmpty() ? dir : dir + "/" + name;
 }
 
+qint64 maxPackBytes() {
+    bool ok = false;
+    const qint64 n = platform::device().setting("maxPackBytes").toLongLong(&ok);
+    return ok && n > 0 ? n : kDefaultMaxPackBytes;
+}
+
 QString readStamp() {
-    return Utils::readFile(documents("lastUpdateDatetime.txt")).value_or(QString());
+    if (auto stamp = Utils::readContentStamp(documents("lastUpdateDatetime.txt")))
+        return *stamp;
+    const QString shipped = platform::Device::instance().resourceDir() + "/preloadedDatetime.txt";
+    return Utils::readContentStamp(shipped).value_or(QString());
 }
 
 void setUpdateAvailable(bool available) {
@@ -63,25 +73,89 @@ QUrl packUrl(const QString& zipUrl, const QString& stamp) {
     return QUrl(zipUrl + joiner + "datetime=" + QString::fromLatin1(QUrl::toPercentEncoding(stamp)));
 }
 
-// Moves every file of `from` to the same place under `to`, each replacing its old copy in
-// one rename, so a reader sees the old file or the new one, never half of either.
-bool moveFilesInto(const QString& from, const QString& to) {
+// Whether a file may be moved to `target` inside `root`: every folder on the way is a real
+// folder or not there yet, and the target itself is no folder.
+bool canPlace(const QString& root, const QString& relative) {
+    if (QFileInfo(root).isSymLink())
+        return false;
+    const QStringList parts = relative.split('/');
+    QString path = root;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        path += "/" + parts[i];
+        const QFileInfo info(path);
+        const bool last = i == parts.size() - 1;
+        if (info.isSymLink() || (info.exists() && info.isDir() == last))
+            return false;
+        if (!info.exists())
+            return true;
+    }
+    return true;
+}
+
+// Moves every file of `from` to the same place under `to`, all or nothing: every
+// destination is checked first, each file it replaces is kept in `keep` until the last new
+// file is in place, and on a failure every file goes back where it was. Each move is one
+// rename, so a reader sees the old file or the new one, never half of either.
+bool moveFilesInto(const QString& from, const QString& to, const QString& keep) {
     if (!QFileInfo(from).isDir())
         return true;
+    QStringList files;
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    bool ok = true;
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(source);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || QFileInfo(target).isDir()) {
-            ok = false;
-            continue;
-        }
+    while (it.hasNext())
+        files << QDir(from).relativeFilePath(it.next());
+    for (const QString& relative : std::as_const(files))
+        if (!canPlace(to, relative))
+            return false;
+
+    auto rename = [](const QString& a, const QString& b) {
         std::error_code ec;
-        std::filesystem::rename(source.toStdString(), target.toStdString(), ec);
-        if (ec)
+        std::filesystem::rename(a.toStdString(), b.toStdString(), ec);
+        return !ec;
+    };
+    struct Move {
+        QString relative;
+        bool replaced;
+    };
+    std::vector<Move> done;
+    QStringList madeFolders;
+    bool ok = true;
+    for (const QString& relative : std::as_const(files)) {
+        const QString target = to + "/" + relative;
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            QString missing = folder;
+            while (!QFileInfo(QFileInfo(missing).absolutePath()).isDir())
+                missing = QFileInfo(missing).absolutePath();
+            if (!QDir().mkpath(folder)) {
+                ok = false;
+                break;
+            }
+            madeFolders << missing;
+        }
+        const bool replaced = QFileInfo::exists(target);
+        if (replaced && (!QDir().mkpath(QFileInfo(keep + "/" + relative).absolutePath()) ||
+                         !rename(target, keep + "/" + relative))) {
             ok = false;
+            break;
+        }
+        if (!rename(from + "/" + relative, target)) {
+            if (replaced)
+                rename(keep + "/" + relative, target);
+            ok = false;
+            break;
+        }
+        done.push_back({relative, replaced});
     }
+    if (!ok) {
+        for (auto m = done.rbegin(); m != done.rend(); ++m) {
+            rename(to + "/" + m->relative, from + "/" + m->relative);
+            if (m->replaced)
+                rename(keep + "/" + m->relative, to + "/" + m->relative);
+        }
+        for (auto f = madeFolders.crbegin(); f != madeFolders.crend(); ++f)
+            Utils::removeFolder(*f);
+    }
+    Utils::removeFolder(keep);
     return ok;
 }
 
@@ -98,7 +172,7 @@ ContentUpdater::Status record(const QString& state, qint64 soFar = 0, qint64 exp
 ContentUpdater::ContentUpdater(std::function<void()> onContentReady, ContentPackTable packs)
     : onContentReady_(std::move(onContentReady)), packs_(std::move(packs)) {
     // Partial downloads of a run that an earlier launch left behind are of no use.
-    QDir(documents(kWorkFolder)).removeRecursively();
+    Utils::removeFolder(documents(kWorkFolder));
 }
 
 ContentUpdater::~ContentUpdater() {
@@ -133,6 +207,7 @@ void ContentUpdater::sendPack(const ContentPack& pack, Mode mode) {
     r.url = packUrl(pack.zipUrl, stamp_);
     r.headers = pack.hasHeaders ? pack.headers : packs_.sharedHeaders();
     r.timeoutMs = kTimeoutMs;
+    r.maxBytes = maxPackBytes();
     const quint64 id = nextId_++;
     const int run = run_;
     platform::http::Handle handle;
@@ -151,13 +226,11 @@ void ContentUpdater::sendPack(const ContentPack& pack, Mode mode) {
             if (mode == Mode::Check)
                 onCheckText(pack, id, resp);
             else
-                onRunText(pack, run, id, resp);
+                onRunText(pack, id, resp);
         });
     }
     live_[id] = std::move(handle);
     packHandles_[pack.name + "Zip"] = id;
-    if (mode == Mode::Run && !pack.isZip())
-        textsPending_++;
 }
 
 // ---- The check ----
@@ -175,15 +248,14 @@ void ContentUpdater::checkUpdate() {
 
 void ContentUpdater::onCheckEvent(const ContentPack& pack, quint64 id, const DownloadEvent& e) {
     const QString entry = pack.name + "Zip";
+    // The check never keeps a download: its first event says all it needs to know.
+    live_.erase(id);
     if (e.phase != DownloadEvent::Phase::Ended) {
-        // A download that has begun with content is all the check needs to know.
-        if (e.phase == DownloadEvent::Phase::Began && e.response.status == 200) {
-            live_.erase(id);
-            settleCheck(pack, Decision::Newer);
-        }
+        if (settleWithoutContent(pack, entry, e.response))
+            return;
+        settleCheck(pack, Decision::Newer);
         return;
     }
-    live_.erase(id);
     if (settleWithoutContent(pack, entry, e.response))
         return;
     QFile::remove(documents(QString(kWorkFolder) + "/check/" + pack.outputFile));
@@ -212,7 +284,7 @@ void ContentUpdater::onCheckText(const ContentPack& pack, quint64 id, const Resp
         return;
     const qint64 size = r.body.size();
     status_[entry] = record("downloaded", size, size);
-    storeTexts(pack, r.body, -1);
+    storeTexts(pack, r.body);
     settleCheck(pack, Decision::Newer);
 }
 
@@ -232,19 +304,17 @@ void ContentUpdater::decide() {
         newer = newer || d == Decision::Newer;
     }
     setUpdateAvailable(newer);
-    QDir(documents(QString(kWorkFolder) + "/check")).removeRecursively();
+    Utils::removeFolder(documents(QString(kWorkFolder) + "/check"));
     QDir().rmdir(documents(kWorkFolder));
 }
 
-void ContentUpdater::storeTexts(const ContentPack& pack, const QByteArray& body, int run) {
-    if (!isTextsAnswer(body)) {
-        if (run > 0)
-            markFailed(run);
+// Texts that fail to arrive or to be stored leave the stored ones in place; they never hold
+// a run back or keep an update offered.
+void ContentUpdater::storeTexts(const ContentPack& pack, const QByteArray& body) {
+    if (!isTextsAnswer(body))
         return;
-    }
     QDir().mkpath(QFileInfo(documents(pack.outputFile)).absolutePath());
-    if (!Utils::writeFileAtomic(documents(pack.outputFile), body) && run > 0)
-        markFailed(run);
+    Utils::writeFileAtomic(documents(pack.outputFile), body);
 }
 
 // ---- The run ----
@@ -256,7 +326,6 @@ void ContentUpdater::doUpdate() {
     stamp_ = readStamp();
     run_++;
     runFailed_ = false;
-    textsPending_ = 0;
     removeStaleWork();
     // The screen stays lit while the packs arrive.
     platform::native::setIdleTimer(false);
@@ -275,7 +344,7 @@ void ContentUpdater::removeStaleWork() {
     for (const QString& name : runs) {
         const int run = name.mid(3).toInt();
         if (extractionsByRun_.count(run) == 0)
-            QDir(work + "/" + name).removeRecursively();
+            Utils::removeFolder(work + "/" + name);
     }
 }
 
@@ -307,15 +376,12 @@ void ContentUpdater::onRunEvent(const ContentPack& pack, int run, quint64 id, co
     }
 }
 
-void ContentUpdater::onRunText(const ContentPack& pack, int run, quint64 id, const Response& r) {
+void ContentUpdater::onRunText(const ContentPack& pack, quint64 id, const Response& r) {
     live_.erase(id);
-    if (run == run_ && textsPending_ > 0)
-        textsPending_--;
     const QString entry = pack.name + "Zip";
     switch (outcomeOf(r)) {
     case Outcome::Failed:
         setError(entry, r);
-        markFailed(run);
         break;
     case Outcome::NothingNewer:
         status_[entry] = record("upToDate");
@@ -323,7 +389,7 @@ void ContentUpdater::onRunText(const ContentPack& pack, int run, quint64 id, con
     case Outcome::Content: {
         const qint64 size = r.body.size();
         status_[entry] = record("downloaded", size, size);
-        storeTexts(pack, r.body, run);
+        storeTexts(pack, r.body);
         break;
     }
     }
@@ -334,7 +400,7 @@ void ContentUpdater::extract(const ContentPack& pack, int run) {
     extractionsByRun_[run]++;
     Utils::UnzipOptions options;
     options.allowedFolders = {pack.folder};
-    options.maxBytes = kMaxPackBytes;
+    options.maxBytes = maxPackBytes();
     const QString staging = runFolder(run) + "/" + pack.name + "-staging";
     std::weak_ptr<bool> alive = alive_;
     Utils::unzip(pack.outputFile, runFolder(run), staging, options,
@@ -342,9 +408,9 @@ void ContentUpdater::extract(const ContentPack& pack, int run) {
                      if (alive.expired())
                          return;
                      // Only a whole, clean extraction replaces the media on the device.
-                     const bool ok =
-                         !e.isError && moveFilesInto(staging + "/" + pack.folder, documents(pack.folder));
-                     QDir(staging).removeRecursively();
+                     const bool ok = !e.isError && moveFilesInto(staging + "/" + pack.folder,
+                                                                 documents(pack.folder), staging + "-kept");
+                     Utils::removeFolder(staging);
                      onExtracted(pack, run, ok);
                  });
 }
@@ -392,10 +458,9 @@ void ContentUpdater::requestIndex(const ContentPack& pack, int run) {
 
 void ContentUpdater::monitorTick() {
     qint64 soFar = 0, expected = 0;
-    // The texts are waited for too: a text that fails after the stamp moved would be lost.
     // Index requests are counted too: a cancelled run's answer may settle the shared entry
     // while this run's own request for the same pack is still out.
-    bool going = extractions_ > 0 || textsPending_ > 0 || indexesOut_ > 0;
+    bool going = extractions_ > 0 || indexesOut_ > 0;
     for (const auto& [name, s] : status_) {
         if ((s.state == "downloading" || s.state == "downloaded") && s.bytesSoFar > 0 &&
             s.bytesExpected > 0) {
@@ -437,7 +502,6 @@ void ContentUpdater::cancelUpdate() {
     for (const auto& [entry, id] : packHandles_)
         live_.erase(id);
     packHandles_.clear();
-    textsPending_ = 0;
     platform::clock().cancel(monitor_);
     monitor_ = 0;
     platform::native::setIdleTimer(true);

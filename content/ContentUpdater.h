@@ -55,13 +55,13 @@ private:
     void onCheckEvent(const ContentPack& pack, quint64 id, const platform::http::DownloadEvent& e);
     void onCheckText(const ContentPack& pack, quint64 id, const platform::http::Response& r);
     void onRunEvent(const ContentPack& pack, int run, quint64 id, const platform::http::DownloadEvent& e);
-    void onRunText(const ContentPack& pack, int run, quint64 id, const platform::http::Response& r);
+    void onRunText(const ContentPack& pack, quint64 id, const platform::http::Response& r);
     void settleCheck(const ContentPack& pack, Decision d);
     // A failed or nothing-newer check answer settles its pack as up to date; false for content.
     bool settleWithoutContent(const ContentPack& pack, const QString& entry,
                               const platform::http::Response& r);
     void decide();
-    void storeTexts(const ContentPack& pack, const QByteArray& body, int run);
+    void storeTexts(const ContentPack& pack, const QByteArray& body);
     void extract(const ContentPack& pack, int run);
     void onExtracted(const ContentPack& pack, int run, bool ok);
     void requestIndex(const ContentPack& pack, int run);
@@ -83,7 +83,6 @@ private:
     QString stamp_;
     platform::Clock::Handle monitor_ = 0;
     int extractions_ = 0;
-    int textsPending_ = 0; // text answers of the current run still out
     int indexesOut_ = 0;   // index requests of any run still out
     int run_ = 0;
     bool runFailed_ = false;

@@ -180,10 +180,12 @@ void Data::readSpeciesList(const QString& fileName) {
     const Specs& specs = Specs::get();
     const QString listKey = specs.text("speciesTypeKey");
     // A copy in the documents directory wins; one that does not decode, or holds no
-    // species list, gives way to the shipped one.
+    // species list, gives way to the shipped one (a cached list has no shipped copy of its
+    // own name: the edition's list stands in for it).
     QJsonObject list;
     bool found = false;
-    for (const QString& path : {documentsPath(fileName), resourcePath(fileName)}) {
+    for (const QString& path :
+         {documentsPath(fileName), resourcePath(fileName), resourcePath(specs.text("speciesCache"))}) {
         const std::optional<QJsonDocument> doc = decodeFile(path);
         if (doc && doc->isObject() && doc->object().value(listKey).isArray()) {
             list = doc->object();
@@ -480,9 +482,13 @@ QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const Q
         item.url = raiseToHttps(url);
         items << item;
     }
-    std::stable_sort(items.begin(), items.end(), [](const ImageItem& a, const ImageItem& b) {
-        return a.path.toUtf8() < b.path.toUtf8();
-    });
+    // By file name: a photo that an update placed in the documents folder keeps its place
+    // among the shipped ones.
+    auto fileName = [](const ImageItem& item) {
+        return QStringView(item.path).mid(item.path.lastIndexOf('/') + 1).toUtf8();
+    };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const ImageItem& a, const ImageItem& b) { return fileName(a) < fileName(b); });
     return items;
 }
 

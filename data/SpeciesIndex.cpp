@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <utility>
 
 namespace SpeciesIndex {
 
@@ -30,7 +32,11 @@ bool fail(QString* error, const QString& what) {
 // Rows per INSERT statement, and named placeholders (":p0", ":p1", ...): with Qt's SQLite
 // driver both cut the cost per bound value well below one positional statement per row.
 constexpr int kRowsPerInsert = 16;
-constexpr int kColumns = 10;
+constexpr std::pair<const char*, const char*> kTableColumns[] = {
+    {"COMNAME", "TEXT"},   {"LASTNAME", "TEXT"},      {"COMNAMESTRIPPED", "TEXT"}, {"GROUPID", "INTEGER"},
+    {"GROUPNAME", "TEXT"}, {"SPECIESORDER", "INTEGER"}, {"SCINAME", "TEXT"},       {"SCILASTNAME", "TEXT"},
+    {"CODENAMES", "TEXT"}, {"TAXONID", "INTEGER"}};
+constexpr int kColumns = int(std::size(kTableColumns));
 
 const QStringList& placeholders() {
     static const QStringList names = [] {
@@ -81,9 +87,10 @@ bool fill(QSqlDatabase& db, const QList<SpeciesRow>& rows, QString* error) {
     for (const char* pragma : kBuildPragmas)
         if (!q.exec(pragma))
             return fail(error, q.lastError().text());
-    if (!q.exec("CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
-                "GROUPNAME TEXT, SPECIESORDER INTEGER, SCINAME TEXT, SCILASTNAME TEXT, CODENAMES TEXT, "
-                "TAXONID INTEGER)"))
+    QString columns;
+    for (const auto& [name, type] : kTableColumns)
+        columns += QString(columns.isEmpty() ? "" : ", ") + name + " " + type;
+    if (!q.exec("CREATE TABLE SPECIES (" + columns + ")"))
         return fail(error, q.lastError().text());
     if (!db.transaction())
         return fail(error, db.lastError().text());
@@ -161,8 +168,16 @@ bool hasSpeciesTable(const QString& connectionName) {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen())
         return false;
+    // The table with exactly the columns the queries name, in the order the rows are written.
     QSqlQuery q(db);
-    return q.exec("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'SPECIES'") && q.next();
+    if (!q.exec("PRAGMA table_info(SPECIES)"))
+        return false;
+    int i = 0;
+    for (; q.next(); ++i)
+        if (i >= kColumns || q.value(1).toString() != kTableColumns[i].first ||
+            q.value(2).toString().compare(kTableColumns[i].second, Qt::CaseInsensitive) != 0)
+            return false;
+    return i == kColumns;
 }
 
 } // namespace SpeciesIndex

@@ -32,7 +32,8 @@ QString lastName(const QString& name);
 // Returns false, leaving no file at path, when the build fails.
 bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error = nullptr);
 
-// Whether the open connection holds a table SPECIES (a damaged or foreign file does not).
+// Whether the open connection holds the table SPECIES with the index's columns (a damaged or
+// foreign file, or a table of another shape, does not).
 bool hasSpeciesTable(const QString& connectionName);
 
 } // namespace SpeciesIndex

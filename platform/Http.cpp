@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <zlib.h>
@@ -21,6 +22,12 @@ namespace {
 
 constexpr qint64 kMaxMemoryBody = 64LL * 1024 * 1024;
 constexpr qint64 kMaxKeptErrorBody = 1024 * 1024;
+// The answer is taken in passes of at most this many bytes (raw or decoded), each its own
+// event, so a fast or inflating answer never holds the event loop for long; Qt buffers at
+// most kReadBuffer meanwhile and leaves the rest in the socket.
+constexpr qsizetype kReadStep = 256 * 1024;
+constexpr qsizetype kPassBytes = 4 * 1024 * 1024;
+constexpr qint64 kReadBuffer = 1024 * 1024;
 constexpr int kMaxRedirects = 5;
 
 QNetworkAccessManager* manager() {
@@ -69,7 +76,9 @@ bool hasHeader(const Headers& headers, const QString& name) {
 }
 
 // gzip or zlib streams, fed as they arrive. Qt decodes answers itself only when it chose
-// Accept-Encoding; a request that sets the header by hand gets the raw bytes.
+// Accept-Encoding; a request that sets the header by hand gets the raw bytes. Output comes
+// in bounded steps, so a small answer that inflates to gigabytes is stopped at the body cap
+// long before, and never holds the event loop.
 class Inflater {
 public:
     Inflater() {
@@ -80,39 +89,60 @@ public:
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
 
-    bool feed(const QByteArray& in, QByteArray* out) {
+    // Input is taken only once the previous input has been inflated (hasPending false).
+    void push(const QByteArray& in) {
+        input_ = in;
+        offset_ = 0;
+        outputPending_ = !in.isEmpty();
+    }
+    bool hasPending() const { return ok_ && !ended_ && outputPending_; }
+
+    // Appends at most about maxOut decoded bytes; false on a stream that does not decode.
+    bool pull(qsizetype maxOut, QByteArray* out) {
         if (!ok_)
             return false;
-        if (ended_ || in.isEmpty())
-            return true;
-        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-        z_.avail_in = uInt(in.size());
-        char buffer[64 * 1024];
-        for (;;) {
+        const qsizetype start = out->size();
+        while (!ended_ && out->size() - start < maxOut) {
+            z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input_.constData() + offset_));
+            z_.avail_in = uInt(input_.size() - offset_);
+            char buffer[64 * 1024];
             z_.next_out = reinterpret_cast<Bytef*>(buffer);
             z_.avail_out = sizeof buffer;
             const int rc = inflate(&z_, Z_NO_FLUSH);
+            offset_ = input_.size() - qsizetype(z_.avail_in);
             out->append(buffer, qsizetype(sizeof buffer - z_.avail_out));
             if (rc == Z_STREAM_END) {
                 ended_ = true;
-                return true;
+                break;
             }
-            if (rc == Z_BUF_ERROR)
-                return true; // needs more input
+            if (rc == Z_BUF_ERROR) {
+                outputPending_ = false; // needs more input
+                break;
+            }
             if (rc != Z_OK) {
                 ok_ = false;
                 return false;
             }
-            if (z_.avail_in == 0 && z_.avail_out != 0)
-                return true;
+            if (z_.avail_in == 0 && z_.avail_out != 0) {
+                outputPending_ = false;
+                break;
+            }
         }
+        if (ended_ || !outputPending_) {
+            input_.clear();
+            offset_ = 0;
+        }
+        return true;
     }
     bool ended() const { return ended_; }
 
 private:
     z_stream z_;
+    QByteArray input_;
+    qsizetype offset_ = 0;
     bool ok_ = false;
     bool ended_ = false;
+    bool outputPending_ = false;
 };
 
 } // namespace
@@ -122,6 +152,15 @@ class Transfer : public QObject {
 public:
     enum class Kind { Plain, Download };
     explicit Transfer(Kind kind) : QObject(manager()), kind_(kind) {}
+    ~Transfer() override {
+        releasePath();
+        if (reply_) {
+            reply_->disconnect(this);
+            if (!reply_->isFinished())
+                reply_->abort();
+            reply_->deleteLater();
+        }
+    }
 
     std::function<void(const Response&)> onDone;
     std::function<void(const DownloadEvent&)> onEvent;
@@ -137,8 +176,11 @@ private:
     void failSoon(const QString& message);
     void onRedirected(const QUrl& to);
     void onMetaData();
-    void onReadyRead();
+    void pump();
+    void schedulePump();
+    bool chooseTarget();
     void onFinished();
+    void complete();
     void onTimeout();
     void collectMeta();
     void takeBytes(const QByteArray& chunk);
@@ -150,18 +192,20 @@ private:
     Kind kind_;
     QPointer<QNetworkReply> reply_;
     Clock::Handle timeout_ = 0;
-    bool stopped_ = false, done_ = false, began_ = false;
+    bool stopped_ = false, done_ = false, began_ = false, finished_ = false, pumpQueued_ = false;
+    int callbackDepth_ = 0; // inside a listener or a reply signal: no delete now
     bool handHeaderEncoding_ = false;
     bool waiting_ = false;
     bool targetChosen_ = false;
     QString localError_;
     Response meta_;
     qint64 rawBytes_ = 0;
+    qint64 bodyBytes_ = 0; // decoded
+    qint64 cap_ = 0;       // the most the decoded body may hold; 0: no cap
     qint64 expected_ = -1;
     QByteArray body_;
     std::unique_ptr<QSaveFile> file_;
     std::unique_ptr<Inflater> inflater_;
-    qint64 maxBytes_ = 0;
     // Downloads waiting for the file they write, by absolute path (the first one runs).
     bool holdsPath_ = false;
     Request waitingRequest_;
@@ -221,7 +265,6 @@ void Transfer::releasePath() {
 void Transfer::start(const Request& r) {
     if (recording().on)
         recording().requests << r;
-    maxBytes_ = r.maxBytes;
     if (!isAllowedUrl(r.url)) {
         failSoon(QString("refused address %1: only https, or http to a loopback address")
                      .arg(r.url.toString(QUrl::RemoveUserInfo)));
@@ -233,6 +276,9 @@ void Transfer::start(const Request& r) {
     for (auto it = r.headers.begin(); it != r.headers.end(); ++it)
         q.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     handHeaderEncoding_ = hasHeader(r.headers, "Accept-Encoding");
+    cap_ = r.maxBytes > 0 ? r.maxBytes : 0;
+    if (kind_ == Kind::Plain)
+        cap_ = cap_ > 0 ? std::min(cap_, kMaxMemoryBody) : kMaxMemoryBody;
 
     QNetworkAccessManager* m = manager();
     const QByteArray method = r.method.toUpper().toLatin1();
@@ -251,7 +297,8 @@ void Transfer::start(const Request& r) {
 
     connect(reply_, &QNetworkReply::redirected, this, &Transfer::onRedirected);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &Transfer::onMetaData);
-    connect(reply_, &QNetworkReply::readyRead, this, &Transfer::onReadyRead);
+    reply_->setReadBufferSize(kReadBuffer);
+    connect(reply_, &QNetworkReply::readyRead, this, &Transfer::pump);
     connect(reply_, &QNetworkReply::finished, this, &Transfer::onFinished);
     // A total time-out: Qt's own transfer time-out only counts silence.
     QPointer<Transfer> self(this);
@@ -270,22 +317,19 @@ void Transfer::stop() {
     clock().cancel(timeout_);
     if (done_)
         return; // already cleaned up and on its way out
-    if (waiting_) {
-        releasePath();
-        deleteLater();
-        return;
-    }
-    if (reply_) {
-        reply_->disconnect(this);
-        if (!reply_->isFinished())
-            reply_->abort();
-        reply_->deleteLater();
-    }
     if (file_)
         file_->cancelWriting();
     file_.reset();
     releasePath();
-    deleteLater();
+    // Gone at once, so an owner that cancels at teardown leaves nothing for a loop that may
+    // never run again; from inside one of its own callbacks, once that has returned.
+    if (callbackDepth_ > 0) {
+        if (reply_)
+            reply_->disconnect(this);
+        deleteLater();
+    } else {
+        delete this;
+    }
 }
 
 void Transfer::failSoon(const QString& message) {
@@ -319,8 +363,6 @@ void Transfer::collectMeta() {
     bool ok = false;
     const qint64 length = meta_.header("Content-Length").toLongLong(&ok);
     expected_ = ok ? length : -1;
-    if (maxBytes_ > 0 && expected_ > maxBytes_)
-        abortWith("the answer is too large");
 }
 
 void Transfer::onMetaData() {
@@ -333,69 +375,108 @@ void Transfer::onMetaData() {
     collectMeta();
     if (kind_ == Kind::Download && !began_) {
         began_ = true;
-        emitEvent(event(DownloadEvent::Phase::Began));
+        if (!emitEvent(event(DownloadEvent::Phase::Began)))
+            return;
     }
+    if (cap_ > 0 && expected_ > cap_)
+        abortWith("the answer is too large");
 }
 
-void Transfer::onReadyRead() {
-    if (stopped_ || !reply_)
-        return;
-    if (!targetChosen_) {
-        collectMeta();
-        targetChosen_ = true;
-        if (kind_ == Kind::Download && !began_) {
-            began_ = true;
-            if (!emitEvent(event(DownloadEvent::Phase::Began)))
-                return;
+// Opens where the answer goes, once its status is known. False when the transfer ended.
+bool Transfer::chooseTarget() {
+    collectMeta();
+    targetChosen_ = true;
+    if (kind_ == Kind::Download && !began_) {
+        began_ = true;
+        if (!emitEvent(event(DownloadEvent::Phase::Began)))
+            return false;
+    }
+    if (cap_ > 0 && expected_ > cap_) {
+        abortWith("the answer is too large");
+        return false;
+    }
+    const QString encoding = meta_.header("Content-Encoding").trimmed().toLower();
+    if (handHeaderEncoding_ && (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate"))
+        inflater_ = std::make_unique<Inflater>();
+    const bool toFile =
+        kind_ == Kind::Download && meta_.status >= 200 && meta_.status < 300 && meta_.status != 204;
+    if (toFile) {
+        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        file_ = std::make_unique<QSaveFile>(filePath);
+        if (!file_->open(QIODevice::WriteOnly)) {
+            file_.reset();
+            abortWith(QString("cannot write %1").arg(filePath));
+            return false;
         }
-        const QString encoding = meta_.header("Content-Encoding").trimmed().toLower();
-        if (handHeaderEncoding_ && (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate"))
-            inflater_ = std::make_unique<Inflater>();
-        const bool toFile =
-            kind_ == Kind::Download && meta_.status >= 200 && meta_.status < 300 && meta_.status != 204;
-        if (toFile) {
-            QDir().mkpath(QFileInfo(filePath).absolutePath());
-            file_ = std::make_unique<QSaveFile>(filePath);
-            if (!file_->open(QIODevice::WriteOnly)) {
-                file_.reset();
-                abortWith(QString("cannot write %1").arg(filePath));
+    }
+    return true;
+}
+
+// One pass over what has arrived, bounded; the rest waits for the next pass.
+void Transfer::pump() {
+    pumpQueued_ = false;
+    auto over = [this] { return stopped_ || done_ || !reply_ || !localError_.isEmpty(); };
+    if (over())
+        return;
+    if (!targetChosen_ && !chooseTarget())
+        return;
+    qsizetype budget = kPassBytes;
+    bool progressed = false;
+    while (budget > 0 && !over()) {
+        if (inflater_ && inflater_->hasPending()) {
+            QByteArray decoded;
+            if (!inflater_->pull(std::min(budget, kReadStep), &decoded)) {
+                abortWith("the answer's compressed body does not decode");
                 return;
             }
+            budget -= std::max<qsizetype>(decoded.size(), 1);
+            takeBytes(decoded);
+            continue;
         }
+        const QByteArray chunk = reply_->read(kReadStep);
+        if (chunk.isEmpty())
+            break;
+        progressed = true;
+        rawBytes_ += chunk.size();
+        budget -= chunk.size();
+        if (inflater_)
+            inflater_->push(chunk);
+        else
+            takeBytes(chunk);
     }
-    const QByteArray chunk = reply_->readAll();
-    rawBytes_ += chunk.size();
-    if (maxBytes_ > 0 && rawBytes_ > maxBytes_) {
-        abortWith("the answer is too large");
+    if (over())
         return;
-    }
-    if (inflater_) {
-        QByteArray decoded;
-        if (!inflater_->feed(chunk, &decoded)) {
-            abortWith("the answer's compressed body does not decode");
-            return;
-        }
-        takeBytes(decoded);
-    } else {
-        takeBytes(chunk);
-    }
     // Qt's own progress signal is throttled and stays silent on a stalled answer.
-    if (!stopped_ && localError_.isEmpty() && kind_ == Kind::Download && began_ && !chunk.isEmpty())
-        emitEvent(event(DownloadEvent::Phase::Progress));
+    if (progressed && kind_ == Kind::Download && began_ &&
+        !emitEvent(event(DownloadEvent::Phase::Progress)))
+        return;
+    if ((inflater_ && inflater_->hasPending()) || reply_->bytesAvailable() > 0)
+        schedulePump();
+    else if (finished_)
+        complete();
+}
+
+void Transfer::schedulePump() {
+    if (pumpQueued_)
+        return;
+    pumpQueued_ = true;
+    QMetaObject::invokeMethod(this, &Transfer::pump, Qt::QueuedConnection);
 }
 
 void Transfer::takeBytes(const QByteArray& chunk) {
+    bodyBytes_ += chunk.size();
+    if (cap_ > 0 && bodyBytes_ > cap_) {
+        abortWith("the answer is too large");
+        return;
+    }
     if (file_) {
         if (file_->write(chunk) != chunk.size())
             abortWith(QString("cannot write %1").arg(filePath));
         return;
     }
-    const qint64 cap = kind_ == Kind::Download ? kMaxKeptErrorBody : kMaxMemoryBody;
-    if (body_.size() + chunk.size() > cap) {
-        if (kind_ == Kind::Plain)
-            abortWith("the answer is too large");
-        else
-            body_.append(chunk.left(cap - body_.size()));
+    if (kind_ == Kind::Download) {
+        // An answer that does not go into the file is only kept as far as a report needs.
+        body_.append(chunk.left(std::max<qint64>(0, kMaxKeptErrorBody - body_.size())));
         return;
     }
     body_.append(chunk);
@@ -404,7 +485,9 @@ void Transfer::takeBytes(const QByteArray& chunk) {
 void Transfer::abortWith(const QString& message) {
     if (localError_.isEmpty())
         localError_ = message;
-    if (reply_)
+    if (finished_)
+        complete(); // the reply is over; only what it had buffered was still being taken
+    else if (reply_)
         reply_->abort(); // finishes the reply at once; onFinished reports the error
 }
 
@@ -416,11 +499,19 @@ void Transfer::onTimeout() {
 void Transfer::onFinished() {
     if (stopped_ || done_ || !reply_)
         return;
-    clock().cancel(timeout_);
-    if (localError_.isEmpty() && reply_->bytesAvailable() > 0)
-        onReadyRead();
+    finished_ = true;
+    if (localError_.isEmpty() &&
+        (reply_->bytesAvailable() > 0 || (inflater_ && inflater_->hasPending()))) {
+        pump(); // completes once what is buffered has been taken
+        return;
+    }
+    complete();
+}
+
+void Transfer::complete() {
     if (stopped_ || done_ || !reply_)
         return;
+    clock().cancel(timeout_);
     if (meta_.status == 0 || !targetChosen_)
         collectMeta();
 
@@ -432,8 +523,9 @@ void Transfer::onFinished() {
         r.errorMessage = localError_;
     else if (r.status == 0)
         r.errorMessage = reply_->errorString();
-    else if (err != QNetworkReply::NoError && !restatesStatus(err))
-        r.errorMessage = reply_->errorString();
+    else if (err != QNetworkReply::NoError && !(restatesStatus(err) && r.status >= 400))
+        r.errorMessage = reply_->errorString(); // such as Qt's own decoding failing on a 200
+
     else if (!qtDecoded && expected_ >= 0 && rawBytes_ < expected_ &&
              reply_->operation() != QNetworkAccessManager::HeadOperation)
         r.errorMessage = "the answer was cut off";
@@ -476,7 +568,9 @@ bool Transfer::emitEvent(const DownloadEvent& e) {
     if (stopped_ || !onEvent)
         return false;
     auto listener = onEvent; // the listener may cancel this transfer
+    ++callbackDepth_;
     Runtime::guarded("download", [&] { listener(e); });
+    --callbackDepth_;
     return !stopped_;
 }
 
@@ -494,8 +588,10 @@ void Transfer::deliver(Response response, bool saved) {
     if (kind_ == Kind::Plain) {
         auto cb = std::move(onDone);
         onDone = nullptr;
+        ++callbackDepth_;
         if (cb)
             Runtime::guarded("request", [&] { cb(response); });
+        --callbackDepth_;
         return;
     }
     DownloadEvent e = event(DownloadEvent::Phase::Ended);
@@ -503,8 +599,10 @@ void Transfer::deliver(Response response, bool saved) {
     e.savedToFile = saved;
     auto listener = std::move(onEvent);
     onEvent = nullptr;
+    ++callbackDepth_;
     if (listener)
         Runtime::guarded("download", [&] { listener(e); });
+    --callbackDepth_;
 }
 
 QString Response::header(const QString& name) const {

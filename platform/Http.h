@@ -24,7 +24,9 @@ struct Request {
     Headers headers;
     QByteArray body;
     int timeoutMs = 60000; // for the whole exchange, not per read
-    qint64 maxBytes = 0;   // an answer longer than this fails (0: no cap of its own)
+    // The most the answer's body may hold once decoded; a longer or longer-announced answer
+    // fails as soon as that is known. 0: no cap for a download, 64 MB for a plain request.
+    qint64 maxBytes = 0;
 };
 
 struct Response {

@@ -21,6 +21,10 @@ served, else 204 (nothing newer). Rule keys:
     redirect     answers 302 to this address
     stall        sends the headers and part of the body ("sendBytes"), then nothing more
     cut          sends the headers and half the body, then closes the connection
+    endless      sends zeros until the client goes away (no Content-Length unless given)
+    contentLength  the Content-Length to announce instead of the body's own
+    gzipZeros    a body of this many zero bytes, gzip-encoded whatever the request accepts
+    delayMs      waits this long before answering
 """
 import argparse
 import gzip
@@ -87,6 +91,16 @@ def patch_headers(data, lies, bad_crc):
         pos += 46 + name_len + extra_len + comment_len
 
 
+def gzip_zeros(size):
+    out = io.BytesIO()
+    with gzip.GzipFile(fileobj=out, mode="wb", mtime=0) as z:
+        block = bytes(1024 * 1024)
+        while size > 0:
+            z.write(block[: min(size, len(block))])
+            size -= len(block)
+    return out.getvalue()
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -133,6 +147,8 @@ class Handler(BaseHTTPRequestHandler):
                 rule = {"file": path.lstrip("/")}
             else:
                 rule = {"status": 204}
+        if "delayMs" in rule:
+            time.sleep(int(rule["delayMs"]) / 1000.0)
         if "redirect" in rule:
             self.send_response(302)
             self.send_header("Location", rule["redirect"])
@@ -151,6 +167,9 @@ class Handler(BaseHTTPRequestHandler):
         elif "zip" in rule:
             payload = build_zip(rule["zip"])
             content_type = "application/zip"
+        elif "gzipZeros" in rule:
+            payload = gzip_zeros(int(rule["gzipZeros"]))
+            encoding = "gzip"
         elif "file" in rule:
             with open(os.path.join(self.server.root, rule["file"]), "rb") as f:
                 payload = f.read()
@@ -165,7 +184,20 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", content_type)
         if encoding:
             self.send_header("Content-Encoding", encoding)
-        self.send_header("Content-Length", str(len(payload)))
+        if rule.get("endless"):
+            if "contentLength" in rule:
+                self.send_header("Content-Length", str(int(rule["contentLength"])))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            block = bytes(64 * 1024)
+            try:
+                while not self.server.stopping:
+                    self.wfile.write(block)
+            except OSError:
+                pass
+            return
+        self.send_header("Content-Length", str(int(rule.get("contentLength", len(payload)))))
         self.end_headers()
         if rule.get("stall"):
             self.wfile.write(payload[: int(rule.get("sendBytes", len(payload) // 2))])

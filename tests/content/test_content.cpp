@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -233,6 +234,8 @@ private slots:
             << false;
         QTest::newRow("media pack answers 404")
             << QJsonObject{{kMedia[1], QJsonObject{{"status", 404}, {"body", "missing"}}}} << false << false;
+        QTest::newRow("a 206 answer that never ends")
+            << QJsonObject{{kMedia[3], QJsonObject{{"status", 206}, {"endless", true}}}} << false << false;
         QTest::newRow("media pack error page")
             << QJsonObject{{kMedia[2], QJsonObject{{"status", 503}, {"body", "<html>busy</html>"}}}} << false
             << false;
@@ -442,9 +445,91 @@ private slots:
         QVERIFY(!QFile::exists(docs("illustrations.zip")));
     }
 
+    // A run never waits for the texts: a failed or stalled text neither holds the progress
+    // screen nor keeps the stamp and the offer; a valid text that comes late is still stored.
+    void textsNeverHoldTheRun_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<bool>("storedLate");
+        const QJsonObject texts{{"taxa", QJsonArray{}}, {"default", "late"}};
+        QTest::newRow("texts fail") << QJsonObject{{"status", 500}, {"body", "down"}} << false;
+        QTest::newRow("texts stall") << QJsonObject{{"json", texts}, {"stall", true}, {"sendBytes", 3}} << false;
+        QTest::newRow("texts come late") << QJsonObject{{"json", texts}, {"delayMs", 1500}} << true;
+    }
+    void textsNeverHoldTheRun() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(bool, storedLate);
+        start();
+        put("updateAvailable.txt", "true");
+        put("descriptions/text-en-US.txt", R"({"taxa":[],"default":"old"})");
+        server->setRules({{kTexts + "@en-US", rule}});
+        makeManager(true);
+        startRun();
+        // Every media pack answers at once; the monitor's next tick completes the run.
+        QVERIFY(spinUntil([&] {
+            for (const char* p : {"illustrations", "photos", "sounds", "maps", "thumbnails"})
+                if (manager->updater().status(QString(p) + "Zip").state != "upToDate")
+                    return false;
+            return true;
+        }));
+        testsupport::advance(500);
+        QCOMPARE(composer().currentName(), QString("SpeciesView"));
+        QCOMPARE(vars().get(keys::updateProgress).toString(), QString("complete"));
+        QVERIFY(QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt"))) != oldStamp);
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
+        QCOMPARE(vars().get(keys::updateAvailable, true), false);
+        if (storedLate)
+            QVERIFY(spinUntil([] { return readAll(docs("descriptions/text-en-US.txt")).contains("late"); }));
+        else
+            QCOMPARE(readAll(docs("descriptions/text-en-US.txt")), QByteArray(R"({"taxa":[],"default":"old"})"));
+    }
+
+    // A work folder that is a link is removed as a link; what it points at stays.
+    void linkedWorkFolderIsNeverFollowed() {
+        start();
+        QTemporaryDir outside;
+        QFile(outside.path() + "/precious.txt").open(QIODevice::WriteOnly);
+        QDir(outside.path()).mkpath("run1");
+        QFile(outside.path() + "/run1/also.txt").open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(outside.path(), docs("updateWork")));
+        makeManager(true);
+        QVERIFY(QFile::exists(outside.path() + "/precious.txt"));
+        QVERIFY(QFile::exists(outside.path() + "/run1/also.txt"));
+        QVERIFY(!QFileInfo(docs("updateWork")).isSymLink());
+        QVERIFY(!QFileInfo::exists(docs("updateWork")));
+    }
+
+    // Whatever the stamp file holds that is not 14 digits counts as no stamp: the shipped one.
+    void stampThatIsNoStampCountsAsMissing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("garbage");
+        QTest::newRow("thirteen digits") << QByteArray("2026030709050");
+        QTest::newRow("fifteen digits") << QByteArray("202603070905031");
+        QTest::newRow("digits and a line end") << QByteArray("20260307090503\n");
+        QTest::newRow("a large file") << QByteArray(8 * 1000 * 1000, '7');
+    }
+    void stampThatIsNoStampCountsAsMissing() {
+        QFETCH(QByteArray, content);
+        start();
+        const QByteArray shipped = readAll(platform::device().resourceDir() + "/preloadedDatetime.txt");
+        QCOMPARE(shipped.size(), 14);
+        put("lastUpdateDatetime.txt", content);
+        makeManager(false);
+        manager->retrieveContent();
+        const auto sent = platform::http::recordedRequests();
+        QCOMPARE(sent.size(), 7);
+        for (const auto& r : sent)
+            QVERIFY2(r.url.query().endsWith("datetime=" + shipped), qPrintable(r.url.query()));
+        QVERIFY(checkDecided());
+        // The next launch seeds the file again, as for a missing one.
+        Specs::resetForTest();
+        Specs::get();
+        QCOMPARE(readAll(docs("lastUpdateDatetime.txt")), shipped);
+    }
+
     void hostileAnswersLeaveTheDocumentsAsTheyWere_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<bool>("keepsOffer"); // a failed media pack is offered again; texts are not
         const QJsonObject good = zipEntry("illustrations/000012/a.png", "new a");
         auto zip = [&](const QJsonArray& extra) {
             QJsonArray all{good};
@@ -452,61 +537,80 @@ private slots:
                 all << e;
             return zipRule(all);
         };
-        QTest::newRow("zip slip") << kMedia[0] << zip({zipEntry("../evil.txt", "x")});
-        QTest::newRow("zip slip inside") << kMedia[0] << zip({zipEntry("illustrations/../../evil.txt", "x")});
-        QTest::newRow("absolute entry") << kMedia[0] << zip({zipEntry("/tmp/quillfern-evil.txt", "x")});
-        QTest::newRow("backslashes") << kMedia[0] << zip({zipEntry("illustrations\\..\\..\\evil.txt", "x")});
+        QTest::newRow("zip slip") << kMedia[0] << zip({zipEntry("../evil.txt", "x")}) << true;
+        QTest::newRow("zip slip inside") << kMedia[0] << zip({zipEntry("illustrations/../../evil.txt", "x")}) << true;
+        QTest::newRow("absolute entry") << kMedia[0] << zip({zipEntry("/tmp/quillfern-evil.txt", "x")}) << true;
+        QTest::newRow("backslashes") << kMedia[0] << zip({zipEntry("illustrations\\..\\..\\evil.txt", "x")}) << true;
         QTest::newRow("link, then a file through it")
             << kMedia[0]
             << zip({QJsonObject{{"name", "illustrations/up"}, {"symlink", "../.."}},
-                    zipEntry("illustrations/up/evil.txt", "x")});
-        QTest::newRow("another kind's folder") << kMedia[0] << zip({zipEntry("photos/000012/p.jpg", "x")});
-        QTest::newRow("a state file") << kMedia[0] << zip({zipEntry("updateAvailable.txt", "false")});
+                    zipEntry("illustrations/up/evil.txt", "x")}) << true;
+        QTest::newRow("another kind's folder") << kMedia[0] << zip({zipEntry("photos/000012/p.jpg", "x")}) << true;
+        QTest::newRow("a state file") << kMedia[0] << zip({zipEntry("updateAvailable.txt", "false")}) << true;
         QTest::newRow("zip bomb") << kMedia[0]
                                   << zip({QJsonObject{{"name", "illustrations/000012/huge.png"},
                                                       {"data", "x"},
-                                                      {"declaredSize", 3000000000.0}}});
+                                                      {"declaredSize", 3000000000.0}}}) << true;
         QTest::newRow("damaged entry after good ones")
             << kMedia[0]
             << zip({zipEntry("illustrations/000013/b.png", "b"),
-                    QJsonObject{{"name", "illustrations/000014/c.png"}, {"data", "c"}, {"badCrc", true}}});
-        QTest::newRow("cut-off body") << kMedia[0] << QJsonObject{{"zip", QJsonArray{good}}, {"cut", true}};
+                    QJsonObject{{"name", "illustrations/000014/c.png"}, {"data", "c"}, {"badCrc", true}}}) << true;
+        QTest::newRow("cut-off body") << kMedia[0] << QJsonObject{{"zip", QJsonArray{good}}, {"cut", true}} << true;
         QTest::newRow("500 error page")
             << kMedia[0]
-            << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}, {"contentType", "text/html"}};
+            << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}, {"contentType", "text/html"}} << true;
         QTest::newRow("200 error page")
-            << kMedia[0] << QJsonObject{{"body", "<html>maintenance</html>"}, {"contentType", "text/html"}};
+            << kMedia[0] << QJsonObject{{"body", "<html>maintenance</html>"}, {"contentType", "text/html"}} << true;
         QTest::newRow("redirect to plain http")
-            << kMedia[0] << QJsonObject{{"redirect", "http://content.quillfern.example/illustrations.zip"}};
+            << kMedia[0] << QJsonObject{{"redirect", "http://content.quillfern.example/illustrations.zip"}} << true;
         QTest::newRow("thumbnails outside their folder")
             << kMedia[4]
-            << zipRule({zipEntry("thumbnails_qf/000012.png", "t"), zipEntry("thumbnails/x.png", "t")});
+            << zipRule({zipEntry("thumbnails_qf/000012.png", "t"), zipEntry("thumbnails/x.png", "t")}) << true;
         QTest::newRow("texts as a page")
-            << kTexts + "@en-US" << QJsonObject{{"body", "<html>x</html>"}, {"contentType", "text/html"}};
-        QTest::newRow("texts without taxa") << kTexts + "@en-US" << QJsonObject{{"json", QJsonArray{1, 2}}};
+            << kTexts + "@en-US" << QJsonObject{{"body", "<html>x</html>"}, {"contentType", "text/html"}} << false;
+        QTest::newRow("texts without taxa") << kTexts + "@en-US" << QJsonObject{{"json", QJsonArray{1, 2}}} << false;
         QTest::newRow("texts 500") << kTexts + "@en-US"
                                    << QJsonObject{{"status", 500},
-                                                  {"json", QJsonObject{{"taxa", QJsonArray{}}}}};
+                                                  {"json", QJsonObject{{"taxa", QJsonArray{}}}}} << false;
+        QTest::newRow("a file where the pack has a folder")
+            << kMedia[0]
+            << zip({QJsonObject{{"name", "illustrations/000013/f{i}.png"}, {"data", "f{i}"}, {"repeat", 40}},
+                    zipEntry("illustrations/001102/x.png", "x")})
+            << true;
+        QTest::newRow("pack longer than the cap") << kMedia[0] << QJsonObject{{"endless", true}} << true;
+        QTest::newRow("pack announced longer than the cap")
+            << kMedia[0] << QJsonObject{{"endless", true}, {"contentLength", 4.0e9}} << true;
     }
+
     void hostileAnswersLeaveTheDocumentsAsTheyWere() {
         QFETCH(QString, path);
         QFETCH(QJsonObject, rule);
+        QFETCH(bool, keepsOffer);
         start();
+        platform::device().overrideSetting("maxPackBytes", "1000000");
         put("illustrations/000012/a.png", "old a");
+        put("illustrations/001102", "a file where a pack may want a folder");
         put("illustrations/000012/resourceIndex.txt", R"([{"taxon_id":12,"illustration":"a.png"}])");
         put("thumbnails_qf/000012.png", "old thumb");
         put("descriptions/text-en-US.txt", R"({"taxa":[],"default":"old"})");
         put("updateAvailable.txt", "true");
         server->setRules({{path, rule}});
-        const Files before = snapshot(scratch->dir.path());
+        Files before = snapshot(scratch->dir.path());
         makeManager(true);
         startRun();
         QVERIFY(runCompletes());
-        const Files after = snapshot(scratch->dir.path());
+        Files after = snapshot(scratch->dir.path());
+        QVERIFY(!QFile::exists("/tmp/quillfern-evil.txt"));
+        QCOMPARE(vars().get(keys::updateAvailable), keepsOffer);
+        if (!keepsOffer) {
+            const QString state = QDir(scratch->dir.path()).relativeFilePath(docs());
+            QCOMPARE(after.take(state + "/updateAvailable.txt"), QByteArray("false"));
+            QVERIFY(after.take(state + "/lastUpdateDatetime.txt") != oldStamp.toLatin1());
+            before.remove(state + "/updateAvailable.txt");
+            before.remove(state + "/lastUpdateDatetime.txt");
+        }
         QCOMPARE(after.keys(), before.keys());
         QVERIFY(after == before);
-        QVERIFY(!QFile::exists("/tmp/quillfern-evil.txt"));
-        QVERIFY(vars().get(keys::updateAvailable));
     }
 
     void newRunWhileACancelledRunStillExtracts() {

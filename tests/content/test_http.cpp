@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using namespace platform;
 using http::DownloadEvent;
@@ -252,6 +253,51 @@ private slots:
         QVERIFY(spinUntil([&] { return x.ended() && z.ended(); }));
         QVERIFY(y.events.isEmpty());
         QCOMPARE(server->requestsTo("/b.jpg").size(), 3);
+    }
+
+    // Answers that would fill the memory or the disk stop at the body cap, counted in decoded
+    // bytes, or as soon as their announced length is over it.
+    void oversizedAnswersFail_data() {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("handSetEncoding");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<QJsonObject>("rule");
+        const qint64 mb = 1000 * 1000;
+        QTest::newRow("hand-asked gzip inflating past the memory cap")
+            << false << true << qint64(0) << QJsonObject{{"gzipZeros", 200 * mb}};
+        QTest::newRow("hand-asked gzip inflating past a download's cap")
+            << true << true << mb << QJsonObject{{"gzipZeros", 50 * mb}};
+        QTest::newRow("gzip that Qt refuses to inflate")
+            << false << false << qint64(0) << QJsonObject{{"gzipZeros", 200 * mb}};
+        QTest::newRow("endless download") << true << false << mb << QJsonObject{{"endless", true}};
+        QTest::newRow("download announcing more than its cap")
+            << true << false << mb << QJsonObject{{"endless", true}, {"contentLength", 4.0e9}};
+        QTest::newRow("206 download announcing more than its cap")
+            << true << false << mb << QJsonObject{{"status", 206}, {"endless", true}, {"contentLength", 4.0e9}};
+    }
+    void oversizedAnswersFail() {
+        QFETCH(bool, download);
+        QFETCH(bool, handSetEncoding);
+        QFETCH(qint64, maxBytes);
+        QFETCH(QJsonObject, rule);
+        server->setRules({{"/big", rule}});
+        http::Request r = get(url("/big"));
+        r.maxBytes = maxBytes;
+        if (handSetEncoding)
+            r.headers["Accept-Encoding"] = "gzip";
+        std::optional<http::Response> answer;
+        const QString target = scratch->documents() + "/in/big.zip";
+        Recorder rec;
+        http::Handle h = download ? http::download(r, target, rec.listener())
+                                  : http::request(r, [&](const http::Response& a) { answer = a; });
+        QVERIFY(spinUntil([&] { return answer || rec.ended(); }, 0, 60000));
+        const http::Response& end = download ? rec.events.last().response : *answer;
+        QVERIFY(end.isError);
+        QVERIFY2(!end.errorMessage.isEmpty(), qPrintable(end.errorMessage));
+        if (download) {
+            QVERIFY(!QFile::exists(target));
+            QVERIFY(rec.events.last().bytesTransferred < 64 * 1000 * 1000);
+        }
     }
 
     void redirectToLoopbackIsFollowed() {

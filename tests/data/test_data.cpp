@@ -330,6 +330,7 @@ private slots:
         QTest::newRow("an empty file is rebuilt") << QByteArray("empty") << true;
         QTest::newRow("a damaged file is rebuilt") << QByteArray("garbage") << true;
         QTest::newRow("a database without SPECIES is rebuilt") << QByteArray("other") << true;
+        QTest::newRow("a SPECIES table of another shape is rebuilt") << QByteArray("shape") << true;
     }
     void existingIndexIsReusedOrRepaired() {
         QFETCH(QByteArray, existing);
@@ -351,7 +352,12 @@ private slots:
             db.setDatabaseName(index);
             QVERIFY(db.open());
             QSqlQuery(db).exec("DROP TABLE SPECIES");
-            QSqlQuery(db).exec("CREATE TABLE NOTES (T TEXT)");
+            if (existing == "shape") {
+                QSqlQuery(db).exec("CREATE TABLE SPECIES (COMNAME TEXT, TAXONID INTEGER)");
+                QSqlQuery(db).exec("INSERT INTO SPECIES VALUES ('A', 1)");
+            } else {
+                QSqlQuery(db).exec("CREATE TABLE NOTES (T TEXT)");
+            }
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase("other");
@@ -642,11 +648,18 @@ private slots:
                            QJsonObject{{"photo", "https://c.example/p/000042-2.jpg"}}})
                     .toUtf8());
         DataPtr data = start(e);
+        auto paths = [&] {
+            QStringList out;
+            for (const ImageItem& item : data->getIllustrationsAndTitles("42", "photos"))
+                out << item.path;
+            return out;
+        };
+        QCOMPARE(paths(), QStringList({"photos_qf/000042/000042-1.jpg", "photos_qf/000042/000042-2.jpg"}));
+        // An updated photo keeps its place: the order is by file name, whichever folder holds it.
         fixture::writeFile(docs("photos/000042/000042-2.jpg"), "jpeg");
-        QStringList paths;
-        for (const ImageItem& item : data->getIllustrationsAndTitles("42", "photos"))
-            paths << item.path;
-        QCOMPARE(paths, QStringList({"photos/000042/000042-2.jpg", "photos_qf/000042/000042-1.jpg"}));
+        QCOMPARE(paths(), QStringList({"photos_qf/000042/000042-1.jpg", "photos/000042/000042-2.jpg"}));
+        fixture::writeFile(docs("photos/000042/000042-1.jpg"), "jpeg");
+        QCOMPARE(paths(), QStringList({"photos/000042/000042-1.jpg", "photos/000042/000042-2.jpg"}));
 
         QCOMPARE(data->getRangeMap("42"), QString("maps_qf/000042/000042-1.jpg"));
         fixture::writeFile(docs("maps/000042/000042-1.jpg"), "jpeg");
@@ -924,21 +937,29 @@ private slots:
     void documentsCopiesFallBackToShippedFiles_data() {
         QTest::addColumn<QString>("file"); // in the documents directory
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("listName"); // the species list the store is built from
+        const QString shipped = "species_qf.json";
         QTest::newRow("species list that does not decode")
-            << "species_qf.json" << QByteArray("{\"quills\": [");
-        QTest::newRow("species list without species") << "species_qf.json" << QByteArray("{\"version\": 2}");
-        QTest::newRow("texts that do not decode") << "descriptions/text-en-US.txt" << QByteArray("{\"taxa\"");
+            << "species_qf.json" << QByteArray("{\"quills\": [") << shipped;
+        QTest::newRow("species list without species")
+            << "species_qf.json" << QByteArray("{\"version\": 2}") << shipped;
+        // A cached list has no shipped copy of its own name: the edition's list stands in.
+        QTest::newRow("cached species list that does not decode")
+            << "cache-en-US.txt" << QByteArray("\x01garbage") << "cache-en-US.txt";
+        QTest::newRow("texts that do not decode")
+            << "descriptions/text-en-US.txt" << QByteArray("{\"taxa\"") << shipped;
         QTest::newRow("texts without taxa")
-            << "descriptions/text-en-US.txt" << QByteArray("{\"default\": \"x\"}");
+            << "descriptions/text-en-US.txt" << QByteArray("{\"default\": \"x\"}") << shipped;
     }
     void documentsCopiesFallBackToShippedFiles() {
         QFETCH(QString, file);
         QFETCH(QByteArray, content);
+        QFETCH(QString, listName);
         Edition e;
         e.writeContent();
         scratch = testsupport::startPlatform("android", 0, 0, e.dir());
         fixture::writeFile(docs(file), content);
-        DataPtr data = open();
+        DataPtr data = Data::create(listName, {}, false, "en-US", {});
         QCOMPARE(data->getTaxonList(), QStringList({"42", "1234567"}));
         QCOMPARE(data->getDescriptionPage("42").fileName, QString("description-en-US-42.html"));
         QVERIFY(fixture::readFile(docs("description_default.html")).contains("No text yet."));
