@@ -1,5 +1,6 @@
 #include "species/GalleryPage.h"
 #include "app/DisplayFunctions.h"
+#include "app/Globals.h"
 #include "app/SharedKeys.h"
 #include "app/SceneNames.h"
 #include "app/Shell.h"
@@ -52,45 +53,11 @@ GalleryPage* GalleryPage::of(platform::DisplayObject* page) {
 
 void GalleryPage::touch(const TouchEvent& e) {
     QPointer<GalleryPage> self(this);
-    auto toPager = [&] {
+    if (drag_.handle(e, lockScrolling))
         if (auto* pager = page_ ? qobject_cast<Slideshow*>(page_->parent()) : nullptr)
             pager->touch(e);
-    };
-    switch (e.phase) {
-    case TouchEvent::Began:
-        xStart_ = e.x;
-        yStart_ = e.y;
-        decided_ = vertical_ = false;
-        toPager();
-        break;
-    case TouchEvent::Moved: {
-        // Drags are classed by absolute distances, whichever way they go.
-        const double dx = std::abs(e.x - xStart_), dy = std::abs(e.y - yStart_);
-        if (!decided_ && (dx > kDecideDistance || dy > kDecideDistance)) {
-            decided_ = true;
-            vertical_ = dx < dy;
-            if (!vertical_ && lockScrolling)
-                lockScrolling(true);
-            return;
-        }
-        if (!vertical_)
-            toPager();
-        break;
-    }
-    case TouchEvent::Ended:
-    case TouchEvent::Cancelled: {
-        decided_ = vertical_ = false;
-        if (lockScrolling)
-            lockScrolling(false);
-        toPager();
-        if (!self)
-            return;
-        const double travel = std::abs(e.x - xStart_) + std::abs(e.y - yStart_);
-        if (e.phase == TouchEvent::Ended && travel < kTapDistance)
-            openViewer();
-        break;
-    }
-    }
+    if (self && e.phase == TouchEvent::Ended && drag_.travel(e) < PageDrag::kTapDistance)
+        openViewer();
 }
 
 bool GalleryPage::openViewer() {
@@ -103,4 +70,25 @@ bool GalleryPage::openViewer() {
                                    {{"images", images}, {"titles", titles}, {"index", tapIndex},
                                     {"dirSet", dirs}});
     return true;
+}
+
+void GalleryScene::willShow(const platform::SceneParams&) {
+    if (auto bar = vars().get(keys::tabBarSpecies))
+        bar->setSelected(tabId_);
+    shownTaxon_ = vars().get(keys::curTaxon);
+    if (!firstShow_ && shownTaxon_ == lastShownTaxon_ && pager_)
+        return;
+    firstShow_ = false;
+    view()->clear();
+    data_ = vars().get(keys::data);
+    pager_ = SlideshowSpecies::create(
+        [this](const QString& taxon, const QString&) { return buildPage(taxon); }, true, {}, 0.5 * S().H,
+        0.5 * S().H);
+    view()->insert(pager_);
+}
+
+void GalleryScene::willHide() {
+    if (auto bar = vars().get(keys::tabBarSpecies))
+        bar->setSelected(tabId_);
+    lastShownTaxon_ = shownTaxon_;
 }

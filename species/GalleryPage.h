@@ -5,6 +5,9 @@
 #include "data/Data.h"
 #include "platform/Display.h"
 #include "platform/Http.h"
+#include "platform/Scene.h"
+#include "species/PageTouch.h"
+#include "species/SlideshowSpecies.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -46,14 +49,31 @@ public:
     bool openViewer();
 
     static GalleryPage* of(platform::DisplayObject* page);
-    static constexpr double kTapDistance = 10;
-    static constexpr double kDecideDistance = 0.5;
 
 private:
     QPointer<platform::DisplayObject> page_;
     QString backScene_;
-    double xStart_ = 0, yStart_ = 0;
-    bool decided_ = false, vertical_ = false;
+    PageDrag drag_{true};
+};
+
+// A gallery tab: its species pager keeps its pages while the tab is left and shown again
+// for the same species; a show after a move to another species builds it anew.
+class GalleryScene : public platform::Scene {
+public:
+    void willShow(const platform::SceneParams& params) override;
+    void willHide() override;
+    SlideshowSpecies* pager() const { return pager_; }
+
+protected:
+    explicit GalleryScene(QString tabId) : tabId_(std::move(tabId)) {}
+    virtual platform::Group* buildPage(const QString& taxonId) = 0;
+    std::shared_ptr<Data> data_;
+
+private:
+    QString tabId_;
+    QPointer<SlideshowSpecies> pager_;
+    QString shownTaxon_, lastShownTaxon_;
+    bool firstShow_ = true;
 };
 
 // Draws a caption: the label at x, the title right after it, bottom edges at bottomY.

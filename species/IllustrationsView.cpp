@@ -57,27 +57,6 @@ platform::Image* place(platform::ScrollView* scroll, GalleryPage* page, double* 
 
 } // namespace
 
-void IllustrationsView::willShow(const platform::SceneParams&) {
-    if (auto bar = vars().get(keys::tabBarSpecies))
-        bar->setSelected("Illustrations");
-    shownTaxon_ = vars().get(keys::curTaxon);
-    if (!firstShow_ && shownTaxon_ == lastShownTaxon_ && pager_)
-        return;
-    firstShow_ = false;
-    view()->clear();
-    data_ = vars().get(keys::data);
-    pager_ = SlideshowSpecies::create(
-        [this](const QString& taxon, const QString&) { return buildPage(taxon); }, true, {}, 0.5 * S().H,
-        0.5 * S().H);
-    view()->insert(pager_);
-}
-
-void IllustrationsView::willHide() {
-    if (auto bar = vars().get(keys::tabBarSpecies))
-        bar->setSelected("Illustrations");
-    lastShownTaxon_ = shownTaxon_;
-}
-
 platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
     auto* group = new platform::Group();
     group->name = "page:" + taxonId;
@@ -143,6 +122,8 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
     }
 
     const QString placeholder = "essentialImages/noPhoto" + Specs::get().app + ".png";
+    // The taxon id names the downloaded files: only its canonical digits go into a file name.
+    const std::optional<QString> safeId = Data::validTaxonId(taxonId);
     for (int n = 1; n <= missing.size(); ++n) {
         const ImageItem& item = *missing[n - 1];
         double cursor = layout->cursor;
@@ -150,8 +131,10 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
         QPointer<platform::Image> holder = place(scroll, page, &cursor, &index, placeholder, {}, nullptr);
         holder->name = "placeholder";
         layout->cursor = cursor;
+        if (!safeId)
+            continue;
 
-        const QString name = taxonId + QString::number(n) + ".jpg";
+        const QString name = *safeId + QString::number(n) + ".jpg";
         const QString file = dev.documentsDir() + "/" + name;
         const GalleryCaption caption = GalleryCaption::of(item);
         platform::http::Request r;

@@ -3,7 +3,7 @@
 // column of captioned pictures. Pictures come from the documents directory, then the
 // resources; one in neither shows a placeholder and is downloaded from its index address
 // into the documents directory, then placed when it arrives. A tap opens the viewer.
-#include "platform/Scene.h"
+#include "species/GalleryPage.h"
 #include "platform/ScrollView.h"
 #include "species/SlideshowSpecies.h"
 
@@ -14,12 +14,9 @@ class Data;
 class GalleryPage;
 struct ImageItem;
 
-class IllustrationsView : public platform::Scene {
+class IllustrationsView : public GalleryScene {
 public:
-    void willShow(const platform::SceneParams& params) override;
-    void willHide() override;
-
-    SlideshowSpecies* pager() const { return pager_; }
+    IllustrationsView() : GalleryScene("Illustrations") {}
 
     // A download answer larger than this is refused.
     static constexpr qint64 kMaxDownloadBytes = 20 * 1024 * 1024;
@@ -27,11 +24,6 @@ public:
     static constexpr double kPlaceholderStep = 294.545 + 45;
 
 private:
-    platform::Group* buildPage(const QString& taxonId);
+    platform::Group* buildPage(const QString& taxonId) override;
     struct Layout;
-
-    std::shared_ptr<Data> data_;
-    QPointer<SlideshowSpecies> pager_;
-    QString shownTaxon_, lastShownTaxon_;
-    bool firstShow_ = true;
 };

@@ -8,19 +8,12 @@
 #include "platform/Device.h"
 #include "species/GalleryPage.h"
 
-#include <QFileInfo>
 
 using platform::Color;
 using platform::TouchEvent;
 using platform::vars;
 
 namespace {
-
-QString findPhoto(const QString& path) {
-    const auto& dev = platform::Device::instance();
-    const QString documents = dev.documentsDir() + "/" + path;
-    return QFileInfo::exists(documents) ? documents : dev.resourceDir() + "/" + path;
-}
 
 TouchEvent::Phase phaseOf(const QString& phase, bool* ok) {
     *ok = true;
@@ -37,27 +30,6 @@ TouchEvent::Phase phaseOf(const QString& phase, bool* ok) {
 }
 
 } // namespace
-
-void ImagesView::willShow(const platform::SceneParams&) {
-    if (auto bar = vars().get(keys::tabBarSpecies))
-        bar->setSelected("Images");
-    shownTaxon_ = vars().get(keys::curTaxon);
-    if (!firstShow_ && shownTaxon_ == lastShownTaxon_ && pager_)
-        return;
-    firstShow_ = false;
-    view()->clear();
-    data_ = vars().get(keys::data);
-    pager_ = SlideshowSpecies::create(
-        [this](const QString& taxon, const QString&) { return buildPage(taxon); }, true, {}, 0.5 * S().H,
-        0.5 * S().H);
-    view()->insert(pager_);
-}
-
-void ImagesView::willHide() {
-    if (auto bar = vars().get(keys::tabBarSpecies))
-        bar->setSelected("Images");
-    lastShownTaxon_ = shownTaxon_;
-}
 
 platform::Group* ImagesView::buildPage(const QString& taxonId) {
     auto* group = new platform::Group();
@@ -95,7 +67,7 @@ platform::Group* ImagesView::buildPage(const QString& taxonId) {
         const int index = row->params.value("index").toInt();
         const GalleryCaption caption = GalleryCaption::of(item);
         const double h = drawGalleryCaption(caption, 10, 30, row);
-        auto* photo = DisplayFunctions::createDisplayImg(findPhoto(item.path), 0, 0, 0, 0, 10, 30 + h, row);
+        auto* photo = DisplayFunctions::createDisplayImg(findMediaFile(item.path), 0, 0, 0, 0, 10, 30 + h, row);
         photo->name = "photo";
         if (photo->width() > 0) {
             const double s = 0.9 * S().W / photo->width();

@@ -2,7 +2,7 @@
 // The Photos tab: one list of captioned photos per species in the species pager, built
 // with the app's list control (440-point rows). Only photos on the device are shown; a
 // tap opens the full-screen viewer.
-#include "platform/Scene.h"
+#include "species/GalleryPage.h"
 #include "species/SlideshowSpecies.h"
 
 #include <QPointer>
@@ -10,19 +10,11 @@
 
 class Data;
 
-class ImagesView : public platform::Scene {
+class ImagesView : public GalleryScene {
 public:
-    void willShow(const platform::SceneParams& params) override;
-    void willHide() override;
-
-    SlideshowSpecies* pager() const { return pager_; }
+    ImagesView() : GalleryScene("Images") {}
     static constexpr double kRowHeight = 440;
 
 private:
-    platform::Group* buildPage(const QString& taxonId);
-
-    std::shared_ptr<Data> data_;
-    QPointer<SlideshowSpecies> pager_;
-    QString shownTaxon_, lastShownTaxon_;
-    bool firstShow_ = true;
+    platform::Group* buildPage(const QString& taxonId) override;
 };

@@ -8,25 +8,15 @@
 #include "data/Data.h"
 #include "platform/Device.h"
 #include "platform/Stage.h"
+#include "species/PageTouch.h"
 #include "species/ZoomableImage.h"
 
-#include <QFileInfo>
-#include <cmath>
 
 using platform::Color;
 using platform::TouchEvent;
 using platform::vars;
 
 namespace {
-
-QString findImage(const QString& relative) {
-    const auto& dev = platform::Device::instance();
-    const QString documents = dev.documentsDir() + "/" + relative;
-    if (QFileInfo::exists(documents))
-        return documents;
-    const QString resource = dev.resourceDir() + "/" + relative;
-    return QFileInfo::exists(resource) ? resource : QString();
-}
 
 // The page's touches: a horizontal drag moves the pager, a tap on the map opens it full screen.
 class RangePageTouch : public QObject {
@@ -35,41 +25,16 @@ public:
         : QObject(target), target_(target), mapFile_(std::move(mapFile)) {}
 
     bool touch(const TouchEvent& e) {
-        auto* pager = target_ && target_->parent() ? qobject_cast<Slideshow*>(target_->parent()->parent()) : nullptr;
-        auto toPager = [&] {
-            if (pager)
-                pager->touch(e);
-        };
-        switch (e.phase) {
-        case TouchEvent::Began:
+        if (e.phase == TouchEvent::Began)
             platform::stage().setFocus(target_, e.id);
-            xStart_ = e.x;
-            yStart_ = e.y;
-            decided_ = vertical_ = false;
-            toPager();
-            break;
-        case TouchEvent::Moved: {
-            const double dx = std::abs(e.x - xStart_), dy = std::abs(e.y - yStart_);
-            if (!decided_ && (dx > 0.5 || dy > 0.5)) {
-                decided_ = true;
-                vertical_ = dy > dx;
-                return true;
-            }
-            if (decided_ && !vertical_)
-                toPager();
-            break;
-        }
-        case TouchEvent::Ended:
-        case TouchEvent::Cancelled: {
-            decided_ = vertical_ = false;
-            QPointer<platform::DisplayObject> target = target_;
-            toPager();
-            const double travel = std::abs(e.x - xStart_) + std::abs(e.y - yStart_);
-            if (target && !mapFile_.isEmpty() && e.phase == TouchEvent::Ended && travel < RangeView::kTapDistance)
-                openFullScreen();
-            break;
-        }
-        }
+        auto* page = target_ ? target_->parent() : nullptr;
+        auto* pager = page ? qobject_cast<Slideshow*>(page->parent()) : nullptr;
+        QPointer<platform::DisplayObject> target = target_;
+        if (drag_.handle(e, {}) && pager)
+            pager->touch(e);
+        if (target && !mapFile_.isEmpty() && e.phase == TouchEvent::Ended &&
+            drag_.travel(e) < PageDrag::kTapDistance)
+            openFullScreen();
         return true;
     }
 
@@ -88,8 +53,7 @@ private:
 
     QPointer<platform::DisplayObject> target_;
     QString mapFile_;
-    double xStart_ = 0, yStart_ = 0;
-    bool decided_ = false, vertical_ = false;
+    PageDrag drag_;
 };
 
 } // namespace
@@ -122,7 +86,7 @@ platform::Group* RangeView::buildPage(const QString& taxonId) {
     auto* page = new platform::Group();
     page->name = "page:" + taxonId;
     const QString relative = data_ ? data_->getRangeMap(taxonId) : QString();
-    const QString file = relative.isEmpty() ? QString() : findImage(relative);
+    const QString file = relative.isEmpty() ? QString() : findMediaFile(relative);
     platform::DisplayObject* target = nullptr;
     QString mapFile;
     if (!file.isEmpty()) {
@@ -158,7 +122,7 @@ void SingleRangeView::willShow(const platform::SceneParams& params) {
     strip_ = DisplayFunctions::createRect(S().W, 52, 0, 0, 0, S().H - 52, Color::white(), view());
     strip_->addTouchListener([](const TouchEvent&) { return true; });
     background_ = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::white(), view());
-    const QString file = findImage(params.value("rangeMapFile").toString());
+    const QString file = findMediaFile(params.value("rangeMapFile").toString());
     const double x = params.value("rangeMapX").toDouble(), y = params.value("rangeMapY").toDouble();
     const double xs = params.value("rangeMapXS", 1).toDouble(), ys = params.value("rangeMapYS", 1).toDouble();
     if (image_)

@@ -15,7 +15,6 @@ public:
     void willHide() override;
 
     SlideshowSpecies* pager() const { return pager_; }
-    static constexpr double kTapDistance = 10;
 
 private:
     platform::Group* buildPage(const QString& taxonId);

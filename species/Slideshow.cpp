@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "platform/Device.h"
 #include "platform/Stage.h"
+#include "species/PageTouch.h"
 #include "species/ZoomableImage.h"
 
 #include <QFileInfo>
@@ -20,9 +21,8 @@ double areaWidth() {
 }
 
 QString findZoomable(const QString& file) {
-    const auto& dev = platform::Device::instance();
-    const QString documents = dev.documentsDir() + "/" + file;
-    return QFileInfo::exists(documents) ? documents : dev.resourceDir() + "/" + file;
+    const QString found = findMediaFile(file);
+    return found.isEmpty() ? platform::Device::instance().resourceDir() + "/" + file : found;
 }
 
 } // namespace

@@ -6,9 +6,8 @@
 #include "app/Shell.h"
 #include "app/Specs.h"
 #include "data/Data.h"
-#include "platform/Device.h"
+#include "species/PageTouch.h"
 
-#include <QFileInfo>
 #include <cmath>
 
 using platform::Color;
@@ -19,15 +18,6 @@ namespace {
 
 constexpr const char* kPlayIcon = "Brantis-Images.xcassets/controls_play.imageset/controls_play.png";
 constexpr const char* kPauseIcon = "Brantis-Images.xcassets/controls_pause.imageset/controls_pause.png";
-
-QString findFile(const QString& relative) {
-    const auto& dev = platform::Device::instance();
-    const QString documents = dev.documentsDir() + "/" + relative;
-    if (QFileInfo::exists(documents))
-        return documents;
-    const QString resource = dev.resourceDir() + "/" + relative;
-    return QFileInfo::exists(resource) ? resource : QString();
-}
 
 } // namespace
 
@@ -84,52 +74,29 @@ public:
 
     // The raw touches of the list: horizontal drags go to the pager, vertical ones scroll.
     void touch(const TouchEvent& e) {
-        auto* pager = scene_ ? scene_->pager() : nullptr;
-        auto toPager = [&] {
-            if (pager)
-                pager->touch(e);
-        };
-        TouchEvent::Phase phase = e.phase;
-        if (phase == TouchEvent::Began && inProgress_)
-            phase = TouchEvent::Moved;
-        switch (phase) {
-        case TouchEvent::Began:
+        TouchEvent ev = e;
+        // A second start while a touch is in progress counts as a move of it.
+        if (ev.phase == TouchEvent::Began && inProgress_)
+            ev.phase = TouchEvent::Moved;
+        if (ev.phase == TouchEvent::Began)
             inProgress_ = true;
-            xStart_ = e.x;
-            yStart_ = e.y;
-            decided_ = vertical_ = false;
-            toPager();
-            break;
-        case TouchEvent::Moved: {
-            const double dx = std::abs(e.x - xStart_), dy = std::abs(e.y - yStart_);
-            if (!decided_ && (dx > 0.5 || dy > 0.5)) {
-                decided_ = true;
-                vertical_ = dy > dx;
-                if (!vertical_ && list)
-                    list->setIsLocked(true);
-                return;
-            }
-            if (decided_ && !vertical_)
-                toPager();
-            break;
-        }
-        case TouchEvent::Ended:
-        case TouchEvent::Cancelled:
-            decided_ = vertical_ = false;
-            if (list)
-                list->setIsLocked(false);
+        else if (ev.phase == TouchEvent::Ended || ev.phase == TouchEvent::Cancelled)
             inProgress_ = false;
-            toPager();
-            break;
-        }
+        QPointer<platform::TableView> table = list;
+        const bool toPager = drag_.handle(ev, [table](bool on) {
+            if (table)
+                table->setIsLocked(on);
+        });
+        if (toPager && scene_ && scene_->pager())
+            scene_->pager()->touch(ev);
     }
 
 private:
     SoundsView* scene_; // owns the view that holds the page
     bool alive_ = true;
     int channel_ = 0;
-    bool inProgress_ = false, decided_ = false, vertical_ = false;
-    double xStart_ = 0, yStart_ = 0;
+    bool inProgress_ = false;
+    PageDrag drag_;
 };
 
 void SoundsView::willShow(const platform::SceneParams&) {
@@ -168,7 +135,7 @@ platform::Group* SoundsView::buildPage(const QString& taxonId) {
     page->taxonId = taxonId;
     page->items = data_ ? data_->getSounds(taxonId) : QList<SoundItem>{};
     for (const SoundItem& item : page->items) {
-        const QString file = findFile(item.soundFile);
+        const QString file = findMediaFile(item.soundFile);
         page->sounds.push_back(file.isEmpty() ? nullptr : platform::audio().loadSound(file));
     }
     page->audioStates.assign(size_t(page->items.size()), false);
@@ -201,7 +168,7 @@ platform::Group* SoundsView::buildPage(const QString& taxonId) {
         if (kind == "header") {
             const auto data = vars().get(keys::data);
             const std::optional<QString> thumb = data ? data->getThumbnail(guard->taxonId) : std::nullopt;
-            QString file = thumb ? findFile(*thumb) : QString();
+            QString file = thumb ? findMediaFile(*thumb) : QString();
             if (file.isEmpty())
                 file = "essentialImages/noPhoto" + Specs::get().app + ".png";
             auto* img = DisplayFunctions::createDisplayImg(file, 0, 0, 0.5, 0, W / 2, 20, row);

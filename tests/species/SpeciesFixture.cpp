@@ -1,5 +1,9 @@
 #include "SpeciesFixture.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
 #include "app/Specs.h"
+#include "platform/Clock.h"
+#include "platform/Scene.h"
 #include "data/Data.h"
 #include "support/TestSupport.h"
 
@@ -148,6 +152,19 @@ QString resources() {
                                         {"lobe (of frond)", "A rounded part of a pinna, often cleft."},
                                         {"épine", "A spine \u2013 sharp and short."}}));
     return root;
+}
+
+void openTab(const QString& scene, int index) {
+    auto& composer = platform::composer();
+    if (composer.currentName() == scene)
+        composer.gotoScene("SpeciesView");
+    platform::vars().set(keys::curSpeciesList, speciesList(5));
+    platform::vars().set(keys::curSpeciesIndex, index);
+    platform::vars().set(keys::curTaxon, species()[index - 1].id);
+    shell::changeTabBar(keys::tabBarSpecies);
+    shell::changeBanner(keys::topBannerSpecies);
+    composer.gotoScene(scene);
+    platform::clock().step();
 }
 
 } // namespace speciesfixture

@@ -27,6 +27,8 @@
 #include <QtTest>
 
 using platform::vars;
+using speciesfixture::findAll;
+using speciesfixture::openTab;
 using speciesfixture::species;
 using testsupport::advance;
 
@@ -56,19 +58,6 @@ void writeIndex(const QString& folder, const QString& id6, const QString& key, c
     f.write(QJsonDocument(entries).toJson());
 }
 
-template <typename T> QList<T*> findAll(platform::DisplayObject* root, const QString& name) {
-    QList<T*> out;
-    if (!root)
-        return out;
-    if (root->name == name)
-        if (auto* t = qobject_cast<T*>(root))
-            out << t;
-    if (auto* g = qobject_cast<platform::Group*>(root))
-        for (int i = 0; i < g->numChildren(); ++i)
-            out << findAll<T>(g->child(i), name);
-    return out;
-}
-
 template <typename S> S* scene(const QString& name) {
     return dynamic_cast<S*>(platform::composer().scene(name));
 }
@@ -82,18 +71,6 @@ void settle() {
 class TestGalleries : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::Scratch> scratch;
-
-    void openTab(const QString& sceneName, int index) {
-        if (platform::composer().currentName() == sceneName)
-            platform::composer().gotoScene("SpeciesView");
-        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
-        vars().set(keys::curSpeciesIndex, index);
-        vars().set(keys::curTaxon, species()[index - 1].id);
-        shell::changeTabBar(keys::tabBarSpecies);
-        shell::changeBanner(keys::topBannerSpecies);
-        platform::composer().gotoScene(sceneName);
-        platform::clock().step();
-    }
 
     platform::Group* currentPage(SlideshowSpecies* pager) {
         return pager ? qobject_cast<platform::Group*>(pager->getImage()) : nullptr;

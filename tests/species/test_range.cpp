@@ -15,23 +15,12 @@
 #include <QtTest>
 
 using platform::vars;
+using speciesfixture::findAll;
+using speciesfixture::openTab;
 using speciesfixture::species;
 using testsupport::advance;
 
 namespace {
-
-template <typename T> T* findNamed(platform::DisplayObject* root, const QString& name) {
-    if (!root)
-        return nullptr;
-    if (root->name == name)
-        if (auto* t = qobject_cast<T*>(root))
-            return t;
-    if (auto* g = qobject_cast<platform::Group*>(root))
-        for (int i = 0; i < g->numChildren(); ++i)
-            if (T* t = findNamed<T>(g->child(i), name))
-                return t;
-    return nullptr;
-}
 
 RangeView* range() {
     return dynamic_cast<RangeView*>(platform::composer().scene("RangeView"));
@@ -46,18 +35,6 @@ platform::Group* currentPage() {
 class TestRange : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::Scratch> scratch;
-
-    void openTab(int index) {
-        if (platform::composer().currentName() == "RangeView")
-            platform::composer().gotoScene("SpeciesView");
-        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
-        vars().set(keys::curSpeciesIndex, index);
-        vars().set(keys::curTaxon, species()[index - 1].id);
-        shell::changeTabBar(keys::tabBarSpecies);
-        shell::changeBanner(keys::topBannerSpecies);
-        platform::composer().gotoScene("RangeView");
-        platform::clock().step();
-    }
 
 private slots:
     void init() {
@@ -86,8 +63,8 @@ private slots:
     void aTapOpensTheMapFullScreenWhereItWas() {
         QFETCH(double, travel);
         QFETCH(bool, opens);
-        openTab(2);
-        auto* map = findNamed<platform::Image>(currentPage(), "rangeMap");
+        openTab("RangeView", 2);
+        auto* map = findAll<platform::Image>(currentPage(), "rangeMap").value(0);
         QVERIFY(map);
         QCOMPARE(map->xScale(), 0.9 * S().W / 600);
         const platform::Bounds before = map->contentBounds();
@@ -115,12 +92,12 @@ private slots:
     }
 
     void aVerticalDragStillPagesOnRelease() {
-        openTab(2);
+        openTab("RangeView", 2);
         testsupport::drag(200, 250, 120, 500, 5, 80); // vertical first, released 80 left
         advance(500);
         QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
-        openTab(5);
-        auto* text = findNamed<platform::Text>(currentPage(), "noRangeMap");
+        openTab("RangeView", 5);
+        auto* text = findAll<platform::Text>(currentPage(), "noRangeMap").value(0);
         QVERIFY(text);
         QCOMPARE(text->text(), QString("No range maps available \n for this species."));
         testsupport::tap(S().W / 2, S().H / 2);

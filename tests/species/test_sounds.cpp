@@ -21,6 +21,8 @@
 #include <QtTest>
 
 using platform::vars;
+using speciesfixture::findAll;
+using speciesfixture::openTab;
 using speciesfixture::species;
 using testsupport::advance;
 
@@ -46,19 +48,6 @@ void writeSounds(const QString& id6, const QList<QPair<QString, QString>>& title
     QFile f(dir + "/resourceIndex.txt");
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(entries).toJson());
-}
-
-template <typename T> QList<T*> findAll(platform::DisplayObject* root, const QString& name) {
-    QList<T*> out;
-    if (!root)
-        return out;
-    if (root->name == name)
-        if (auto* t = qobject_cast<T*>(root))
-            out << t;
-    if (auto* g = qobject_cast<platform::Group*>(root))
-        for (int i = 0; i < g->numChildren(); ++i)
-            out << findAll<T>(g->child(i), name);
-    return out;
 }
 
 SoundsView* sounds() {
@@ -106,18 +95,6 @@ class TestSounds : public QObject {
     std::unique_ptr<testsupport::Scratch> scratch;
     platform::FakeAudio* audio = nullptr;
 
-    void openTab(int index) {
-        if (platform::composer().currentName() == "SoundsView")
-            platform::composer().gotoScene("SpeciesView");
-        vars().set(keys::curSpeciesList, speciesfixture::speciesList(5));
-        vars().set(keys::curSpeciesIndex, index);
-        vars().set(keys::curTaxon, species()[index - 1].id);
-        shell::changeTabBar(keys::tabBarSpecies);
-        shell::changeBanner(keys::topBannerSpecies);
-        platform::composer().gotoScene("SoundsView");
-        platform::clock().step();
-    }
-
 private slots:
     void init() {
         scratch = testsupport::startPlatform("android", 0, 0, speciesfixture::resources());
@@ -132,7 +109,7 @@ private slots:
     void cleanupTestCase() { platform::Runtime::shutdown(); }
 
     void oneRecordingPlaysAtATimeWithIconsAndRecordistFollowing() {
-        openTab(1);
+        openTab("SoundsView", 1);
         QCOMPARE(vars().get(keys::tabBarSpecies)->selected(), QString("Sounds"));
         QCOMPARE(icons(), (QStringList{"play", "play", "play"}));
         QCOMPARE(recordist(), QString());
@@ -162,7 +139,7 @@ private slots:
     void idleTimerAndLeavingTheTabStopTheRecording() {
         audio->setLength("qf_000101-1.mp3", 120000);
         audio->setLength("qf_000102-1.mp3", 120000);
-        openTab(1);
+        openTab("SoundsView", 1);
         testsupport::drag(250, 300, 150, 300, 5, 80); // to species 2
         advance(500);
         QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
@@ -186,7 +163,7 @@ private slots:
 
     void aPageThatLeavesTheWindowStopsItsRecording() {
         audio->setLength("qf_000101-1.mp3", 120000);
-        openTab(1);
+        openTab("SoundsView", 1);
         tapItem(1);
         QCOMPARE(audio->playing().size(), 1);
         testsupport::drag(250, 300, 150, 300, 5, 80);
@@ -199,7 +176,7 @@ private slots:
     }
 
     void pagesWithoutRecordingsOrWithLongTitles() {
-        openTab(5); // species 105 has no recordings
+        openTab("SoundsView", 5); // species 105 has no recordings
         platform::TableView* list = currentList();
         QCOMPARE(list->numRows(), 2);
         QCOMPARE(findAll<platform::Text>(list->rowAt(2), "noSounds").value(0)->text(),
@@ -207,7 +184,7 @@ private slots:
         tapItem(1);
         QVERIFY(audio->played().isEmpty());
 
-        openTab(4);
+        openTab("SoundsView", 4);
         QCOMPARE(currentList()->rowAt(2)->rowHeight, 70.0);
     }
 };
