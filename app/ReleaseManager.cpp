@@ -1,4 +1,6 @@
 #include "app/ReleaseManager.h"
+#include "app/Utils.h"
+#include "platform/CredentialStore.h"
 #include "platform/Device.h"
 
 #include <QDir>
@@ -49,6 +51,9 @@ bool manage(const QString& documentsDir, const QString& appVersion) {
     if (!changed)
         return false;
     wipe(documentsDir, QString());
+    // The wipe signs the partner out: the password goes with the credentials file.
+    static platform::CredentialHandle removal;
+    removal = platform::credentialStore().remove(Utils::credentialAccount(), {});
     QFile out(documentsDir + "/storedAppVersion.txt");
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         out.write(appVersion.toUtf8());

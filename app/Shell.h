@@ -60,6 +60,26 @@ public:
     virtual void setBackScene(const QString& scene) = 0;
 };
 
+// The in-app web page's banner: its back button opens the scene and shows the banner that
+// its opener set.
+class WebPageBannerFace : public virtual BannerFace {
+public:
+    virtual void setPrevScene(const QString& scene) = 0;
+    // A banner key, or shell::noBanner.
+    virtual void setPrevTopBanner(const BannerKey& key) = 0;
+};
+
+// The sighting form's banner: Submit, help and Done buttons that follow the form's editing.
+class SubmitBannerFace : public virtual BannerFace {
+public:
+    virtual void setSubmitButtonFunc(std::function<void()> fn) = 0;
+    virtual void setDoneButtonFunc(std::function<void()> fn) = 0;
+    // Editing: Done shows; help, Submit and back hide.
+    virtual void onTextEditStart() = 0;
+    // Not editing: the reverse, and the keyboard closes.
+    virtual void onTextEditEnd() = 0;
+};
+
 // A bottom tab bar.
 class TabBarFace {
 public:
@@ -93,7 +113,11 @@ void showTabBars();
 template <typename Face = BannerFace> std::shared_ptr<Face> banner(const BannerKey& key) {
     return std::dynamic_pointer_cast<Face>(platform::vars().get(key));
 }
-inline TabBarFacePtr tabBar(const TabBarKey& key) { return platform::vars().get(key); }
-inline std::shared_ptr<MainBannerFace> mainBanner() { return banner<MainBannerFace>(keys::topBanner); }
+inline TabBarFacePtr tabBar(const TabBarKey& key) {
+    return platform::vars().get(key);
+}
+inline std::shared_ptr<MainBannerFace> mainBanner() {
+    return banner<MainBannerFace>(keys::topBanner);
+}
 
 } // namespace shell

@@ -48,10 +48,6 @@ QList<TabSpec> mainTabSpecs() {
     return out;
 }
 
-QString credentialsFile() {
-    return platform::Device::instance().documentsDir() + "/cred" + Specs::get().app + ".txt";
-}
-
 } // namespace
 
 TabBar::TabBar() : TabBar(keys::tabBar, mainTabSpecs(), -1) {
@@ -215,7 +211,7 @@ void TabBar::pressSubmit() {
         setSelected(current_);
         shell::hideTabBars();
     });
-    if (Utils::fileExists(credentialsFile())) {
+    if (Utils::fileExists(Utils::credentialsFile())) {
         auto onComplete = [](const QString& file) {
             if (file.isEmpty())
                 shell::showTabBars();

@@ -16,10 +16,6 @@ using platform::vars;
 
 namespace {
 
-QString credentialsFile() {
-    return platform::Device::instance().documentsDir() + "/cred" + Specs::get().app + ".txt";
-}
-
 } // namespace
 
 TopBannerSpecies::TopBannerSpecies()
@@ -92,7 +88,7 @@ void TopBannerSpecies::onAddOrSeen(bool pressedSeen) {
         seenButton_->setVisible(!pressedSeen);
         addButton_->setVisible(pressedSeen);
     } else if (addType == "submit") {
-        if (Utils::fileExists(credentialsFile())) {
+        if (Utils::fileExists(Utils::credentialsFile())) {
             platform::composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::FromRight, 300,
                 {{"taxon", vars().get(keys::curTaxon)}, {"update", true}, {"updateSpecies", true}});
             shell::changeBanner(keys::topBannerSubmit);

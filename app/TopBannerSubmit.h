@@ -3,16 +3,16 @@
 // editing, and a back button to the species list.
 #include "app/TopBanner.h"
 
-class TopBannerSubmit : public TopBanner {
+class TopBannerSubmit : public TopBanner, public SubmitBannerFace {
 public:
     TopBannerSubmit();
 
-    void setSubmitButtonFunc(std::function<void()> fn) { submit_ = std::move(fn); }
-    void setDoneButtonFunc(std::function<void()> fn) { done_ = std::move(fn); }
+    void setSubmitButtonFunc(std::function<void()> fn) override { submit_ = std::move(fn); }
+    void setDoneButtonFunc(std::function<void()> fn) override { done_ = std::move(fn); }
     // Editing: Done shows; help, Submit and back hide.
-    void onTextEditStart();
+    void onTextEditStart() override;
     // Not editing: the reverse, and the keyboard closes.
-    void onTextEditEnd();
+    void onTextEditEnd() override;
 
     platform::Button* submitButton() const { return submitButton_; }
     platform::Button* helpButton() const { return helpButton_; }

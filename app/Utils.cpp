@@ -1,4 +1,6 @@
 #include "app/Utils.h"
+#include "app/Specs.h"
+#include "platform/Device.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +88,20 @@ QString extendTaxon(const QString& taxonId) {
     return taxonId.size() >= 6 ? taxonId : QString(6 - taxonId.size(), '0') + taxonId;
 }
 
-QString extendTaxon(qint64 taxonId) { return extendTaxon(QString::number(taxonId)); }
+QString extendTaxon(qint64 taxonId) {
+    return extendTaxon(QString::number(taxonId));
+}
+
+} // namespace Utils
+
+namespace Utils {
+
+QString credentialsFile() {
+    return platform::device().documentsDir() + "/cred" + QLatin1String(Specs::kEditionKey) + ".txt";
+}
+
+QString credentialAccount() {
+    return QLatin1String(Specs::kEditionKey) + QStringLiteral(".partnerPassword");
+}
 
 } // namespace Utils

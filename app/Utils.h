@@ -48,3 +48,11 @@ void unzip(const QString& archive, const QString& directory, const QString& dest
            const UnzipOptions& options, std::function<void(const UnzipEvent&)> listener);
 
 } // namespace Utils
+
+namespace Utils {
+// The partner sign-in: the credentials file ("cred" + edition key + ".txt" in the documents
+// directory, holding the user name) and the account name of the password in the device's
+// secure credential store.
+QString credentialsFile();
+QString credentialAccount();
+} // namespace Utils

@@ -197,6 +197,7 @@ private:
     bool handHeaderEncoding_ = false;
     bool waiting_ = false;
     bool targetChosen_ = false;
+    bool followRedirects_ = true;
     QString localError_;
     Response meta_;
     qint64 rawBytes_ = 0;
@@ -270,6 +271,7 @@ void Transfer::start(const Request& r) {
                      .arg(r.url.toString(QUrl::RemoveUserInfo)));
         return;
     }
+    followRedirects_ = r.followRedirects;
     QNetworkRequest q(r.url);
     q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     q.setMaximumRedirectsAllowed(kMaxRedirects);
@@ -348,6 +350,10 @@ void Transfer::failSoon(const QString& message) {
 
 void Transfer::onRedirected(const QUrl& to) {
     const QUrl target = reply_->url().resolved(to);
+    if (!followRedirects_) {
+        abortWith(QStringLiteral("refused redirect of a request that must not be redirected"));
+        return;
+    }
     if (isAllowedUrl(target)) {
         emit reply_->redirectAllowed();
         return;

@@ -27,6 +27,9 @@ struct Request {
     // The most the answer's body may hold once decoded; a longer or longer-announced answer
     // fails as soon as that is known. 0: no cap for a download, 64 MB for a plain request.
     qint64 maxBytes = 0;
+    // Off for a request that carries credentials: a redirect then fails the request
+    // instead of sending them on to another address.
+    bool followRedirects = true;
 };
 
 struct Response {

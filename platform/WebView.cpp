@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWebEnginePage>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -247,6 +248,13 @@ void WebView::deliver(const UrlRequest& r) {
                 Runtime::guarded("url request", [&] { fn(r); });
         },
         Qt::QueuedConnection);
+}
+
+void WebView::clearBrowsingData() {
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    profile->clearHttpCache();
+    if (auto* cookies = profile->cookieStore())
+        cookies->deleteAllCookies();
 }
 
 } // namespace platform

@@ -60,6 +60,9 @@ public:
     // Places the native view now (it is also placed on every frame).
     void place();
 
+    // Drops every web view's cookies and cache (signing out).
+    static void clearBrowsingData();
+
 private:
     void deliver(const UrlRequest& r);
     struct Private;

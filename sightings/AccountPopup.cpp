@@ -13,7 +13,9 @@ platform::native::AlertHandle create(const QString& title, const QString& messag
 }
 
 platform::native::AlertHandle accountRequired(std::function<void()> maybeLater) {
-    auto logIn = [] { platform::composer().gotoScene(scenes::LogInView, platform::SceneEffect::FromRight, 300); };
+    auto logIn = [] {
+        platform::composer().gotoScene(scenes::LogInView, platform::SceneEffect::FromRight, 300);
+    };
     return create("Account Required", "A free acount is required to record your sighting.",
                   {"Log In", "Create an Account", "Maybe Later"}, {logIn, logIn, std::move(maybeLater)});
 }

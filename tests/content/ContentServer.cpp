@@ -1,81 +1,12 @@
 #include "ContentServer.h"
-#include "platform/Clock.h"
-#include "support/TestSupport.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
-#include <QSaveFile>
-#include <QtTest>
+#include <QDir>
 
-ContentServer::ContentServer() {
-    QDir().mkpath(root());
-    setRules({});
-    process_.setProgram("python3");
-    process_.setArguments({testsupport::sourceDir() + "/tools/content_server.py", "--root", root(), "--rules",
-                           dir_.path() + "/rules.json", "--log", dir_.path() + "/log.jsonl"});
-    process_.start();
-    if (!process_.waitForStarted(10000))
-        return;
-    QElapsedTimer t;
-    t.start();
-    QByteArray out;
-    while (t.elapsed() < 10000 && !out.contains('\n')) {
-        process_.waitForReadyRead(200);
-        out += process_.readAllStandardOutput();
-    }
-    if (out.startsWith("PORT "))
-        port_ = out.mid(5).trimmed().toInt();
-}
-
-ContentServer::~ContentServer() {
-    process_.kill();
-    process_.waitForFinished(5000);
-}
-
-QString ContentServer::baseUrl() const {
-    return QString("http://127.0.0.1:%1/").arg(port_);
-}
-
-void ContentServer::setRules(const QJsonObject& rules) {
-    QSaveFile f(dir_.path() + "/rules.json");
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QJsonDocument(rules).toJson());
-        f.commit();
-    }
-}
-
-QList<QJsonObject> ContentServer::requests() const {
-    QList<QJsonObject> out;
-    QFile f(dir_.path() + "/log.jsonl");
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << QJsonDocument::fromJson(line).object();
-    return out;
-}
-
-QList<QJsonObject> ContentServer::requestsTo(const QString& path) const {
-    QList<QJsonObject> out;
-    for (const QJsonObject& r : requests())
-        if (r.value("path").toString() == path)
-            out << r;
-    return out;
-}
-
-bool spinUntil(const std::function<bool()>& cond, int stepMs, int wallMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > wallMs)
-            return false;
-        QTest::qWait(5);
-        if (stepMs > 0)
-            platform::clock().advance(stepMs);
-    }
-    return true;
-}
+ContentServer::ContentServer()
+    : LocalServer("content_server.py", [](const QString& scratch) {
+          QDir().mkpath(scratch + "/root");
+          return QStringList{"--root", scratch + "/root"};
+      }) {}
 
 QJsonObject zipEntry(const QString& name, const QString& data) {
     return {{"name", name}, {"data", data}};

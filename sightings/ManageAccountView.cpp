@@ -1,0 +1,91 @@
+#include "sightings/ManageAccountView.h"
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
+#include "app/Specs.h"
+#include "platform/Button.h"
+#include "platform/Device.h"
+#include "platform/WebView.h"
+#include "sightings/PartnerAccount.h"
+#include "sightings/SimpleWebView.h"
+
+using platform::vars;
+
+namespace {
+
+struct AccountLinks {
+    QString resetPasswordLink, viewProfileLink; // empty: no button
+};
+
+AccountLinks links() {
+    auto& dev = platform::device();
+    if (Specs::get().app == "ambrine")
+        return {dev.setting("partnerForgotPasswordURL"), {}};
+    return {dev.setting("partnerForgotPasswordURL"), dev.setting("partnerProfileURL")};
+}
+
+platform::Button* accountButton(platform::Group* parent, const QString& label, double y,
+                                std::function<void()> fn) {
+    platform::ButtonOptions o;
+    o.width = 0.8 * S().W;
+    o.height = 40;
+    o.shape = true;
+    o.fillDefault = editionColor();
+    o.fillOver = editionOverColor();
+    o.label = label;
+    o.font = "Helvetica";
+    o.fontSize = 14;
+    o.labelDefault = o.labelOver = platform::Color::white();
+    o.onRelease = [fn = std::move(fn)](const platform::ButtonEvent&) { fn(); };
+    auto* b = new platform::Button(parent, o);
+    b->name = "ManageAccountView." + label;
+    b->setPosition(S().W / 2, y);
+    return b;
+}
+
+void openLink(const QString& url) {
+    openWebPage(Specs::get().text("title"), url, scenes::ManageAccountView, keys::topBannerSettings, 300);
+}
+
+} // namespace
+
+void ManageAccountView::create(const platform::SceneParams&) {
+    auto* v = view();
+    v->setY(S().TOP);
+    DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 40, platform::Color::white(), v);
+    const AccountLinks l = links();
+    double nextY = 0.2 * S().H;
+    if (!l.resetPasswordLink.isEmpty()) {
+        accountButton(v, "Reset Password (opens Website)", nextY,
+                      [url = l.resetPasswordLink] { openLink(url); });
+        nextY += 60;
+    }
+    if (!l.viewProfileLink.isEmpty())
+        accountButton(v, "View Profile (opens Website)", nextY, [url = l.viewProfileLink] { openLink(url); });
+    accountButton(v, "Log Out", 0.8 * S().H, [this] { logOut(); });
+}
+
+void ManageAccountView::willShow(const platform::SceneParams&) {
+    shell::hideTabBars();
+    if (auto b = vars().get(keys::topBannerSettings)) {
+        b->show();
+        b->showBackButton();
+        b->setTitle(Specs::get().text("title"));
+    }
+    vars().set(keys::sceneOnLogInExit, scenes::ManageAccountView);
+}
+
+void ManageAccountView::willHide() {
+    shell::showTabBars();
+}
+
+void ManageAccountView::logOut() {
+    // The store's answer is not awaited: the file is gone at once, so the app counts the
+    // user as signed out; the handle lives on with this screen until the removal is done.
+    signOut_ = PartnerAccount::signOut();
+    platform::WebView::clearBrowsingData();
+    platform::composer().gotoScene(scenes::SettingsView, platform::SceneEffect::FromLeft, 300,
+                                   platform::backParams());
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The partner account screen: the partner's password-reset and profile pages, and Log Out.
+#include "platform/CredentialStore.h"
+#include "platform/Scene.h"
+
+class ManageAccountView : public platform::Scene {
+public:
+    void create(const platform::SceneParams&) override;
+    void willShow(const platform::SceneParams&) override;
+    void willHide() override;
+
+    void logOut();
+
+private:
+    platform::CredentialHandle signOut_;
+};

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""A small stand-in for the partner API on 127.0.0.1: login, photo posts and sighting posts.
+
+    partner_server.py --rules FILE --log FILE [--port N]
+
+It prints "PORT <n>" once it listens. Every request is appended to the log as one JSON
+line (method, path, query, headers, body, arrival number) as soon as it has been read,
+before it is answered.
+
+Endpoints and their default answers:
+    POST /users/login/partner     200 {} (401 when "users" is set and the body's
+                                  username/password are not in it)
+    POST /taxa/sightings/photos/add
+                                  200 {"photo_id": the first 8 hex digits of the SHA-1 of
+                                  the decoded photo}
+    POST /taxa/sightings/add      200 {"url": "https://partner.example/sighting/1"} (401
+                                  when "users" is set and the credential headers do not match)
+
+The rules file (JSON, read again on every request) holds "users" ({name: password}) and
+per-path rules with these keys:
+    status      the status code to answer with
+    json        the answer body (a JSON value) in place of the default
+    noPhotoId   a photo answer without "photo_id"
+    delayMs     waits this long before answering (a slow server)
+    drop        closes the connection without answering
+    redirect    answers 307 to this address
+    order       photo path only: holds the answers until len(order) photo posts have
+                arrived, then answers them in this order of arrival indexes (0-based)
+"""
+import argparse
+import base64
+import hashlib
+import json
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+LOCK = threading.Condition()
+STATE = {"arrivals": 0, "photoArrivals": 0, "photoTurn": 0}
+
+LOGIN = "/users/login/partner"
+PHOTO = "/taxa/sightings/photos/add"
+SIGHTING = "/taxa/sightings/add"
+USER_HEADER = "QARN-Quillfern-Username"
+PASSWORD_HEADER = "QARN-Quillfern-Password"
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def do_GET(self):
+        self.handle_any()
+
+    def do_POST(self):
+        self.handle_any()
+
+    def rules(self):
+        try:
+            with open(self.server.rules_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def handle_any(self):
+        parts = urlsplit(self.path)
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        with LOCK:
+            arrival = STATE["arrivals"]
+            STATE["arrivals"] += 1
+            photo_index = None
+            if parts.path == PHOTO:
+                photo_index = STATE["photoArrivals"]
+                STATE["photoArrivals"] += 1
+            record = {
+                "method": self.command,
+                "path": parts.path,
+                "query": parts.query,
+                # Header bytes arrive as Latin-1 text; the client sends UTF-8.
+                "headers": {k: v.encode("latin-1").decode("utf-8", "replace") for k, v in self.headers.items()},
+                "body": body.decode("utf-8", "replace"),
+                "arrival": arrival,
+            }
+            with open(self.server.log_path, "a", encoding="utf-8") as f:
+                f.write(json.dumps(record) + "\n")
+            LOCK.notify_all()
+        rules = self.rules()
+        rule = rules.get(parts.path, {})
+        if photo_index is not None and "order" in rule:
+            self.wait_turn(rule["order"], photo_index)
+        try:
+            if rule.get("delayMs"):
+                time.sleep(int(rule["delayMs"]) / 1000.0)
+            if rule.get("drop"):
+                self.close_connection = True
+                return
+            if rule.get("redirect"):
+                self.send_response(307)
+                self.send_header("Location", rule["redirect"])
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            status, payload = self.answer(parts.path, rule, rules.get("users"), body)
+            self.send(status, payload)
+        finally:
+            if photo_index is not None and "order" in rule:
+                with LOCK:
+                    STATE["photoTurn"] += 1
+                    LOCK.notify_all()
+
+    def wait_turn(self, order, index):
+        # Answers held until every photo post of the order has arrived, then one by one.
+        deadline = time.time() + 10
+        with LOCK:
+            base = index - (index % len(order))
+            while time.time() < deadline:
+                turn = STATE["photoTurn"]
+                arrived = STATE["photoArrivals"] - base >= len(order)
+                if arrived and turn - base < len(order) and order[turn - base] == index - base:
+                    return
+                if turn - base >= len(order):
+                    return
+                LOCK.wait(0.05)
+
+    def answer(self, path, rule, users, body):
+        try:
+            data = json.loads(body or b"{}")
+        except ValueError:
+            data = {}
+        status = int(rule.get("status", 200))
+        if path == LOGIN:
+            if users is not None and users.get(data.get("username")) != data.get("password"):
+                status = 401
+            return status, rule.get("json", {})
+        if path == PHOTO:
+            if "json" in rule or rule.get("noPhotoId"):
+                return status, rule.get("json", {})
+            photo = base64.b64decode(data.get("photo", ""), validate=False)
+            return status, {"photo_id": hashlib.sha1(photo).hexdigest()[:8]}
+        if path == SIGHTING:
+            if users is not None:
+                name = self.headers.get(USER_HEADER)
+                if users.get(name) != self.headers.get(PASSWORD_HEADER):
+                    status = 401
+            return status, rule.get("json", {"url": "https://partner.example/sighting/1"})
+        return 404, {}
+
+    def send(self, status, payload):
+        self.send_response(status)
+        if status in (204, 304):
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        data = json.dumps(payload).encode()
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rules", required=True)
+    ap.add_argument("--log", required=True)
+    ap.add_argument("--port", type=int, default=0)
+    args = ap.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.rules_path = args.rules
+    server.log_path = args.log
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
