@@ -31,7 +31,9 @@ namespace Startup {
 
 namespace {
 
-QString documents(const QString& name) { return platform::Device::instance().documentsDir() + "/" + name; }
+QString documents(const QString& name) {
+    return platform::Device::instance().documentsDir() + "/" + name;
+}
 
 void installHandlers() {
     platform::Runtime::setUnhandledErrorListener(onUnhandledError);
@@ -65,7 +67,9 @@ QString interfaceLanguage(const QString& preference) {
     return "en-US";
 }
 
-bool readUpdateAvailable() { return Utils::readFile(documents("updateAvailable.txt")).value_or("") == "true"; }
+bool readUpdateAvailable() {
+    return Utils::readFile(documents("updateAvailable.txt")).value_or("") == "true";
+}
 
 void main() {
     auto& dev = platform::Device::instance();
@@ -119,7 +123,15 @@ void loadContent() {
     vars().set(keys::updateAvailable, readUpdateAvailable());
     auto manager = std::make_shared<ContentManager>(onContentReady);
     vars().set(keys::contentManager, manager);
+    followContentUpdates(manager->updater());
     manager->retrieveContent();
+}
+
+void followContentUpdates(ContentUpdater& updater) {
+    QObject::connect(&updater, &ContentUpdater::result, &updater, [] {
+        shell::changeBanner(keys::topBanner);
+        platform::composer().gotoScene(scenes::SpeciesView);
+    });
 }
 
 void onContentReady() {
@@ -127,10 +139,10 @@ void onContentReady() {
     const Specs& specs = Specs::get();
     const QString cached = "cache-" + language + ".txt";
     auto& dev = platform::Device::instance();
-    DataPtr data = Utils::fileExists(documents(cached))
-                       ? Data::create(cached, dev.documentsDir(), true, language, specs.getHeaders)
-                       : Data::create(specs.text("speciesCache"), dev.resourceDir(), false, language,
-                                      specs.getHeaders);
+    DataPtr data =
+        Utils::fileExists(documents(cached))
+            ? Data::create(cached, dev.documentsDir(), true, language, specs.getHeaders)
+            : Data::create(specs.text("speciesCache"), dev.resourceDir(), false, language, specs.getHeaders);
 
     const QString lang = interfaceLanguage(dev.profile().language);
     vars().set(keys::curLanguage, lang);
@@ -161,17 +173,17 @@ void showFirstScene() {
 }
 
 void onUnhandledError(const QString& message, const QString& stackTrace) {
-    platform::native::showAlert("An unexpected error occurred", "Please try restarting the app.",
-                                {"Report Error", "Dismiss"}, [message, stackTrace](int index) {
-                                    if (index != 0)
-                                        return;
-                                    auto& dev = platform::Device::instance();
-                                    const QString subject = "Support message: " + Specs::get().text("title") +
-                                                            " - " + dev.platformName() + " - ver. " +
-                                                            dev.appVersion();
-                                    const QString body = "Error occured. \n" + message + "\n" + stackTrace;
-                                    platform::native::showMailForm(dev.setting("supportEmail"), subject, body);
-                                });
+    platform::native::showAlert(
+        "An unexpected error occurred", "Please try restarting the app.", {"Report Error", "Dismiss"},
+        [message, stackTrace](int index) {
+            if (index != 0)
+                return;
+            auto& dev = platform::Device::instance();
+            const QString subject = "Support message: " + Specs::get().text("title") + " - " +
+                                    dev.platformName() + " - ver. " + dev.appVersion();
+            const QString body = "Error occured. \n" + message + "\n" + stackTrace;
+            platform::native::showMailForm(dev.setting("supportEmail"), subject, body);
+        });
 }
 
 } // namespace Startup

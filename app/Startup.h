@@ -3,6 +3,8 @@
 // manager and the build continuation that opens the first scene.
 #include <QString>
 
+class ContentUpdater;
+
 namespace Startup {
 
 // Runs the start-up steps (the platform's Runtime is started already). Throws SpecsError
@@ -10,6 +12,8 @@ namespace Startup {
 void main();
 void startApp();
 void loadContent();
+// The moves after a completed content update: the main banner and the species list.
+void followContentUpdates(ContentUpdater& updater);
 void onContentReady();
 void showFirstScene();
 

@@ -1,7 +1,6 @@
 #include "content/ContentUpdater.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
-#include "app/Shell.h"
 #include "app/Utils.h"
 #include "platform/Device.h"
 #include "platform/Native.h"
@@ -66,6 +65,10 @@ Outcome outcomeOf(const Response& r) {
     if (r.status == 200)
         return Outcome::Content;
     return Outcome::Failed;
+}
+
+QString failureText(const Response& r) {
+    return r.isError ? r.errorMessage : QString("status %1").arg(r.status);
 }
 
 QUrl packUrl(const QString& zipUrl, const QString& stamp) {
@@ -159,7 +162,9 @@ bool moveFilesInto(const QString& from, const QString& to, const QString& keep) 
     return ok;
 }
 
-ContentUpdater::Status record(const QString& state, qint64 soFar = 0, qint64 expected = 0) {
+using State = ContentUpdater::State;
+
+ContentUpdater::Status record(State state, qint64 soFar = 0, qint64 expected = 0) {
     ContentUpdater::Status s;
     s.state = state;
     s.bytesSoFar = soFar;
@@ -191,15 +196,17 @@ QString ContentUpdater::runFolder(int run) const {
 }
 
 void ContentUpdater::setError(const QString& entry, const Response& r) {
-    ContentUpdater::Status s = record("error");
+    ContentUpdater::Status s = record(State::Error);
     s.statusCode = r.status;
     s.body = r.body;
     status_[entry] = s;
 }
 
-void ContentUpdater::markFailed(int run) {
-    if (run == run_)
-        runFailed_ = true;
+void ContentUpdater::markFailed(int run, const QString& what) {
+    if (run != run_)
+        return;
+    runFailed_ = true;
+    failures_ << what;
 }
 
 void ContentUpdater::sendPack(const ContentPack& pack, Mode mode) {
@@ -268,7 +275,7 @@ bool ContentUpdater::settleWithoutContent(const ContentPack& pack, const QString
         setError(entry, r);
         break;
     case Outcome::NothingNewer:
-        status_[entry] = record("upToDate");
+        status_[entry] = record(State::UpToDate);
         break;
     case Outcome::Content:
         return false;
@@ -283,7 +290,7 @@ void ContentUpdater::onCheckText(const ContentPack& pack, quint64 id, const Resp
     if (settleWithoutContent(pack, entry, r))
         return;
     const qint64 size = r.body.size();
-    status_[entry] = record("downloaded", size, size);
+    status_[entry] = record(State::Downloaded, size, size);
     storeTexts(pack, r.body);
     settleCheck(pack, Decision::Newer);
 }
@@ -326,13 +333,15 @@ void ContentUpdater::doUpdate() {
     stamp_ = readStamp();
     run_++;
     runFailed_ = false;
+    failures_.clear();
+    error_ = NoError;
     removeStaleWork();
     // The screen stays lit while the packs arrive.
     platform::native::setIdleTimer(false);
     const QList<ContentPack> packs = packs_.packSet();
     for (const ContentPack& pack : packs)
         if (pack.isZip())
-            status_[pack.name + "Zip"] = record("checking");
+            status_[pack.name + "Zip"] = record(State::Checking);
     for (const ContentPack& pack : packs)
         sendPack(pack, Mode::Run);
     monitor_ = platform::clock().every(kMonitorMs, [this] { monitorTick(); });
@@ -352,25 +361,25 @@ void ContentUpdater::onRunEvent(const ContentPack& pack, int run, quint64 id, co
     const QString entry = pack.name + "Zip";
     if (e.phase != DownloadEvent::Phase::Ended) {
         if (e.response.status == 200)
-            status_[entry] = record("downloading", e.bytesTransferred, e.bytesEstimated);
+            status_[entry] = record(State::Downloading, e.bytesTransferred, e.bytesEstimated);
         return;
     }
     live_.erase(id);
     switch (outcomeOf(e.response)) {
     case Outcome::Failed:
         setError(entry, e.response);
-        markFailed(run);
+        markFailed(run, entry + ": " + failureText(e.response));
         break;
     case Outcome::NothingNewer:
-        status_[entry] = record("upToDate");
+        status_[entry] = record(State::UpToDate);
         break;
     case Outcome::Content: {
         const qint64 expected = e.bytesEstimated > 0 ? e.bytesEstimated : e.bytesTransferred;
-        status_[entry] = record("downloaded", e.bytesTransferred, expected);
+        status_[entry] = record(State::Downloaded, e.bytesTransferred, expected);
         if (e.savedToFile)
             extract(pack, run);
         else
-            markFailed(run);
+            markFailed(run, entry + ": not stored");
         break;
     }
     }
@@ -384,11 +393,11 @@ void ContentUpdater::onRunText(const ContentPack& pack, quint64 id, const Respon
         setError(entry, r);
         break;
     case Outcome::NothingNewer:
-        status_[entry] = record("upToDate");
+        status_[entry] = record(State::UpToDate);
         break;
     case Outcome::Content: {
         const qint64 size = r.body.size();
-        status_[entry] = record("downloaded", size, size);
+        status_[entry] = record(State::Downloaded, size, size);
         storeTexts(pack, r.body);
         break;
     }
@@ -424,11 +433,11 @@ void ContentUpdater::onExtracted(const ContentPack& pack, int run, bool ok) {
     QDir().rmdir(documents(kWorkFolder));
     if (!ok) {
         // The old media stay, and so does their index.
-        markFailed(run);
+        markFailed(run, pack.name + ": not extracted");
         return;
     }
     if (!pack.indexUrl.isEmpty()) {
-        status_[pack.name + "Index"] = record("downloading", -1, -1);
+        status_[pack.name + "Index"] = record(State::Downloading, -1, -1);
         requestIndex(pack, run);
     }
 }
@@ -447,12 +456,12 @@ void ContentUpdater::requestIndex(const ContentPack& pack, int run) {
         const Outcome outcome = outcomeOf(resp);
         if (outcome == Outcome::Failed) {
             setError(entry, resp);
-            markFailed(run);
+            markFailed(run, entry + ": " + failureText(resp));
             return;
         }
         if (outcome == Outcome::Content && !writeResourceIndexes(resp.body, documents(pack.folder)))
-            markFailed(run);
-        status_[entry] = record("downloaded", -1, -1);
+            markFailed(run, entry + ": not a list");
+        status_[entry] = record(State::Downloaded, -1, -1);
     });
 }
 
@@ -462,17 +471,18 @@ void ContentUpdater::monitorTick() {
     // while this run's own request for the same pack is still out.
     bool going = extractions_ > 0 || indexesOut_ > 0;
     for (const auto& [name, s] : status_) {
-        if ((s.state == "downloading" || s.state == "downloaded") && s.bytesSoFar > 0 &&
+        if ((s.state == State::Downloading || s.state == State::Downloaded) && s.bytesSoFar > 0 &&
             s.bytesExpected > 0) {
             soFar += s.bytesSoFar;
             expected += s.bytesExpected;
         }
-        if (s.state == "checking" || s.state == "downloading")
+        if (s.state == State::Checking || s.state == State::Downloading)
             going = true;
     }
     if (going) {
         platform::vars().set(keys::updateProgress,
-                                       QVariantMap{{"downloaded", soFar}, {"totalDownload", expected}});
+                             QVariantMap{{"downloaded", soFar}, {"totalDownload", expected}});
+        emit progress(soFar, expected);
         return;
     }
     complete();
@@ -492,13 +502,16 @@ void ContentUpdater::complete() {
                                formatContentStamp(QDateTime::currentDateTime()).toLatin1());
         Utils::writeFileAtomic(documents("updateAvailable.txt"), "false");
     }
-    shell::changeBanner(keys::topBanner);
-    platform::composer().gotoScene(scenes::SpeciesView);
+    error_ = runFailed_ ? PacksFailed : NoError;
+    // The owner makes the moves that follow a completed run.
+    emit finished();
+    emit result();
 }
 
 // ---- Cancel ----
 
 void ContentUpdater::cancelUpdate() {
+    const bool wasRunning = isRunning();
     for (const auto& [entry, id] : packHandles_)
         live_.erase(id);
     packHandles_.clear();
@@ -508,6 +521,22 @@ void ContentUpdater::cancelUpdate() {
     // The cancelled downloads took their temporary files along; leave no empty work folder.
     QDir().rmdir(runFolder(run_));
     QDir().rmdir(documents(kWorkFolder));
+    if (wasRunning) {
+        error_ = Cancelled;
+        emit finished();
+    }
+}
+
+QString ContentUpdater::errorString() const {
+    switch (error_) {
+    case NoError:
+        return {};
+    case Cancelled:
+        return "The update was cancelled.";
+    case PacksFailed:
+        break;
+    }
+    return "Not every pack arrived: " + failures_.join("; ");
 }
 
 // ---- Answers ----

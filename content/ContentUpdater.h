@@ -9,15 +9,26 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
 
-class ContentUpdater {
+// It reports and leaves the moves to its owner: progress on each monitor tick, finished when
+// a run ends (completed or cancelled), result once a run has completed, with error() and
+// errorString() telling whether every pack arrived.
+class ContentUpdater : public QObject {
+    Q_OBJECT
 public:
+    enum class State { None, Checking, Downloading, Downloaded, UpToDate, Error };
+    Q_ENUM(State)
+    enum Error { NoError = 0, PacksFailed, Cancelled };
+    Q_ENUM(Error)
+
     ContentUpdater(std::function<void()> onContentReady, ContentPackTable packs);
-    ~ContentUpdater();
+    ~ContentUpdater() override;
     ContentUpdater(const ContentUpdater&) = delete;
     ContentUpdater& operator=(const ContentUpdater&) = delete;
 
@@ -30,13 +41,16 @@ public:
 
     // One entry of the status table ("illustrationsZip", "illustrationsIndex", ...).
     struct Status {
-        QString state; // "checking", "downloading", "downloaded", "upToDate", "error"; empty: none
+        State state = State::None;
         qint64 bytesSoFar = 0, bytesExpected = 0;
         int statusCode = 0;
         QByteArray body;
     };
     Status status(const QString& entry) const;
     bool isRunning() const { return monitor_ != 0; }
+    // The outcome of the last run that ended.
+    Error error() const { return error_; }
+    QString errorString() const;
     int extractionsRunning() const { return extractions_; }
 
     // Writes resourceIndex.txt for each species of an index answer into its folder under
@@ -46,6 +60,12 @@ public:
     static QString taxonFolder(const QJsonValue& taxonId);
     // A texts answer is stored only when it is a JSON object with a "taxa" list.
     static bool isTextsAnswer(const QByteArray& body);
+
+signals:
+    // Bytes of the run's packs so far and expected, on each monitor tick while it runs.
+    void progress(qint64 downloaded, qint64 total);
+    void finished();
+    void result();
 
 private:
     enum class Mode { Check, Run };
@@ -67,7 +87,7 @@ private:
     void requestIndex(const ContentPack& pack, int run);
     void monitorTick();
     void complete();
-    void markFailed(int run);
+    void markFailed(int run, const QString& what);
     void setError(const QString& entry, const platform::http::Response& r);
     QString runFolder(int run) const;
     void removeStaleWork();
@@ -83,8 +103,10 @@ private:
     QString stamp_;
     platform::Clock::Handle monitor_ = 0;
     int extractions_ = 0;
-    int indexesOut_ = 0;   // index requests of any run still out
+    int indexesOut_ = 0; // index requests of any run still out
     int run_ = 0;
     bool runFailed_ = false;
+    QStringList failures_; // what the current run missed
+    Error error_ = NoError;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

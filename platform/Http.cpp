@@ -453,8 +453,7 @@ void Transfer::pump() {
     if (over())
         return;
     // Qt's own progress signal is throttled and stays silent on a stalled answer.
-    if (progressed && kind_ == Kind::Download && began_ &&
-        !emitEvent(event(DownloadEvent::Phase::Progress)))
+    if (progressed && kind_ == Kind::Download && began_ && !emitEvent(event(DownloadEvent::Phase::Progress)))
         return;
     if ((inflater_ && inflater_->hasPending()) || reply_->bytesAvailable() > 0)
         schedulePump();
@@ -506,8 +505,7 @@ void Transfer::onFinished() {
     if (stopped_ || done_ || !reply_)
         return;
     finished_ = true;
-    if (localError_.isEmpty() &&
-        (reply_->bytesAvailable() > 0 || (inflater_ && inflater_->hasPending()))) {
+    if (localError_.isEmpty() && (reply_->bytesAvailable() > 0 || (inflater_ && inflater_->hasPending()))) {
         pump(); // completes once what is buffered has been taken
         return;
     }

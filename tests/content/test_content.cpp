@@ -6,6 +6,7 @@
 #include "app/SharedKeys.h"
 #include "app/Specs.h"
 #include "app/StandInScene.h"
+#include "app/Startup.h"
 #include "app/Utils.h"
 #include "content/ContentManager.h"
 #include "content/ContentScenes.h"
@@ -28,6 +29,7 @@
 using platform::composer;
 using platform::vars;
 using Files = QMap<QString, QByteArray>;
+using State = ContentUpdater::State;
 
 namespace {
 
@@ -84,6 +86,8 @@ class TestContent : public QObject {
     std::unique_ptr<ContentServer> server;
     ContentManagerPtr manager;
     QStringList banners;
+    QStringList reports; // the updater's finished and result signals, in order
+    QList<QPair<qint64, qint64>> progressReports;
     int continuationRuns = 0;
     int requestsAtContinuation = -1;
     QString oldStamp;
@@ -98,8 +102,7 @@ class TestContent : public QObject {
         registerStandInScene(scenes::SpeciesView);
         registerStandInScene(scenes::SettingsView);
         banners.clear();
-        vars().set(keys::changeBanner,
-                                                        [this](const QString& key) { banners << key; });
+        vars().set(keys::changeBanner, [this](const QString& key) { banners << key; });
         continuationRuns = 0;
         requestsAtContinuation = -1;
         Specs::get(); // seeds the stamp
@@ -113,6 +116,16 @@ class TestContent : public QObject {
             requestsAtContinuation = int(platform::http::recordedRequests().size());
         });
         vars().set(keys::contentManager, manager);
+        Startup::followContentUpdates(manager->updater());
+        reports.clear();
+        ContentUpdater* u = &manager->updater();
+        QObject::connect(u, &ContentUpdater::finished, u, [this] { reports << "finished"; });
+        QObject::connect(u, &ContentUpdater::result, u, [this, u] {
+            // The owner's moves come after the run's own steps.
+            reports << QString("result %1 at %2").arg(u->error()).arg(composer().currentName());
+        });
+        QObject::connect(u, &ContentUpdater::progress, u,
+                         [this](qint64 done, qint64 total) { progressReports << qMakePair(done, total); });
     }
 
     // A run as the settings start it: the progress screen first, then doUpdate.
@@ -354,6 +367,9 @@ private slots:
         QCOMPARE(vars().get(keys::updateProgress).toString(), QString("complete"));
         QCOMPARE(banners.last(), QString("topBanner"));
         QVERIFY(platform::native::idleTimerEnabled());
+        QCOMPARE(reports, QStringList({"finished", "result 0 at SpeciesView"}));
+        QCOMPARE(manager->updater().error(), ContentUpdater::NoError);
+        QVERIFY(manager->updater().errorString().isEmpty());
 
         // Packs carry the old stamp; the index of an extracted pack carries none.
         for (const QString& path : kMedia)
@@ -374,7 +390,7 @@ private slots:
         QVERIFY(spinUntil([&] {
             for (const char* p :
                  {"illustrations", "photos", "sounds", "maps", "thumbnails", "texten-US", "textes-MX"})
-                if (manager->updater().status(QString(p) + "Zip").state != "upToDate")
+                if (manager->updater().status(QString(p) + "Zip").state != State::UpToDate)
                     return false;
             return true;
         }));
@@ -397,7 +413,7 @@ private slots:
         startRun();
         const bool seen = spinUntil([&] {
             const auto photos = manager->updater().status("photosZip");
-            return photos.state == "downloading" && photos.bytesSoFar == 1000 &&
+            return photos.state == State::Downloading && photos.bytesSoFar == 1000 &&
                    QFile::exists(docs("thumbnails_qf/000001.png"));
         });
         QVERIFY(seen);
@@ -408,8 +424,13 @@ private slots:
                  qint64(4000));
         QCOMPARE(composer().currentName(), QString("UpdateContentView"));
 
+        QVERIFY(!progressReports.isEmpty());
+        QCOMPARE(progressReports.last(), qMakePair(progress.value("downloaded").toLongLong(),
+                                                   progress.value("totalDownload").toLongLong()));
         manager->cancelUpdate();
         QVERIFY(!manager->updater().isRunning());
+        QCOMPARE(reports, QStringList{"finished"}); // a cancelled run has no result
+        QCOMPARE(manager->updater().error(), ContentUpdater::Cancelled);
         QVERIFY(!QDir(docs("updateWork")).exists()); // the stopped download left nothing behind
         QVERIFY(!spinUntil([] { return composer().currentName() == "SpeciesView"; }, 100, 500));
         QVERIFY(vars().get(keys::updateAvailable));
@@ -440,7 +461,11 @@ private slots:
         QCOMPARE(QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt"))), oldStamp);
         QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("true"));
         QVERIFY(vars().get(keys::updateAvailable));
-        QCOMPARE(manager->updater().status("illustrationsZip").state, QString("error"));
+        QCOMPARE(manager->updater().status("illustrationsZip").state, State::Error);
+        QCOMPARE(manager->updater().error(), ContentUpdater::PacksFailed);
+        QVERIFY2(manager->updater().errorString().contains("illustrationsZip: status 500"),
+                 qPrintable(manager->updater().errorString()));
+        QCOMPARE(reports.last(), QString("result 1 at SpeciesView"));
         QCOMPARE(manager->updater().status("illustrationsZip").statusCode, 500);
         QVERIFY(!QFile::exists(docs("illustrations.zip")));
     }
@@ -452,7 +477,8 @@ private slots:
         QTest::addColumn<bool>("storedLate");
         const QJsonObject texts{{"taxa", QJsonArray{}}, {"default", "late"}};
         QTest::newRow("texts fail") << QJsonObject{{"status", 500}, {"body", "down"}} << false;
-        QTest::newRow("texts stall") << QJsonObject{{"json", texts}, {"stall", true}, {"sendBytes", 3}} << false;
+        QTest::newRow("texts stall") << QJsonObject{{"json", texts}, {"stall", true}, {"sendBytes", 3}}
+                                     << false;
         QTest::newRow("texts come late") << QJsonObject{{"json", texts}, {"delayMs", 1500}} << true;
     }
     void textsNeverHoldTheRun() {
@@ -467,7 +493,7 @@ private slots:
         // Every media pack answers at once; the monitor's next tick completes the run.
         QVERIFY(spinUntil([&] {
             for (const char* p : {"illustrations", "photos", "sounds", "maps", "thumbnails"})
-                if (manager->updater().status(QString(p) + "Zip").state != "upToDate")
+                if (manager->updater().status(QString(p) + "Zip").state != State::UpToDate)
                     return false;
             return true;
         }));
@@ -480,7 +506,8 @@ private slots:
         if (storedLate)
             QVERIFY(spinUntil([] { return readAll(docs("descriptions/text-en-US.txt")).contains("late"); }));
         else
-            QCOMPARE(readAll(docs("descriptions/text-en-US.txt")), QByteArray(R"({"taxa":[],"default":"old"})"));
+            QCOMPARE(readAll(docs("descriptions/text-en-US.txt")),
+                     QByteArray(R"({"taxa":[],"default":"old"})"));
     }
 
     // A work folder that is a link is removed as a link; what it points at stays.
@@ -538,40 +565,55 @@ private slots:
             return zipRule(all);
         };
         QTest::newRow("zip slip") << kMedia[0] << zip({zipEntry("../evil.txt", "x")}) << true;
-        QTest::newRow("zip slip inside") << kMedia[0] << zip({zipEntry("illustrations/../../evil.txt", "x")}) << true;
-        QTest::newRow("absolute entry") << kMedia[0] << zip({zipEntry("/tmp/quillfern-evil.txt", "x")}) << true;
-        QTest::newRow("backslashes") << kMedia[0] << zip({zipEntry("illustrations\\..\\..\\evil.txt", "x")}) << true;
+        QTest::newRow("zip slip inside")
+            << kMedia[0] << zip({zipEntry("illustrations/../../evil.txt", "x")}) << true;
+        QTest::newRow("absolute entry")
+            << kMedia[0] << zip({zipEntry("/tmp/quillfern-evil.txt", "x")}) << true;
+        QTest::newRow("backslashes") << kMedia[0] << zip({zipEntry("illustrations\\..\\..\\evil.txt", "x")})
+                                     << true;
         QTest::newRow("link, then a file through it")
             << kMedia[0]
             << zip({QJsonObject{{"name", "illustrations/up"}, {"symlink", "../.."}},
-                    zipEntry("illustrations/up/evil.txt", "x")}) << true;
-        QTest::newRow("another kind's folder") << kMedia[0] << zip({zipEntry("photos/000012/p.jpg", "x")}) << true;
+                    zipEntry("illustrations/up/evil.txt", "x")})
+            << true;
+        QTest::newRow("another kind's folder")
+            << kMedia[0] << zip({zipEntry("photos/000012/p.jpg", "x")}) << true;
         QTest::newRow("a state file") << kMedia[0] << zip({zipEntry("updateAvailable.txt", "false")}) << true;
         QTest::newRow("zip bomb") << kMedia[0]
                                   << zip({QJsonObject{{"name", "illustrations/000012/huge.png"},
                                                       {"data", "x"},
-                                                      {"declaredSize", 3000000000.0}}}) << true;
+                                                      {"declaredSize", 3000000000.0}}})
+                                  << true;
         QTest::newRow("damaged entry after good ones")
             << kMedia[0]
             << zip({zipEntry("illustrations/000013/b.png", "b"),
-                    QJsonObject{{"name", "illustrations/000014/c.png"}, {"data", "c"}, {"badCrc", true}}}) << true;
-        QTest::newRow("cut-off body") << kMedia[0] << QJsonObject{{"zip", QJsonArray{good}}, {"cut", true}} << true;
+                    QJsonObject{{"name", "illustrations/000014/c.png"}, {"data", "c"}, {"badCrc", true}}})
+            << true;
+        QTest::newRow("cut-off body")
+            << kMedia[0] << QJsonObject{{"zip", QJsonArray{good}}, {"cut", true}} << true;
         QTest::newRow("500 error page")
             << kMedia[0]
-            << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}, {"contentType", "text/html"}} << true;
+            << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}, {"contentType", "text/html"}}
+            << true;
         QTest::newRow("200 error page")
-            << kMedia[0] << QJsonObject{{"body", "<html>maintenance</html>"}, {"contentType", "text/html"}} << true;
+            << kMedia[0] << QJsonObject{{"body", "<html>maintenance</html>"}, {"contentType", "text/html"}}
+            << true;
         QTest::newRow("redirect to plain http")
-            << kMedia[0] << QJsonObject{{"redirect", "http://content.quillfern.example/illustrations.zip"}} << true;
+            << kMedia[0] << QJsonObject{{"redirect", "http://content.quillfern.example/illustrations.zip"}}
+            << true;
         QTest::newRow("thumbnails outside their folder")
             << kMedia[4]
-            << zipRule({zipEntry("thumbnails_qf/000012.png", "t"), zipEntry("thumbnails/x.png", "t")}) << true;
+            << zipRule({zipEntry("thumbnails_qf/000012.png", "t"), zipEntry("thumbnails/x.png", "t")})
+            << true;
         QTest::newRow("texts as a page")
-            << kTexts + "@en-US" << QJsonObject{{"body", "<html>x</html>"}, {"contentType", "text/html"}} << false;
-        QTest::newRow("texts without taxa") << kTexts + "@en-US" << QJsonObject{{"json", QJsonArray{1, 2}}} << false;
+            << kTexts + "@en-US" << QJsonObject{{"body", "<html>x</html>"}, {"contentType", "text/html"}}
+            << false;
+        QTest::newRow("texts without taxa")
+            << kTexts + "@en-US" << QJsonObject{{"json", QJsonArray{1, 2}}} << false;
         QTest::newRow("texts 500") << kTexts + "@en-US"
                                    << QJsonObject{{"status", 500},
-                                                  {"json", QJsonObject{{"taxa", QJsonArray{}}}}} << false;
+                                                  {"json", QJsonObject{{"taxa", QJsonArray{}}}}}
+                                   << false;
         QTest::newRow("a file where the pack has a folder")
             << kMedia[0]
             << zip({QJsonObject{{"name", "illustrations/000013/f{i}.png"}, {"data", "f{i}"}, {"repeat", 40}},
@@ -628,12 +670,12 @@ private slots:
         // can only arrive through the event loop, is still going when the download is seen done.
         QElapsedTimer wall;
         wall.start();
-        while (manager->updater().status("illustrationsZip").state != "downloaded" &&
+        while (manager->updater().status("illustrationsZip").state != State::Downloaded &&
                wall.elapsed() < 20000) {
             QCoreApplication::processEvents();
             QThread::usleep(200);
         }
-        QCOMPARE(manager->updater().status("illustrationsZip").state, QString("downloaded"));
+        QCOMPARE(manager->updater().status("illustrationsZip").state, State::Downloaded);
         QCOMPARE(manager->updater().extractionsRunning(), 1);
         manager->cancelUpdate();
         manager->doUpdate();

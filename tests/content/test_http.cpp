@@ -273,7 +273,8 @@ private slots:
         QTest::newRow("download announcing more than its cap")
             << true << false << mb << QJsonObject{{"endless", true}, {"contentLength", 4.0e9}};
         QTest::newRow("206 download announcing more than its cap")
-            << true << false << mb << QJsonObject{{"status", 206}, {"endless", true}, {"contentLength", 4.0e9}};
+            << true << false << mb
+            << QJsonObject{{"status", 206}, {"endless", true}, {"contentLength", 4.0e9}};
     }
     void oversizedAnswersFail() {
         QFETCH(bool, download);
