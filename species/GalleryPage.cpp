@@ -88,7 +88,6 @@ void GalleryScene::willShow(const platform::SceneParams&) {
 }
 
 void GalleryScene::willHide() {
-    if (auto bar = vars().get(keys::tabBarSpecies))
-        bar->setSelected(tabId_);
+    // The tab bar is left alone: a press on another tab has already marked that tab.
     lastShownTaxon_ = shownTaxon_;
 }

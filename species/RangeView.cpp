@@ -77,11 +77,6 @@ void RangeView::willShow(const platform::SceneParams&) {
     content->insert(pager_);
 }
 
-void RangeView::willHide() {
-    if (auto bar = vars().get(keys::tabBarSpecies))
-        bar->setSelected("Range");
-}
-
 platform::Group* RangeView::buildPage(const QString& taxonId) {
     auto* page = new platform::Group();
     page->name = "page:" + taxonId;

@@ -12,7 +12,6 @@ class Data;
 class RangeView : public platform::Scene {
 public:
     void willShow(const platform::SceneParams& params) override;
-    void willHide() override;
 
     SlideshowSpecies* pager() const { return pager_; }
 

@@ -162,6 +162,15 @@ private slots:
         QVERIFY(!vars().get(keys::tabBar)->isShown());
     }
 
+    // Leaving a tab by a press on another leaves that other tab marked.
+    void aTabPressedAwayStaysMarked() {
+        openTab("IllustrationsView", 1);
+        testsupport::tap(S().W * 1.5 / 5, S().H - 20); // the second of five tabs: Photos
+        settle();
+        QCOMPARE(platform::composer().currentName(), QString("ImagesView"));
+        QCOMPARE(vars().get(keys::tabBarSpecies)->selected(), QString("Photos"));
+    }
+
     void aPlaceholderOrAnEmptyPageOpensNothing() {
         prepareIllustrations();
         openTab("IllustrationsView", 1);
