@@ -98,12 +98,23 @@ void TopBannerSpecies::onAddOrSeen(bool pressedSeen) {
     }
 }
 
+// The outside sightings app: its own scheme, lower case, then mixed case, then the package
+// name as a scheme (Android), else its store page. Android asks first whether the app is
+// installed through its launcher icon; a desktop has no such question, so an app counts as
+// there when one of its addresses opens.
 void TopBannerSpecies::openSightingsApp() {
     auto& dev = platform::Device::instance();
     const QString scheme = dev.setting("sightingsAppURL").section("://", 0, 0);
-    const QUrl appUrl(scheme.toLower() + "://");
-    if (platform::native::canOpenURL(appUrl))
-        platform::native::openURL(appUrl);
-    else
-        platform::native::openURL(QUrl(dev.setting("sightingsAppStoreURL")));
+    const QString package = dev.setting("sightingsAppPackage");
+    QStringList addresses{scheme.toLower() + "://"};
+    if (dev.isAndroid())
+        addresses << dev.setting("sightingsAppMixedCaseScheme") + "://" << package + "://";
+    for (const QString& address : std::as_const(addresses)) {
+        if (platform::native::canOpenAddress(address)) {
+            platform::native::openURL(QUrl(address));
+            return;
+        }
+    }
+    platform::native::showStorePage({dev.setting("sightingsAppIOSId"), package, {"google", "amazon"},
+                                     QUrl(dev.setting("sightingsAppStoreURL"))});
 }

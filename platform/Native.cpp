@@ -92,10 +92,36 @@ bool openURL(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-bool canOpenURL(const QUrl& url) {
-    const QString scheme = url.scheme();
-    return scheme == "http" || scheme == "https" || scheme == "mailto";
+namespace {
+
+class DesktopAppLinks : public AppLinks {
+public:
+    bool canOpenAddress(const QString& address) override {
+        const QString scheme = address.section(':', 0, 0).toLower();
+        return scheme == "http" || scheme == "https" || scheme == "mailto";
+    }
+    void showStorePage(const StorePage& page) override {
+        if (page.webPage.isValid())
+            openURL(page.webPage);
+    }
+};
+
+std::unique_ptr<AppLinks>& appLinks() {
+    static std::unique_ptr<AppLinks> links = std::make_unique<DesktopAppLinks>();
+    return links;
 }
+
+} // namespace
+
+void installAppLinks(std::unique_ptr<AppLinks> links) {
+    appLinks() = links ? std::move(links) : std::make_unique<DesktopAppLinks>();
+}
+
+bool canOpenURL(const QUrl& url) { return appLinks()->canOpenAddress(url.toString()); }
+
+bool canOpenAddress(const QString& address) { return appLinks()->canOpenAddress(address); }
+
+void showStorePage(const StorePage& page) { appLinks()->showStorePage(page); }
 
 QList<QUrl> openedURLs() { return st().opened; }
 void clearOpenedURLs() { st().opened.clear(); }
@@ -136,6 +162,7 @@ void resetForTest() {
     st().opened.clear();
     st().permissions.clear();
     st().idleTimer = true;
+    installAppLinks(nullptr);
 }
 
 } // namespace platform::native

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 namespace platform::native {
 
@@ -28,7 +29,30 @@ void setHeadless(bool headless);
 
 // Opens an address with the desktop; every address opened is recorded for tests.
 bool openURL(const QUrl& url);
+// Whether an address can be opened: another app's scheme only when that app is there.
 bool canOpenURL(const QUrl& url);
+// The same for an address as written: a scheme's capitals count on some phones, and QUrl
+// would lower them.
+bool canOpenAddress(const QString& address);
+
+// The store page of another app, as the phone's store-page popup shows it.
+struct StorePage {
+    QString iosAppId;
+    QString androidPackage;
+    QStringList androidStores; // "google", "amazon"
+    QUrl webPage;              // what a desktop opens in their place
+};
+void showStorePage(const StorePage& page);
+
+// What the device knows of other apps. The desktop's own opens web and mail addresses only
+// and shows a store page as its web page; a fake (AppLinks_fake.h) says what a test needs.
+class AppLinks {
+public:
+    virtual ~AppLinks() = default;
+    virtual bool canOpenAddress(const QString& address) = 0;
+    virtual void showStorePage(const StorePage& page) = 0;
+};
+void installAppLinks(std::unique_ptr<AppLinks> links);
 QList<QUrl> openedURLs();
 void clearOpenedURLs();
 

@@ -13,6 +13,7 @@
 #include "app/TopBannerSpecies.h"
 #include "app/TopBannerSubmit.h"
 #include "browse/LocationPopup.h"
+#include "platform/AppLinks_fake.h"
 #include "platform/Native.h"
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
@@ -404,6 +405,62 @@ private slots:
         QVERIFY(vars().get(keys::lifeListChanged));
         QCOMPARE(lifeList(app).value("Bracken").toBool(), false);
         QVERIFY(platform::native::pendingAlerts().isEmpty());
+    }
+
+    // The outside sightings app's button: its addresses in order, the first that opens is
+    // opened; when none does, the store page.
+    void sightingsAppRoad_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QStringList>("openable");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("opened"); // empty: the store page
+        const QStringList all{"fernwatch://", "FernWatch://", "example.fernwatch://"};
+        QTest::newRow("android, lower-case scheme") << "android" << QStringList{"fernwatch://"}
+                                                    << all.mid(0, 1) << "fernwatch://";
+        QTest::newRow("android, mixed-case scheme") << "android" << QStringList{"FernWatch://"}
+                                                    << all.mid(0, 2) << "FernWatch://";
+        QTest::newRow("android, package name") << "android" << QStringList{"example.fernwatch://"} << all
+                                               << "example.fernwatch://";
+        QTest::newRow("android, not installed") << "android" << QStringList{} << all << "";
+        QTest::newRow("ios, installed") << "ios" << QStringList{"fernwatch://"} << all.mid(0, 1)
+                                        << "fernwatch://";
+        QTest::newRow("ios, only the mixed case would open")
+            << "ios" << QStringList{"FernWatch://", "example.fernwatch://"} << all.mid(0, 1) << "";
+    }
+    void sightingsAppRoad() {
+        QFETCH(QString, device);
+        QFETCH(QStringList, openable);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, opened);
+        fixture::Options o;
+        o.device = device;
+        o.sheet["hasSightingsAppButton"] = "TRUE";
+        auto app = fixture::start(o);
+        platform::FakeAppLinks& links = platform::installFakeAppLinks();
+        links.openable = openable;
+        platform::native::clearOpenedURLs();
+        auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
+        shell::changeBanner(keys::topBannerSpecies);
+        QVERIFY(species->sightingsAppButton());
+        QCOMPARE(species->sightingsAppButton()->x(), globals::screen().W - 53);
+        fixture::tapOn(species->sightingsAppButton());
+        QCOMPARE(links.asked, asked);
+        if (opened.isEmpty()) {
+            QVERIFY(platform::native::openedURLs().isEmpty());
+            QCOMPARE(links.storePages.size(), 1);
+            const platform::native::StorePage& page = links.storePages.first();
+            QCOMPARE(page.iosAppId, QString("1000000001"));
+            QCOMPARE(page.androidPackage, QString("example.fernwatch"));
+            QCOMPARE(page.androidStores, QStringList({"google", "amazon"}));
+        } else {
+            QCOMPARE(platform::native::openedURLs(), QList<QUrl>{QUrl(opened)});
+            QVERIFY(links.storePages.isEmpty());
+        }
+    }
+
+    void sightingsAppButtonOnlyWhenTheSheetAsks() {
+        auto app = fixture::start();
+        QVERIFY(!bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->sightingsAppButton());
     }
 
     void speciesBannerBack_data() {
