@@ -140,9 +140,7 @@ void onContentReady() {
     const QString cached = "cache-" + language + ".txt";
     auto& dev = platform::Device::instance();
     DataPtr data =
-        Utils::fileExists(documents(cached))
-            ? Data::create(cached, dev.documentsDir(), true, language, specs.getHeaders)
-            : Data::create(specs.text("speciesCache"), dev.resourceDir(), false, language, specs.getHeaders);
+        Data::create(Utils::fileExists(documents(cached)) ? cached : specs.text("speciesCache"), language);
 
     const QString lang = interfaceLanguage(dev.profile().language);
     vars().set(keys::curLanguage, lang);

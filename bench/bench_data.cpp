@@ -6,13 +6,14 @@
 #include "browse/SpeciesView.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
+#include "data/SpeciesQueries.h"
+#include "platform/Database.h"
 #include "platform/Device.h"
 #include "platform/Runtime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ void startOn(const QString& resources) {
 }
 
 DataPtr createData() {
-    return Data::create("species_qf.json", {}, false, "en-US", {});
+    return Data::create("species_qf.json", "en-US");
 }
 
 QString indexPath() {
@@ -54,13 +55,13 @@ const QList<SpeciesRow>& syntheticRows() {
         return rows;
     startOn(SYNTHETIC_EDITION);
     DataPtr data = createData();
-    QSqlQuery q(data->getDB());
-    q.exec("SELECT * FROM SPECIES");
-    while (q.next())
-        rows << SpeciesRow{q.value(0).toString(),   q.value(1).toString(), q.value(2).toString(),
-                           q.value(3).toLongLong(), q.value(4).toString(), q.value(5).toLongLong(),
-                           q.value(6).toString(),   q.value(7).toString(), q.value(8).toString(),
-                           q.value(9).toLongLong()};
+    platform::Database db;
+    db.open(indexPath());
+    for (const platform::Database::Row& r : db.query("SELECT * FROM SPECIES").value_or(platform::Database::Rows()))
+        rows << SpeciesRow{r.value(0).toString(),   r.value(1).toString(), r.value(2).toString(),
+                           r.value(3).toLongLong(), r.value(4).toString(), r.value(5).toLongLong(),
+                           r.value(6).toString(),   r.value(7).toString(), r.value(8).toString(),
+                           r.value(9).toLongLong()};
     return rows;
 }
 
@@ -164,14 +165,16 @@ std::map<std::string, std::vector<double>> keystrokeMs;
 
 // The species list's work for one keystroke: the statement it builds, bound, run and read
 // as it reads it (TAXONID, GROUPID), and its rows and group headers built. preparedOnce
-// keeps one prepared forward-only statement per statement text; otherwise each keystroke
-// prepares its statement anew, as the list does now.
+// keeps one prepared statement per statement text on a connection of its own; otherwise
+// each keystroke goes through the store's query, which prepares its statement anew.
 void runKeystrokes(benchmark::State& state, bool preparedOnce) {
     syntheticRows();
     startOn(SYNTHETIC_EDITION);
     DataPtr data = createData();
     const std::vector<Keystroke> cases = keystrokes();
-    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+    platform::Database db;
+    db.open(indexPath());
+    std::map<QString, std::unique_ptr<platform::Database::Statement>> prepared;
     std::vector<double>& times = keystrokeMs[preparedOnce ? "prepared once" : "prepared each time"];
     times.clear();
     size_t step = 0;
@@ -180,32 +183,25 @@ void runKeystrokes(benchmark::State& state, bool preparedOnce) {
         const Keystroke& k = cases[step++ % cases.size()];
         QElapsedTimer timer;
         timer.start();
-        const QStringList ids = k.location == "noloc" ? QStringList() : data->getTaxonsInLocation(k.location);
-        const SpeciesView::Query query =
-            SpeciesView::buildQuery(k.text, k.location, ids, k.sortType, k.nameType);
-        QSqlQuery fresh(data->getDB());
-        QSqlQuery* q = &fresh;
+        const SpeciesListRequest request{k.text, k.location, k.sortType, k.nameType};
+        QList<SpeciesListRow> rows;
         if (preparedOnce) {
-            std::unique_ptr<QSqlQuery>& slot = prepared[query.sql];
-            if (!slot) {
-                slot = std::make_unique<QSqlQuery>(data->getDB());
-                slot->setForwardOnly(true);
-                slot->prepare(query.sql);
+            const QStringList ids =
+                k.location == "noloc" ? QStringList() : data->getTaxonsInLocation(k.location);
+            const BoundStatement query = SpeciesQueries::speciesList(request, ids);
+            std::unique_ptr<platform::Database::Statement>& slot = prepared[query.sql];
+            if (!slot)
+                slot = db.prepare(query.sql);
+            const auto result = slot ? slot->run(query.values) : std::nullopt;
+            if (!result) {
+                state.SkipWithError("species query failed");
+                break;
             }
-            q = slot.get();
+            for (const platform::Database::Row& r : *result)
+                rows.append({r.value(0).toString(), r.value(1).toLongLong()});
         } else {
-            fresh.prepare(query.sql);
+            rows = data->querySpeciesList(request);
         }
-        for (int i = 0; i < query.values.size(); ++i)
-            q->bindValue(i, query.values[i]);
-        if (!q->exec()) {
-            state.SkipWithError("species query failed");
-            break;
-        }
-        QList<QPair<QString, qint64>> rows;
-        while (q->next())
-            rows.append({q->value(0).toString(), q->value(1).toLongLong()});
-        q->finish();
         const QList<SpeciesView::Item> items = SpeciesView::buildItems(rows, *data);
         benchmark::DoNotOptimize(items.size());
         rowsRead += rows.size();

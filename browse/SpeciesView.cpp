@@ -10,8 +10,6 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 using platform::Color;
 using platform::vars;
@@ -27,56 +25,7 @@ TabBarFacePtr bar(const TabBarKey& key) { return vars().get(key); }
 
 } // namespace
 
-SpeciesView::Query SpeciesView::buildQuery(const QString& searchText, const QString& location,
-                                           const QStringList& regionIds, const QString& sortType,
-                                           const QString& nameType) {
-    Query q;
-    const bool scientific = nameType == "scientificName";
-    QString t2 = searchText;
-    if (t2.contains('\''))
-        t2.replace('\'', QChar(0x2019));
-    else if (t2.contains(QChar(0x2019)))
-        t2.replace(QChar(0x2019), '\'');
-
-    QString region;
-    if (location != "noloc") {
-        QStringList ids;
-        for (const QString& id : regionIds) {
-            bool ok = false;
-            const qint64 n = id.trimmed().toLongLong(&ok);
-            if (ok)
-                ids << QString::number(n); // only integers reach the statement
-        }
-        if (ids.isEmpty()) {
-            q.matchesNothing = true;
-            return q;
-        }
-        // One bound JSON list: a region of thousands of species stays one placeholder.
-        region = "TAXONID IN (SELECT value FROM json_each(?)) AND ";
-        q.values << Data::jsonIdList(ids);
-    }
-
-    QString order;
-    if (sortType == "TAXONID")
-        order = "CAST(GROUPID as integer), SPECIESORDER";
-    else if (sortType == "LASTNAME")
-        order = scientific ? "GROUPNAME, CAST(GROUPID as integer), SCILASTNAME"
-                           : "GROUPNAME, CAST(GROUPID as integer), LASTNAME";
-    else
-        order = "GROUPNAME, CAST(GROUPID as integer), COMNAME";
-
-    const QString name = scientific ? "SCINAME" : "COMNAME";
-    q.sql = "SELECT TAXONID, GROUPID FROM SPECIES WHERE " + region + "(" + name +
-            " LIKE ? OR TAXONID LIKE ? OR " + name +
-            " LIKE ? OR COMNAMESTRIPPED LIKE ? OR SCINAME LIKE ? OR CODENAMES LIKE ?) ORDER BY " + order;
-    const QString contains = "%" + searchText + "%";
-    const QString begins = searchText + "%";
-    q.values << contains << begins << ("%" + t2 + "%") << contains << contains << begins;
-    return q;
-}
-
-QList<SpeciesView::Item> SpeciesView::buildItems(const QList<QPair<QString, qint64>>& rows,
-                                                 const Data& data) {
+QList<SpeciesView::Item> SpeciesView::buildItems(const QList<SpeciesListRow>& rows, const Data& data) {
     QList<Item> items;
     bool first = true;
     qint64 previousGroup = 0;
@@ -158,26 +107,12 @@ void SpeciesView::runQuery() {
     items_.clear();
     if (!data_)
         return;
-    const QString location = vars().get(keys::curLocation);
-    const QStringList ids = location == "noloc" ? QStringList() : data_->getTaxonsInLocation(location);
-    const Query q = buildQuery(list_ ? list_->searchText() : QString(), location, ids,
-                               vars().get(keys::sortType), vars().get(keys::nameType));
-    if (q.matchesNothing)
-        return;
-    QSqlQuery sql(data_->getDB());
-    if (!sql.prepare(q.sql)) {
-        qWarning("species query: %s", qPrintable(sql.lastError().text()));
-        return;
-    }
-    for (const QVariant& v : q.values)
-        sql.addBindValue(v);
-    if (!sql.exec()) {
-        qWarning("species query: %s", qPrintable(sql.lastError().text()));
-        return;
-    }
-    QList<QPair<QString, qint64>> rows;
-    while (sql.next())
-        rows.append({sql.value(0).toString(), sql.value(1).toLongLong()});
+    SpeciesListRequest request;
+    request.searchText = list_ ? list_->searchText() : QString();
+    request.location = vars().get(keys::curLocation);
+    request.sortType = vars().get(keys::sortType);
+    request.nameType = vars().get(keys::nameType);
+    const QList<SpeciesListRow> rows = data_->querySpeciesList(request);
     items_ = buildItems(rows, *data_);
 }
 

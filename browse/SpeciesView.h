@@ -20,17 +20,9 @@ public:
         QString taxonId; // species
     };
 
-    // The query's SQL text and the values it binds, in order. Region ids that are not
-    // integers are dropped; an empty region list yields no statement (no rows).
-    struct Query {
-        QString sql;
-        QVariantList values;
-        bool matchesNothing = false;
-    };
-    static Query buildQuery(const QString& searchText, const QString& location, const QStringList& regionIds,
-                            const QString& sortType, const QString& nameType);
-    // The rows of the list, from the query's result rows (TAXONID, GROUPID) in order.
-    static QList<Item> buildItems(const QList<QPair<QString, qint64>>& rows, const Data& data);
+    // The rows of the list, from the species list's rows in order: a header before each
+    // change of group.
+    static QList<Item> buildItems(const QList<SpeciesListRow>& rows, const Data& data);
 
     void create(const platform::SceneParams& params) override;
     void willShow(const platform::SceneParams& params) override;

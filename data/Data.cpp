@@ -12,9 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -103,11 +101,6 @@ std::optional<qint64> variantNumber(const QString& fileName) {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-QString nextConnectionName(const QString& language) {
-    static std::atomic<int> counter{0};
-    return "quill-species-" + language + "-" + QString::number(++counter);
-}
-
 QString glossaryLinkBase() {
     return platform::device().setting("glossaryBaseURL");
 }
@@ -144,8 +137,7 @@ QString Data::regionKey(const QString& regionName) {
     return key;
 }
 
-std::shared_ptr<Data> Data::create(const QString& fileName, const QString&, bool, const QString& language,
-                                   const HeaderTable&) {
+std::shared_ptr<Data> Data::create(const QString& fileName, const QString& language) {
     std::shared_ptr<Data> d(new Data());
     d->language_ = language;
     const Specs& specs = Specs::get();
@@ -169,12 +161,7 @@ std::shared_ptr<Data> Data::create(const QString& fileName, const QString&, bool
     return d;
 }
 
-Data::~Data() {
-    if (connectionName_.isEmpty())
-        return;
-    QSqlDatabase::database(connectionName_, false).close();
-    QSqlDatabase::removeDatabase(connectionName_);
-}
+Data::~Data() = default;
 
 void Data::readSpeciesList(const QString& fileName) {
     const Specs& specs = Specs::get();
@@ -222,14 +209,10 @@ void Data::readSpeciesList(const QString& fileName) {
 
 void Data::openIndex() {
     const QString path = documentsPath(indexFileName(language_));
-    connectionName_ = nextConnectionName(language_);
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName_);
-    db.setDatabaseName(path);
-
-    if (QFile::exists(path) && db.open() && SpeciesIndex::hasSpeciesTable(connectionName_))
+    if (QFile::exists(path) && index_.open(path) && SpeciesIndex::hasSpeciesTable(index_))
         return;
     // Missing, or a file that is no index (a damaged file, a build that never finished).
-    db.close();
+    index_.close();
     QList<SpeciesRow> rows;
     rows.reserve(taxonList_.size());
     for (const QString& id : std::as_const(taxonList_)) {
@@ -256,8 +239,8 @@ void Data::openIndex() {
         qWarning() << "species index not built:" << error;
         return;
     }
-    if (!db.open())
-        qWarning() << "species index not opened:" << db.lastError().text();
+    if (!index_.open(path, &error))
+        qWarning() << "species index not opened:" << error;
 }
 
 void Data::readTexts() {
@@ -593,20 +576,32 @@ void Data::changeWhetherSpeciesSeen(const QString& comName, const QVariant&) {
         qWarning() << "list.json not written";
 }
 
-QSqlDatabase Data::getDB() const {
-    return QSqlDatabase::database(connectionName_, false);
+platform::Database::Rows Data::run(const BoundStatement& statement) const {
+    if (statement.matchesNothing || !index_.isOpen())
+        return {};
+    QString error;
+    std::optional<platform::Database::Rows> rows = index_.query(statement.sql, statement.values, &error);
+    if (!rows) {
+        qWarning() << "species index query:" << error;
+        return {};
+    }
+    return *rows;
 }
 
-QString Data::jsonIdList(const QStringList& taxonIds) {
-    QString out = "[";
-    for (const QString& id : taxonIds) {
-        if (const std::optional<QString> valid = validTaxonId(id)) {
-            if (out.size() > 1)
-                out += ',';
-            out += *valid;
-        }
-    }
-    return out + "]";
+QList<SpeciesListRow> Data::querySpeciesList(const SpeciesListRequest& request) const {
+    const QStringList ids = request.location == "noloc" ? QStringList() : getTaxonsInLocation(request.location);
+    QList<SpeciesListRow> out;
+    for (const platform::Database::Row& r : run(SpeciesQueries::speciesList(request, ids)))
+        out.append({r.value(0).toString(), r.value(1).toLongLong()});
+    return out;
+}
+
+QList<GroupCount> Data::queryGroups(const QString& location, const QString& sortType) const {
+    const QStringList ids = location == "noloc" ? QStringList() : getTaxonsInLocation(location);
+    QList<GroupCount> out;
+    for (const platform::Database::Row& r : run(SpeciesQueries::groups(location, ids, sortType)))
+        out.append({r.value(0).toString(), r.value(1).toInt()});
+    return out;
 }
 
 DescriptionPageRef Data::getDescriptionPage(const QString& taxonId) const {

@@ -7,12 +7,13 @@
 // a valid integer is treated like one the list does not hold. Lists and maps returned by
 // const reference are the store's own: read them, never change them.
 #include "app/Specs.h"
+#include "data/SpeciesQueries.h"
+#include "platform/Database.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -67,11 +68,9 @@ public:
 class Data {
 public:
     // Builds the store. fileName is the species list; it is looked up in the documents
-    // directory first, then in the resource directory (directory, isCached and headers are
-    // accepted for the callers' sake and not used). Throws DataError when neither the
+    // directory first, then in the resource directory. Throws DataError when neither the
     // species list nor the description texts decode.
-    static std::shared_ptr<Data> create(const QString& fileName, const QString& directory, bool isCached,
-                                        const QString& language, const HeaderTable& headers);
+    static std::shared_ptr<Data> create(const QString& fileName, const QString& language);
     ~Data();
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
@@ -122,14 +121,11 @@ public:
     // The tag is ignored.
     void changeWhetherSpeciesSeen(const QString& comName, const QVariant& tag = {});
 
-    // The open species index (table SPECIES). Callers build their own SELECT text and bind
-    // every value: QSqlQuery q(data->getDB()); q.prepare(...); q.addBindValue(...).
-    // A region clause binds its ids as one value, "TAXONID IN (SELECT value FROM
-    // json_each(?))" with jsonIdList(ids): Qt's SQLite driver takes time quadratic in the
-    // number of placeholders, so an IN list of thousands of "?" costs tens of milliseconds.
-    QSqlDatabase getDB() const;
-    static QString jsonIdList(const QStringList& taxonIds);
-    QString connectionName() const { return connectionName_; }
+    // Queries of the species index (table SPECIES); empty when the index is unusable.
+    // The species list: taxon and group ids in display order.
+    QList<SpeciesListRow> querySpeciesList(const SpeciesListRequest& request) const;
+    // The groups of a region ("noloc" for all) with their species counts.
+    QList<GroupCount> queryGroups(const QString& location, const QString& sortType) const;
 
     // Term -> definition HTML, each term as written and lower-cased.
     const QMap<QString, QString>& getGlossaryTerms() const { return glossary_; }
@@ -171,8 +167,11 @@ private:
     const QJsonObject* record(const QString& taxonId) const;
     bool writeLifeList() const;
 
+    // Runs a statement on the index; no rows when it cannot run.
+    platform::Database::Rows run(const BoundStatement& statement) const;
+
     QString language_;
-    QString connectionName_;
+    platform::Database index_;
     // Key names of the species list, from the edition sheet.
     QString keyTaxonId_, keyComName_, keySciName_, keyCodes_, keyGroupId_, keyOrder_, keyThumbnails_,
         keyVariants_, keyYearAbundance_;

@@ -1,12 +1,10 @@
 #include "data/SpeciesIndex.h"
 
+#include "platform/Database.h"
+
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -18,19 +16,15 @@ bool isAsciiAlnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-QString nextBuildConnection() {
-    static std::atomic<int> counter{0};
-    return "quill-index-build-" + QString::number(++counter);
-}
-
 bool fail(QString* error, const QString& what) {
     if (error)
         *error = what;
     return false;
 }
 
-// Rows per INSERT statement, and named placeholders (":p0", ":p1", ...): with Qt's SQLite
-// driver both cut the cost per bound value well below one positional statement per row.
+// Rows per INSERT statement, and named placeholders (":p0", ":p1", ...) bound in order: with
+// Qt's SQLite driver both cut the cost per bound value well below one positional statement
+// per row.
 constexpr int kRowsPerInsert = 16;
 constexpr std::pair<const char*, const char*> kTableColumns[] = {
     {"COMNAME", "TEXT"},   {"LASTNAME", "TEXT"},      {"COMNAMESTRIPPED", "TEXT"}, {"GROUPID", "INTEGER"},
@@ -66,58 +60,47 @@ QString text(const QString& value) {
     return value.isNull() ? empty : value;
 }
 
-void bindRow(QSqlQuery& insert, int slot, const SpeciesRow& r) {
-    const QString* n = placeholders().constData() + slot * kColumns;
-    insert.bindValue(n[0], text(r.comName));
-    insert.bindValue(n[1], text(r.lastName));
-    insert.bindValue(n[2], text(r.comNameStripped));
-    insert.bindValue(n[3], r.groupId);
-    insert.bindValue(n[4], text(r.groupName));
-    insert.bindValue(n[5], r.speciesOrder);
-    insert.bindValue(n[6], text(r.sciName));
-    insert.bindValue(n[7], text(r.sciLastName));
-    insert.bindValue(n[8], text(r.codeNames));
-    insert.bindValue(n[9], r.taxonId);
+void appendRow(QVariantList& values, const SpeciesRow& r) {
+    values << text(r.comName) << text(r.lastName) << text(r.comNameStripped) << r.groupId << text(r.groupName)
+           << r.speciesOrder << text(r.sciName) << text(r.sciLastName) << text(r.codeNames) << r.taxonId;
 }
 
-bool fill(QSqlDatabase& db, const QList<SpeciesRow>& rows, QString* error) {
-    QSqlQuery q(db);
+bool fill(platform::Database& db, const QList<SpeciesRow>& rows, QString* error) {
     // The file is thrown away unless the build completes and is renamed into place only
     // after its connection is closed.
     for (const char* pragma : kBuildPragmas)
-        if (!q.exec(pragma))
-            return fail(error, q.lastError().text());
+        if (!db.exec(pragma, {}, error))
+            return false;
     QString columns;
     for (const auto& [name, type] : kTableColumns)
         columns += QString(columns.isEmpty() ? "" : ", ") + name + " " + type;
-    if (!q.exec("CREATE TABLE SPECIES (" + columns + ")"))
-        return fail(error, q.lastError().text());
-    if (!db.transaction())
-        return fail(error, db.lastError().text());
-    QSqlQuery full(db);
-    if (!full.prepare(insertStatement(kRowsPerInsert))) {
+    if (!db.exec("CREATE TABLE SPECIES (" + columns + ")", {}, error))
+        return false;
+    if (!db.transaction(error))
+        return false;
+    std::unique_ptr<platform::Database::Statement> full = db.prepare(insertStatement(kRowsPerInsert), error);
+    if (!full) {
         db.rollback();
-        return fail(error, full.lastError().text());
+        return false;
     }
+    QVariantList values;
+    values.reserve(kRowsPerInsert * kColumns);
     for (qsizetype start = 0; start < rows.size(); start += kRowsPerInsert) {
         const int count = int(std::min<qsizetype>(kRowsPerInsert, rows.size() - start));
-        QSqlQuery rest(db);
-        QSqlQuery& insert = count == kRowsPerInsert ? full : rest;
-        if (count != kRowsPerInsert && !rest.prepare(insertStatement(count))) {
+        std::unique_ptr<platform::Database::Statement> rest;
+        if (count != kRowsPerInsert && !(rest = db.prepare(insertStatement(count), error))) {
             db.rollback();
-            return fail(error, rest.lastError().text());
+            return false;
         }
+        values.clear();
         for (int k = 0; k < count; ++k)
-            bindRow(insert, k, rows[start + k]);
-        if (!insert.exec()) {
-            const QString what = insert.lastError().text();
+            appendRow(values, rows[start + k]);
+        if (!(rest ? rest : full)->run(values, error)) {
             db.rollback();
-            return fail(error, what);
+            return false;
         }
     }
-    if (!db.commit())
-        return fail(error, db.lastError().text());
-    return true;
+    return db.commit(error);
 }
 
 } // namespace
@@ -144,17 +127,10 @@ bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error) {
     QFile::remove(part);
     QFile::remove(part + "-journal");
     bool ok = false;
-    const QString name = nextBuildConnection();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(part);
-        if (!db.open())
-            fail(error, db.lastError().text());
-        else
-            ok = fill(db, rows, error);
-        db.close();
+        platform::Database db;
+        ok = db.open(part, error) && fill(db, rows, error);
     }
-    QSqlDatabase::removeDatabase(name);
     if (ok) {
         QFile::remove(path);
         ok = QFile::rename(part, path) || fail(error, "could not move the index into place");
@@ -164,20 +140,18 @@ bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error) {
     return ok;
 }
 
-bool hasSpeciesTable(const QString& connectionName) {
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+bool hasSpeciesTable(const platform::Database& db) {
     if (!db.isOpen())
         return false;
     // The table with exactly the columns the queries name, in the order the rows are written.
-    QSqlQuery q(db);
-    if (!q.exec("PRAGMA table_info(SPECIES)"))
+    const auto info = db.query("PRAGMA table_info(SPECIES)");
+    if (!info || info->size() != kColumns)
         return false;
-    int i = 0;
-    for (; q.next(); ++i)
-        if (i >= kColumns || q.value(1).toString() != kTableColumns[i].first ||
-            q.value(2).toString().compare(kTableColumns[i].second, Qt::CaseInsensitive) != 0)
+    for (int i = 0; i < kColumns; ++i)
+        if ((*info)[i].value(1).toString() != kTableColumns[i].first ||
+            (*info)[i].value(2).toString().compare(kTableColumns[i].second, Qt::CaseInsensitive) != 0)
             return false;
-    return i == kColumns;
+    return true;
 }
 
 } // namespace SpeciesIndex

@@ -4,6 +4,10 @@
 #include <QList>
 #include <QString>
 
+namespace platform {
+class Database;
+}
+
 struct SpeciesRow {
     QString comName;
     QString lastName;
@@ -32,8 +36,8 @@ QString lastName(const QString& name);
 // Returns false, leaving no file at path, when the build fails.
 bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error = nullptr);
 
-// Whether the open connection holds the table SPECIES with the index's columns (a damaged or
+// Whether the open database holds the table SPECIES with the index's columns (a damaged or
 // foreign file, or a table of another shape, does not).
-bool hasSpeciesTable(const QString& connectionName);
+bool hasSpeciesTable(const platform::Database& db);
 
 } // namespace SpeciesIndex

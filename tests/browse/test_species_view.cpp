@@ -11,6 +11,7 @@
 #include "app/TopBannerSpecies.h"
 #include "browse/LocationPopup.h"
 #include "browse/SpeciesView.h"
+#include "data/SpeciesQueries.h"
 #include "platform/Native.h"
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
@@ -152,7 +153,7 @@ private slots:
         QFETCH(QString, nameType);
         QFETCH(QString, sqlHas);
         QFETCH(QVariantList, values);
-        const auto q = SpeciesView::buildQuery(search, location, ids, sort, nameType);
+        const auto q = SpeciesQueries::speciesList({search, location, sort, nameType}, ids);
         QVERIFY2(q.sql.contains(sqlHas), qPrintable(q.sql));
         QVERIFY(!q.sql.contains('\'')); // nothing typed or read reaches the statement's text
         QCOMPARE(q.values, values);
@@ -164,10 +165,9 @@ private slots:
     }
 
     void aRegionWithoutIntegerIdsMatchesNothing() {
-        QVERIFY(SpeciesView::buildQuery("", "North Ridge", {}, "COMNAME", "commonName").matchesNothing);
-        QVERIFY(
-            SpeciesView::buildQuery("", "North Ridge", {"x", ""}, "COMNAME", "commonName").matchesNothing);
-        QVERIFY(!SpeciesView::buildQuery("", "noloc", {}, "COMNAME", "commonName").matchesNothing);
+        QVERIFY(SpeciesQueries::speciesList({"", "North Ridge", "COMNAME", "commonName"}, {}).matchesNothing);
+        QVERIFY(SpeciesQueries::speciesList({"", "North Ridge", "COMNAME", "commonName"}, {"x", ""}).matchesNothing);
+        QVERIFY(!SpeciesQueries::speciesList({"", "noloc", "COMNAME", "commonName"}, {}).matchesNothing);
     }
 
     void groupsGetTheirOwnHeaders() {

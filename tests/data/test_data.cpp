@@ -6,7 +6,9 @@
 #include "data/CreateDescription.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
+#include "data/SpeciesQueries.h"
 #include "data/StripAccents.h"
+#include "platform/Database.h"
 #include "platform/Device.h"
 #include "platform/Scene.h"
 #include "support/TestSupport.h"
@@ -18,8 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 using fixture::abundance;
@@ -36,21 +36,29 @@ QByteArray sha(const QString& path) {
     return QCryptographicHash::hash(fixture::readFile(path), QCryptographicHash::Sha256);
 }
 
-int rowCount(const DataPtr& data) {
-    QSqlQuery q(data->getDB());
-    if (!q.exec("SELECT COUNT(*) FROM SPECIES") || !q.next())
-        return -1;
-    return q.value(0).toInt();
+// Runs a statement on the store's index file through a connection of the test's own.
+std::optional<platform::Database::Rows> sql(const DataPtr& data, const QString& statement,
+                                            const QVariantList& values = {}) {
+    platform::Database db;
+    if (!db.open(platform::device().documentsDir() + "/" + Data::indexFileName(data->language())))
+        return std::nullopt;
+    return db.query(statement, values);
 }
 
+int rowCount(const DataPtr& data) {
+    const auto rows = sql(data, "SELECT COUNT(*) FROM SPECIES");
+    return rows && !rows->isEmpty() ? rows->first().value(0).toInt() : -1;
+}
+
+const QStringList kColumns = {"COMNAME", "LASTNAME",   "COMNAMESTRIPPED", "GROUPID",   "GROUPNAME",
+                              "SPECIESORDER", "SCINAME", "SCILASTNAME", "CODENAMES", "TAXONID"};
+
 QVariantMap row(const DataPtr& data, qint64 taxonId) {
-    QSqlQuery q(data->getDB());
-    q.prepare("SELECT * FROM SPECIES WHERE TAXONID = ?");
-    q.addBindValue(taxonId);
+    const auto rows = sql(data, "SELECT " + kColumns.join(", ") + " FROM SPECIES WHERE TAXONID = ?", {taxonId});
     QVariantMap out;
-    if (q.exec() && q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            out.insert(q.record().fieldName(i), q.value(i));
+    if (rows && !rows->isEmpty())
+        for (int i = 0; i < kColumns.size(); ++i)
+            out.insert(kColumns[i], rows->first().value(i));
     return out;
 }
 
@@ -77,7 +85,7 @@ class TestData : public QObject {
         scratch = testsupport::startPlatform("android", 0, 0, e.dir());
         return open();
     }
-    DataPtr open() { return Data::create(Specs::get().text("speciesCache"), {}, false, "en-US", {}); }
+    DataPtr open() { return Data::create(Specs::get().text("speciesCache"), "en-US"); }
 
 private slots:
     // ---- the shipped edition ----
@@ -265,15 +273,15 @@ private slots:
         QCOMPARE(r.value("GROUPNAME").toString(), groupName);
         QCOMPARE(r.value("TAXONID").toLongLong(), taxonId);
         // Empty values are empty texts, never NULL.
-        QSqlQuery types(data->getDB());
-        types.prepare("SELECT typeof(COMNAME), typeof(LASTNAME), typeof(COMNAMESTRIPPED), typeof(GROUPID), "
-                      "typeof(GROUPNAME), typeof(SPECIESORDER), typeof(SCINAME), typeof(SCILASTNAME), "
-                      "typeof(CODENAMES), typeof(TAXONID) FROM SPECIES WHERE TAXONID = ?");
-        types.addBindValue(taxonId);
-        QVERIFY(types.exec() && types.next());
+        const auto types = sql(data,
+                               "SELECT typeof(COMNAME), typeof(LASTNAME), typeof(COMNAMESTRIPPED), typeof(GROUPID), "
+                               "typeof(GROUPNAME), typeof(SPECIESORDER), typeof(SCINAME), typeof(SCILASTNAME), "
+                               "typeof(CODENAMES), typeof(TAXONID) FROM SPECIES WHERE TAXONID = ?",
+                               {taxonId});
+        QVERIFY(types && types->size() == 1);
         QStringList declared;
-        for (int i = 0; i < 10; ++i)
-            declared << types.value(i).toString();
+        for (const QVariant& t : types->first())
+            declared << t.toString();
         QCOMPARE(declared.join(' '), QString("text text text integer text integer text text text integer"));
     }
 
@@ -282,19 +290,20 @@ private slots:
         e.species = {record(30, "B", "b", 2), record(10, "A", "a", 1), record(20, "C", "c", 1)};
         e.writeContent();
         DataPtr data = start(e);
-        QSqlQuery q(data->getDB());
-        QVERIFY(q.exec("PRAGMA table_info(SPECIES)"));
+        const auto info = sql(data, "PRAGMA table_info(SPECIES)");
+        QVERIFY(info);
         QStringList columns;
-        while (q.next())
-            columns << q.value(1).toString() + " " + q.value(2).toString();
+        for (const platform::Database::Row& c : *info)
+            columns << c.value(1).toString() + " " + c.value(2).toString();
         QCOMPARE(columns,
                  QStringList({"COMNAME TEXT", "LASTNAME TEXT", "COMNAMESTRIPPED TEXT", "GROUPID INTEGER",
                               "GROUPNAME TEXT", "SPECIESORDER INTEGER", "SCINAME TEXT", "SCILASTNAME TEXT",
                               "CODENAMES TEXT", "TAXONID INTEGER"}));
-        QVERIFY(q.exec("SELECT TAXONID FROM SPECIES"));
+        const auto stored = sql(data, "SELECT TAXONID FROM SPECIES");
+        QVERIFY(stored);
         QList<qint64> ids;
-        while (q.next())
-            ids << q.value(0).toLongLong();
+        for (const platform::Database::Row& r : *stored)
+            ids << r.value(0).toLongLong();
         QCOMPARE(ids, QList<qint64>({30, 10, 20})); // storage order is the list's order
     }
 
@@ -348,19 +357,15 @@ private slots:
             fixture::writeFile(index, QByteArray(4096, 'x'));
         } else {
             QVERIFY(SpeciesIndex::build(index, {}));
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
-            db.setDatabaseName(index);
-            QVERIFY(db.open());
-            QSqlQuery(db).exec("DROP TABLE SPECIES");
+            platform::Database db;
+            QVERIFY(db.open(index));
+            QVERIFY(db.exec("DROP TABLE SPECIES"));
             if (existing == "shape") {
-                QSqlQuery(db).exec("CREATE TABLE SPECIES (COMNAME TEXT, TAXONID INTEGER)");
-                QSqlQuery(db).exec("INSERT INTO SPECIES VALUES ('A', 1)");
+                QVERIFY(db.exec("CREATE TABLE SPECIES (COMNAME TEXT, TAXONID INTEGER)"));
+                QVERIFY(db.exec("INSERT INTO SPECIES VALUES ('A', 1)"));
             } else {
-                QSqlQuery(db).exec("CREATE TABLE NOTES (T TEXT)");
+                QVERIFY(db.exec("CREATE TABLE NOTES (T TEXT)"));
             }
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase("other");
         }
         DataPtr data = open();
         QCOMPARE(rowCount(data), rebuilt ? 3 : 1);
@@ -488,23 +493,65 @@ private slots:
         QCOMPARE(data->getAbundanceData("9", "nearby")->value(0).toInt(), 10);
     }
 
+    void indexQueries_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("sortType");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("species");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("all, common names") << "noloc" << "COMNAME" << ""
+                                           << QStringList{"3", "5", "9"} << QStringList{"Aa:2", "Bb:1"};
+        QTest::newRow("all, taxonomic") << "noloc" << "TAXONID" << "" << QStringList{"9", "3", "5"}
+                                        << QStringList{"Bb:1", "Aa:2"};
+        QTest::newRow("search text") << "noloc" << "COMNAME" << "e" << QStringList{"5"} << QStringList{"Aa:2", "Bb:1"};
+        QTest::newRow("a region") << "Ridge" << "COMNAME" << "" << QStringList{"5"} << QStringList{"Aa:1"};
+        QTest::newRow("a region without species") << "Bare" << "COMNAME" << "" << QStringList{} << QStringList{};
+        QTest::newRow("an unknown region") << "Atlantis" << "COMNAME" << "" << QStringList{} << QStringList{};
+    }
+    void indexQueries() {
+        QFETCH(QString, location);
+        QFETCH(QString, sortType);
+        QFETCH(QString, search);
+        QFETCH(QStringList, species);
+        QFETCH(QStringList, groups);
+        Edition e({{"locations", "{Ridge-2019.json,Bare-2019.json}"}});
+        e.groups = {QJsonObject{{"id", 1}, {"name", "Aa"}}, QJsonObject{{"id", 0}, {"name", "Bb"}}};
+        e.species = {record(5, "E", "e", 1, {{"order", 2}}), record(3, "C", "c", 1), record(9, "I", "i", 0)};
+        e.locations = {QJsonObject{{"name", "header"}, {"latitude", 0}, {"longitude", 0}},
+                       QJsonObject{{"name", "Ridge"}, {"latitude", 1}, {"longitude", 1}},
+                       QJsonObject{{"name", "Bare"}, {"latitude", 2}, {"longitude", 2}}};
+        e.writeContent();
+        e.json("abundance_qf/Ridge-2019.json", QJsonArray{abundance(5, 1)});
+        e.json("abundance_qf/Bare-2019.json", QJsonArray{});
+        DataPtr data = start(e);
+
+        QStringList foundSpecies;
+        for (const SpeciesListRow& r : data->querySpeciesList({search, location, sortType, "commonName"}))
+            foundSpecies << r.taxonId;
+        QCOMPARE(foundSpecies, species);
+        QStringList foundGroups;
+        for (const GroupCount& g : data->queryGroups(location, sortType))
+            foundGroups << g.groupName + ":" + QString::number(g.count);
+        QCOMPARE(foundGroups, groups);
+    }
+
     void regionClauseBindsItsIdsAsOneValue() {
         Edition e;
         e.species = {record(5, "E", "e", 1), record(3, "C", "c", 1), record(9, "I", "i", 1)};
         e.writeContent();
         DataPtr data = start(e);
-        const QString ids = Data::jsonIdList({"9", "x); DROP TABLE SPECIES; --", "0003", "-4"});
+        const QString ids = SpeciesQueries::jsonIdList({"9", "x); DROP TABLE SPECIES; --", "0003", "-4"});
         QCOMPARE(ids, QString("[9,3]"));
-        QSqlQuery q(data->getDB());
-        QVERIFY(q.prepare("SELECT TAXONID FROM SPECIES WHERE TAXONID IN (SELECT value FROM json_each(?)) "
-                          "ORDER BY COMNAME"));
-        q.addBindValue(ids);
-        QVERIFY(q.exec());
+        const auto rows = sql(data,
+                              "SELECT TAXONID FROM SPECIES WHERE TAXONID IN (SELECT value FROM json_each(?)) "
+                              "ORDER BY COMNAME",
+                              {ids});
+        QVERIFY(rows);
         QStringList found;
-        while (q.next())
-            found << q.value(0).toString();
+        for (const platform::Database::Row& r : *rows)
+            found << r.value(0).toString();
         QCOMPARE(found, QStringList({"3", "9"}));
-        QCOMPARE(Data::jsonIdList({}), QString("[]"));
+        QCOMPARE(SpeciesQueries::jsonIdList({}), QString("[]"));
     }
 
     void undecodableRegionFilesGiveNoRegions() {
@@ -959,7 +1006,7 @@ private slots:
         e.writeContent();
         scratch = testsupport::startPlatform("android", 0, 0, e.dir());
         fixture::writeFile(docs(file), content);
-        DataPtr data = Data::create(listName, {}, false, "en-US", {});
+        DataPtr data = Data::create(listName, "en-US");
         QCOMPARE(data->getTaxonList(), QStringList({"42", "1234567"}));
         QCOMPARE(data->getDescriptionPage("42").fileName, QString("description-en-US-42.html"));
         QVERIFY(fixture::readFile(docs("description_default.html")).contains("No text yet."));

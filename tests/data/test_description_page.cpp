@@ -64,7 +64,7 @@ private slots:
         edition->texts = {fixture::text(42, "<p>The hind wing and the frond, in the Frond.</p>")};
         edition->writeContent();
         scratch = testsupport::startPlatform("android", 0, 0, edition->dir());
-        data = Data::create("species_qf.json", {}, false, "en-US", {});
+        data = Data::create("species_qf.json", "en-US");
     }
 
     void swipeReports_data() {

@@ -1,6 +1,7 @@
 // The platform layer itself: touches, focus, taps, the clock, transitions, scenes and
 // the letterbox.
 #include "platform/Clock.h"
+#include "platform/Database.h"
 #include "platform/Device.h"
 #include "platform/Display.h"
 #include "platform/Native.h"
@@ -288,6 +289,35 @@ private slots:
         QCOMPARE(log, QStringList({"B:destroy"}));
         QVERIFY(!composer().scene("B"));
         composer().removeAll(); // the scenes log into this test's list
+    }
+
+    void databaseBindsValuesAndOutlivesItsStatements() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/t.sql";
+        auto db = std::make_unique<platform::Database>();
+        QVERIFY(db->open(path));
+        QVERIFY(db->exec("CREATE TABLE T (A TEXT, B INTEGER)"));
+        QVERIFY(!db->hasTable("U"));
+        auto insert = db->prepare("INSERT INTO T VALUES (?, ?)");
+        QVERIFY(insert);
+        QVERIFY(insert->run({"it's; DROP TABLE T; --", 1}));
+        // The statement keeps its connection after the database object is gone.
+        db.reset();
+        QVERIFY(insert->run({"second", 2}));
+        insert.reset();
+
+        platform::Database again;
+        QVERIFY(again.open(path));
+        QVERIFY(again.hasTable("T"));
+        const auto rows = again.query("SELECT A, B FROM T WHERE B >= ? ORDER BY B", {1});
+        QVERIFY(rows);
+        QCOMPARE(*rows, (platform::Database::Rows{{"it's; DROP TABLE T; --", 1}, {"second", 2}}));
+        QString error;
+        QVERIFY(!again.query("SELECT nothing FROM nowhere", {}, &error));
+        QVERIFY(!error.isEmpty());
+        again.close();
+        QVERIFY(!again.isOpen());
+        QVERIFY(!again.query("SELECT 1"));
     }
 
     void sharedVariablesKeepTheirTypes() {

@@ -1,0 +1,93 @@
+#include "data/SpeciesQueries.h"
+#include "data/Data.h"
+
+namespace SpeciesQueries {
+
+namespace {
+
+// The region's clause and value; false when the region holds no valid id.
+bool regionIds(const QString& location, const QStringList& ids, QVariantList& values) {
+    if (location == "noloc")
+        return true;
+    QStringList whole;
+    for (const QString& id : ids) {
+        bool ok = false;
+        const qint64 n = id.trimmed().toLongLong(&ok);
+        if (ok)
+            whole << QString::number(n); // only integers reach the statement
+    }
+    const QString list = jsonIdList(whole);
+    if (list == "[]")
+        return false;
+    values << list;
+    return true;
+}
+
+const QString kRegionClause = "TAXONID IN (SELECT value FROM json_each(?))";
+
+} // namespace
+
+BoundStatement speciesList(const SpeciesListRequest& r, const QStringList& ids) {
+    BoundStatement q;
+    if (!regionIds(r.location, ids, q.values)) {
+        q.matchesNothing = true;
+        return q;
+    }
+    const bool scientific = r.nameType == "scientificName";
+    QString t2 = r.searchText;
+    if (t2.contains('\''))
+        t2.replace('\'', QChar(0x2019));
+    else if (t2.contains(QChar(0x2019)))
+        t2.replace(QChar(0x2019), '\'');
+
+    QString order;
+    if (r.sortType == "TAXONID")
+        order = "CAST(GROUPID as integer), SPECIESORDER";
+    else if (r.sortType == "LASTNAME")
+        order = scientific ? "GROUPNAME, CAST(GROUPID as integer), SCILASTNAME"
+                           : "GROUPNAME, CAST(GROUPID as integer), LASTNAME";
+    else
+        order = "GROUPNAME, CAST(GROUPID as integer), COMNAME";
+
+    const QString name = scientific ? "SCINAME" : "COMNAME";
+    const QString region = q.values.isEmpty() ? QString() : kRegionClause + " AND ";
+    q.sql = "SELECT TAXONID, GROUPID FROM SPECIES WHERE " + region + "(" + name + " LIKE ? OR TAXONID LIKE ? OR " +
+            name + " LIKE ? OR COMNAMESTRIPPED LIKE ? OR SCINAME LIKE ? OR CODENAMES LIKE ?) ORDER BY " + order;
+    const QString contains = "%" + r.searchText + "%";
+    const QString begins = r.searchText + "%";
+    q.values << contains << begins << ("%" + t2 + "%") << contains << contains << begins;
+    return q;
+}
+
+BoundStatement groups(const QString& location, const QStringList& ids, const QString& sortType) {
+    BoundStatement q;
+    if (!regionIds(location, ids, q.values)) {
+        q.matchesNothing = true;
+        return q;
+    }
+    // The species list's group order: by group id for the taxonomic order, else by name.
+    QString order;
+    if (sortType == "TAXONID")
+        order = "CAST(GROUPID as integer), TAXONID";
+    else if (sortType == "LASTNAME")
+        order = "GROUPNAME, CAST(GROUPID as integer), LASTNAME";
+    else
+        order = "GROUPNAME, CAST(GROUPID as integer), COMNAME";
+    const QString where = q.values.isEmpty() ? QString() : "WHERE " + kRegionClause + " ";
+    q.sql = "SELECT GROUPNAME, COUNT(*) AS num FROM SPECIES " + where + "GROUP BY GROUPID ORDER BY " + order;
+    return q;
+}
+
+QString jsonIdList(const QStringList& taxonIds) {
+    QString out = "[";
+    for (const QString& id : taxonIds) {
+        if (const std::optional<QString> valid = Data::validTaxonId(id)) {
+            if (out.size() > 1)
+                out += ',';
+            out += *valid;
+        }
+    }
+    return out + "]";
+}
+
+} // namespace SpeciesQueries

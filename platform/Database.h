@@ -1,0 +1,62 @@
+#pragma once
+// A SQLite database file. Statements carry every value as a bound parameter; nothing from
+// outside is ever spliced into a statement's text.
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class Database {
+public:
+    using Row = QVariantList;
+    using Rows = QList<Row>;
+
+    // A statement prepared once and run again with new values.
+    class Statement {
+    public:
+        ~Statement();
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+        // Binds values in order and runs; the rows it yields (none for a statement without
+        // rows), or nullopt with the reason in error.
+        std::optional<Rows> run(const QVariantList& values = {}, QString* error = nullptr);
+
+    private:
+        friend class Database;
+        struct Impl;
+        explicit Statement(std::unique_ptr<Impl> impl);
+        std::unique_ptr<Impl> d_;
+    };
+
+    Database();
+    ~Database();
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Opens the file at path, creating it when absent. Statements still alive keep the
+    // connection until they go.
+    bool open(const QString& path, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    std::unique_ptr<Statement> prepare(const QString& sql, QString* error = nullptr) const;
+    // Prepares and runs one statement.
+    std::optional<Rows> query(const QString& sql, const QVariantList& values = {}, QString* error = nullptr) const;
+    bool exec(const QString& sql, const QVariantList& values = {}, QString* error = nullptr) const {
+        return query(sql, values, error).has_value();
+    }
+    bool hasTable(const QString& name) const;
+
+    bool transaction(QString* error = nullptr);
+    bool commit(QString* error = nullptr);
+    void rollback();
+
+private:
+    struct Connection;
+    std::shared_ptr<Connection> c_;
+};
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Fails when a file includes a header of a folder its layer may not use, or when a file
+# outside platform/ includes a Qt widget, network, multimedia, web, positioning or SQL header.
+# Layers, each using only those before it: platform, app core, data, controls, then browse /
+# species / sightings / content (never each other), then the shell and the executable.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+# The app core's file names are listed once, in app/CMakeLists.txt.
+core=" $(sed -n 's/^set(QUILL_APPCORE_NAMES \(.*\))$/\1/p' app/CMakeLists.txt) "
+[ "$core" != "  " ] || { echo "check_layers: no QUILL_APPCORE_NAMES in app/CMakeLists.txt" >&2; exit 2; }
+
+layer_of() { # path relative to the source root -> layer
+    local f=$1 base
+    case $f in
+    platform/*) echo platform ;;
+    app/main.cpp) echo exe ;;
+    app/*)
+        base=${f#app/}
+        base=${base%.*}
+        [[ $core == *" $base "* ]] && echo core || echo shell
+        ;;
+    data/* | controls/* | browse/* | species/* | sightings/* | content/*) echo "${f%%/*}" ;;
+    *) echo other ;;
+    esac
+}
+
+may_use() { # layer, used layer
+    case $1 in
+    platform) [[ $2 == platform ]] ;;
+    core) [[ $2 == platform || $2 == core ]] ;;
+    data) [[ $2 == platform || $2 == core || $2 == data ]] ;;
+    controls) [[ $2 == platform || $2 == core || $2 == data || $2 == controls ]] ;;
+    browse | species | sightings | content)
+        [[ $2 == platform || $2 == core || $2 == data || $2 == controls || $2 == "$1" ]] ;;
+    *) true ;;
+    esac
+}
+
+qt_platform_only='^(Qt(Widgets|Network|Multimedia|MultimediaWidgets|WebEngine[A-Za-z]*|WebChannel|Positioning|Location|Sql)/|Q(Application|Widget|MainWindow|MessageBox|Dialog|Graphics[A-Za-z]*|Network[A-Za-z]*|Http[A-Za-z]*|Ssl[A-Za-z]*|TcpSocket|UdpSocket|HostAddress|Sql[A-Za-z]*|WebEngine[A-Za-z]*|Media[A-Za-z]*|Audio[A-Za-z]*|SoundEffect|Camera[A-Za-z]*|VideoSink|Geo[A-Za-z]*|Nmea[A-Za-z]*)$|qt6keychain/|quazip/)'
+
+status=0
+while IFS= read -r f; do
+    mine=$(layer_of "$f")
+    while IFS= read -r line; do
+        n=${line%%:*}
+        inc=${line#*:}
+        if [[ $inc =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+            used=$(layer_of "${BASH_REMATCH[1]}")
+            if [[ $used != other ]] && ! may_use "$mine" "$used"; then
+                echo "$f:$n: $mine may not include ${BASH_REMATCH[1]} ($used)"
+                status=1
+            fi
+        elif [[ $mine != platform && $inc =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+            if [[ ${BASH_REMATCH[1]} =~ $qt_platform_only ]]; then
+                echo "$f:$n: only platform/ may include <${BASH_REMATCH[1]}>"
+                status=1
+            fi
+        fi
+    done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$f" || true)
+done < <(find platform app data controls browse species sightings content -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+[ $status = 0 ] || echo "check_layers: layer rules broken (see scripts/check_layers.sh)" >&2
+exit $status
