@@ -2,9 +2,10 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
-#include "app/Specs.h"
 #include "app/Shell.h"
+#include "app/Specs.h"
 #include "data/Data.h"
 #include "platform/Device.h"
 #include "species/GalleryPage.h"
@@ -60,7 +61,7 @@ platform::Image* place(platform::ScrollView* scroll, GalleryPage* page, double* 
 platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
     auto* group = new platform::Group();
     group->name = "page:" + taxonId;
-    auto* page = new GalleryPage(group, "IllustrationsView");
+    auto* page = new GalleryPage(group, scenes::IllustrationsView);
     auto* layout = new Layout;
     layout->setParent(group);
 

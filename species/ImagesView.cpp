@@ -1,6 +1,7 @@
 #include "species/ImagesView.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "controls/Talvane/widgetX.h"
@@ -34,7 +35,7 @@ TouchEvent::Phase phaseOf(const QString& phase, bool* ok) {
 platform::Group* ImagesView::buildPage(const QString& taxonId) {
     auto* group = new platform::Group();
     group->name = "page:" + taxonId;
-    auto* page = new GalleryPage(group, "ImagesView");
+    auto* page = new GalleryPage(group, scenes::ImagesView);
     QPointer<GalleryPage> guard(page);
 
     widgetX::TableViewOptions o;
