@@ -4,7 +4,8 @@
 # Layers, each using only those before it: platform, app core, data, controls, then browse /
 # species / sightings / content (never each other), then the shell and the executable.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# Checks the tree at $1, the source root by default.
+top=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$top"
 # The app core's file names are listed once, in app/CMakeLists.txt.
 core=" $(sed -n 's/^set(QUILL_APPCORE_NAMES \(.*\))$/\1/p' app/CMakeLists.txt) "
