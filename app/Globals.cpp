@@ -20,7 +20,7 @@ std::optional<platform::Clock::Handle>& locationFetchTimer() {
 }
 
 void setScreenMetrics() {
-    const auto& c = platform::Device::instance().content();
+    const auto& c = platform::device().content();
     ScreenMetrics& m = screen();
     m.W = c.width;
     m.H = c.height;
@@ -44,10 +44,10 @@ void setScreenMetrics() {
 
 namespace {
 
-bool checkAccess(const platform::native::PermissionRequest& r) {
-    if (platform::Device::instance().hasPermission(r.permission))
+bool checkAccess(const platform::Native::PermissionRequest& r) {
+    if (platform::device().hasPermission(r.permission))
         return true;
-    platform::native::requestPermission(r);
+    platform::native().requestPermission(r);
     return false;
 }
 

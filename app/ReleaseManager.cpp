@@ -61,7 +61,7 @@ bool manage(const QString& documentsDir, const QString& appVersion) {
 }
 
 bool manage() {
-    return manage(platform::Device::instance().documentsDir(), platform::Device::instance().appVersion());
+    return manage(platform::device().documentsDir(), platform::device().appVersion());
 }
 
 } // namespace ReleaseManager

@@ -243,7 +243,7 @@ Specs Specs::build(const QString& resourceDir, const QString& documentsDir, cons
 const Specs& Specs::get() {
     auto& s = instance();
     if (!s) {
-        const auto& dev = platform::Device::instance();
+        const auto& dev = platform::device();
         s = std::make_unique<Specs>(build(dev.resourceDir(), dev.documentsDir(), dev.platformName(),
                                           dev.profile().pixelWidth, dev.profile().pixelHeight));
     }

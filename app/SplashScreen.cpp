@@ -59,7 +59,7 @@ const Credits* creditsFor(const QString& edition) {
 } // namespace
 
 bool SplashScreen::isIPhoneXClass() {
-    const auto& p = platform::Device::instance().profile();
+    const auto& p = platform::device().profile();
     return p.architecture.contains("iPhone10,3") || p.architecture.contains("iPhone10,6") ||
            (p.pixelWidth == 1125 && p.pixelHeight == 2436);
 }

@@ -32,13 +32,13 @@ namespace Startup {
 namespace {
 
 QString documents(const QString& name) {
-    return platform::Device::instance().documentsDir() + "/" + name;
+    return platform::device().documentsDir() + "/" + name;
 }
 
 void installHandlers() {
     platform::Runtime::setUnhandledErrorListener(onUnhandledError);
     platform::Runtime::addKeyListener([](const platform::KeyEvent& e) {
-        if (!platform::Device::instance().isAndroid() || e.keyName != "back")
+        if (!platform::device().isAndroid() || e.keyName != "back")
             return false;
         auto back = vars().get(keys::onBackButton);
         if (!back)
@@ -72,10 +72,10 @@ bool readUpdateAvailable() {
 }
 
 void main() {
-    auto& dev = platform::Device::instance();
-    platform::native::setStatusBarHidden(true);
+    auto& dev = platform::device();
+    platform::native().setStatusBarHidden(true);
     globals::isSimulator() = dev.isSimulator();
-    platform::native::setAudioMixMode("playback");
+    platform::native().setAudioMixMode("playback");
 
     // Screen metrics first from the whole content area; the white ground uses them.
     const auto& c = dev.content();
@@ -86,10 +86,10 @@ void main() {
     std::srand(unsigned(QDateTime::currentSecsSinceEpoch()));
     std::rand();
     std::rand();
-    platform::native::setMultitouch(true);
+    platform::native().setMultitouch(true);
 
     auto* ground = DisplayFunctions::createRect(2 * m.W, 2 * m.H, 0, 0, -200, -200, platform::Color::white());
-    platform::Stage::instance().root().insertAt(0, ground);
+    platform::stage().root().insertAt(0, ground);
 
     globals::setScreenMetrics();
     ReleaseManager::manage();
@@ -138,7 +138,7 @@ void onContentReady() {
     const QString language = "en-US";
     const Specs& specs = Specs::get();
     const QString cached = "cache-" + language + ".txt";
-    auto& dev = platform::Device::instance();
+    auto& dev = platform::device();
     DataPtr data =
         Data::create(Utils::fileExists(documents(cached)) ? cached : specs.text("speciesCache"), language);
 
@@ -171,16 +171,16 @@ void showFirstScene() {
 }
 
 void onUnhandledError(const QString& message, const QString& stackTrace) {
-    platform::native::showAlert(
+    platform::native().showAlert(
         "An unexpected error occurred", "Please try restarting the app.", {"Report Error", "Dismiss"},
         [message, stackTrace](int index) {
             if (index != 0)
                 return;
-            auto& dev = platform::Device::instance();
+            auto& dev = platform::device();
             const QString subject = "Support message: " + Specs::get().text("title") + " - " +
                                     dev.platformName() + " - ver. " + dev.appVersion();
             const QString body = "Error occured. \n" + message + "\n" + stackTrace;
-            platform::native::showMailForm(dev.setting("supportEmail"), subject, body);
+            platform::native().showMailForm(dev.setting("supportEmail"), subject, body);
         });
 }
 

@@ -75,7 +75,7 @@ TabBar::~TabBar() {
 }
 
 void TabBar::build() {
-    group_ = new platform::Group(&platform::Stage::instance().overlay());
+    group_ = new platform::Group(&platform::stage().overlay());
     group_->name = key_;
     group_->setPosition(0, S().BOTTOM - 40);
     DisplayFunctions::createRect(S().W, 40, 0, 0, 0, 0, Color::rgb(0.97, 0.97, 0.97), group_);
@@ -175,7 +175,7 @@ void TabBar::drawOverlay(int index) {
         overlay_->removeSelf();
     const Color c = editionColor();
     overlay_ = DisplayFunctions::createDisplayImg(specs_[index].selectedImage, 25, 25, 0.5, 0.5, tabX(index),
-                                                  tabY(), &platform::Stage::instance().overlay());
+                                                  tabY(), &platform::stage().overlay());
     overlay_->name = key_ + ".selectionOverlay";
     overlay_->setDuotone(c, c);
     overlayIndex_ = index;

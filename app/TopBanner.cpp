@@ -23,7 +23,7 @@ TitleSpec TitleSpec::common(const QString& text) {
 
 TopBanner::TopBanner(const BannerKey& key, double height, const TitleSpec& title, std::optional<BackSpec> back)
     : key_(key.name), height_(height), titleSpec_(title) {
-    auto& overlay = platform::Stage::instance().overlay();
+    auto& overlay = platform::stage().overlay();
     group_ = new platform::Group(&overlay);
     group_->name = key_;
     group_->setPosition(0, S().TOP);

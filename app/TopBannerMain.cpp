@@ -43,12 +43,12 @@ TopBannerMain::TopBannerMain(std::function<void()> searchAction, std::function<v
 
     popup_ = std::make_unique<LocationPopup>(S().CENTERX, S().CENTERY, onSelect_);
     popup_->hide();
-    touchListener_ = platform::Stage::instance().addRuntimeTouchListener(
+    touchListener_ = platform::stage().addRuntimeTouchListener(
         [this](const platform::TouchEvent& e) { return onUntakenTouch(e); });
 }
 
 TopBannerMain::~TopBannerMain() {
-    platform::Stage::instance().removeRuntimeTouchListener(touchListener_);
+    platform::stage().removeRuntimeTouchListener(touchListener_);
 }
 
 void TopBannerMain::changeOnSelectLocation(std::function<void()> fn) {
@@ -66,7 +66,7 @@ void TopBannerMain::hide(bool keepTopLine) {
 bool TopBannerMain::isBannerOnShow() const {
     if (!isShown())
         return false;
-    const platform::Group& overlay = platform::Stage::instance().overlay();
+    const platform::Group& overlay = platform::stage().overlay();
     const int mine = overlay.indexOf(group_);
     for (const BannerKey& k : keys::bannerKeys) {
         if (key_ == k.name)
@@ -97,7 +97,7 @@ void TopBannerMain::onSmartSearch() {
         platform::composer().gotoScene(scenes::SmartSearchView);
         return;
     }
-    platform::native::showAlert(
+    platform::native().showAlert(
         "Select a Region",
         "To use Smart Search - to filter species by color, size or habitat - please select "
         "your region by tapping the globe menu icon above.",

@@ -34,7 +34,7 @@ TopBannerSpecies::TopBannerSpecies()
         platform::ButtonOptions o;
         o.width = 24;
         o.height = 20;
-        o.label = platform::Device::instance().setting("sightingsAppName");
+        o.label = platform::device().setting("sightingsAppName");
         o.fontSize = 14;
         o.labelDefault = platform::Color::black();
         o.labelOver = platform::Color::rgb(0.5, 0.5, 0.5);
@@ -103,18 +103,18 @@ void TopBannerSpecies::onAddOrSeen(bool pressedSeen) {
 // installed through its launcher icon; a desktop has no such question, so an app counts as
 // there when one of its addresses opens.
 void TopBannerSpecies::openSightingsApp() {
-    auto& dev = platform::Device::instance();
+    auto& dev = platform::device();
     const QString scheme = dev.setting("sightingsAppURL").section("://", 0, 0);
     const QString package = dev.setting("sightingsAppPackage");
     QStringList addresses{scheme.toLower() + "://"};
     if (dev.isAndroid())
         addresses << dev.setting("sightingsAppMixedCaseScheme") + "://" << package + "://";
     for (const QString& address : std::as_const(addresses)) {
-        if (platform::native::canOpenAddress(address)) {
-            platform::native::openURL(QUrl(address));
+        if (platform::native().canOpenAddress(address)) {
+            platform::native().openURL(QUrl(address));
             return;
         }
     }
-    platform::native::showStorePage({dev.setting("sightingsAppIOSId"), package, {"google", "amazon"},
+    platform::native().showStorePage({dev.setting("sightingsAppIOSId"), package, {"google", "amazon"},
                                      QUrl(dev.setting("sightingsAppStoreURL"))});
 }

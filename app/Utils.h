@@ -1,5 +1,7 @@
 #pragma once
 // File helpers, the zip extraction start and the six-digit padding of taxon ids.
+#include "platform/Handle.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -42,10 +44,13 @@ struct UnzipOptions {
 // Starts the extraction of directory/archive into destination in the background; the
 // listener gets one completion event on the event loop, whether or not it succeeded.
 // Unsafe entries (links, "..", absolute names, backslashes) refuse the whole archive.
-void unzip(const QString& archive, const QString& directory, const QString& destination,
-           std::function<void(const UnzipEvent&)> listener);
-void unzip(const QString& archive, const QString& directory, const QString& destination,
-           const UnzipOptions& options, std::function<void(const UnzipEvent&)> listener);
+// Destroying or cancelling the handle stops the extraction; the listener is not called then.
+[[nodiscard]] platform::Handle unzip(const QString& archive, const QString& directory,
+                                     const QString& destination,
+                                     std::function<void(const UnzipEvent&)> listener);
+[[nodiscard]] platform::Handle unzip(const QString& archive, const QString& directory,
+                                     const QString& destination, const UnzipOptions& options,
+                                     std::function<void(const UnzipEvent&)> listener);
 
 } // namespace Utils
 

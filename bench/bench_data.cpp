@@ -9,7 +9,7 @@
 #include "data/SpeciesQueries.h"
 #include "platform/Database.h"
 #include "platform/Device.h"
-#include "platform/Runtime.h"
+#include "platform/Platform_fake.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ void startOn(const QString& resources) {
     o.documentsDir = run + "/documents";
     o.temporaryDir = run + "/temporary";
     o.resourceDir = resources;
-    platform::Runtime::startForTest(o);
+    platform::testing::start(o);
     Specs::resetForTest();
 }
 

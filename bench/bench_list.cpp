@@ -3,7 +3,7 @@
 #include "controls/Talvane/widgetX.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
-#include "platform/Runtime.h"
+#include "platform/Platform_fake.h"
 #include "platform/Stage.h"
 
 #include <QApplication>
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     o.documentsDir = scratch.path() + "/documents";
     o.temporaryDir = scratch.path() + "/temporary";
     o.resourceDir = QStringLiteral(QUILL_SOURCE_DIR) + "/resources";
-    platform::Runtime::startForTest(o);
+    platform::testing::start(o);
 
     benchmark::Initialize(&argc, argv);
     Reporter reporter;

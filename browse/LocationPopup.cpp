@@ -24,7 +24,7 @@ LocationPopup::~LocationPopup() {
 
 void LocationPopup::build(double x, double y) {
     const QString lang = vars().get(keys::curLanguageDevice).left(2);
-    group_ = new platform::Group(&platform::Stage::instance().overlay());
+    group_ = new platform::Group(&platform::stage().overlay());
     group_->name = "LocationPopup";
     auto* backdrop = DisplayFunctions::createRect(S().W, 1.5 * S().H, 0, 0, 0, 0, Color::black(), group_);
     backdrop->setAlpha(0.6);

@@ -53,7 +53,7 @@ SearchableTableView::SearchableTableView(platform::Group* parent, SearchableTabl
     list_->_view->_topPadding = 0;
 
     // Both float above every scene and outlive scene changes.
-    auto& overlay = platform::Stage::instance().overlay();
+    auto& overlay = platform::stage().overlay();
     editingImage_ = DisplayFunctions::createDisplayImg("essentialImages/searchBarEditing.png", 320, 40, 0, 1,
                                                        0, S().TOP + 40, &overlay);
     editingImage_->name = "searchBarEditing";

@@ -181,7 +181,7 @@ void SpeciesView::renderRow(const widgetX::RowRenderEvent& e) {
         return;
     }
     const QString id = row->params.value("taxonid").toString();
-    auto& dev = platform::Device::instance();
+    auto& dev = platform::device();
     platform::Image* thumb = nullptr;
     if (const auto rel = data_->getThumbnail(id)) {
         for (const QString& dir : {dev.documentsDir(), dev.resourceDir()}) {

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <vector>
 
-using platform::http::DownloadEvent;
-using platform::http::Response;
+using DownloadEvent = platform::Http::DownloadEvent;
+using Response = platform::Http::Response;
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr qint64 kDefaultMaxPackBytes = 2LL * 1024 * 1024 * 1024;
 const char* kWorkFolder = "updateWork";
 
 QString documents(const QString& name = {}) {
-    const QString dir = platform::Device::instance().documentsDir();
+    const QString dir = platform::device().documentsDir();
     return name.isEmpty() ? dir : dir + "/" + name;
 }
 
@@ -45,7 +45,7 @@ qint64 maxPackBytes() {
 QString readStamp() {
     if (auto stamp = Utils::readContentStamp(documents("lastUpdateDatetime.txt")))
         return *stamp;
-    const QString shipped = platform::Device::instance().resourceDir() + "/preloadedDatetime.txt";
+    const QString shipped = platform::device().resourceDir() + "/preloadedDatetime.txt";
     return Utils::readContentStamp(shipped).value_or(QString());
 }
 
@@ -210,18 +210,18 @@ void ContentUpdater::markFailed(int run, const QString& what) {
 }
 
 void ContentUpdater::sendPack(const ContentPack& pack, Mode mode) {
-    platform::http::Request r;
+    platform::Http::Request r;
     r.url = packUrl(pack.zipUrl, stamp_);
     r.headers = pack.hasHeaders ? pack.headers : packs_.sharedHeaders();
     r.timeoutMs = kTimeoutMs;
     r.maxBytes = maxPackBytes();
     const quint64 id = nextId_++;
     const int run = run_;
-    platform::http::Handle handle;
+    platform::Handle handle;
     if (pack.isZip()) {
         const QString folder =
             mode == Mode::Check ? documents(QString(kWorkFolder) + "/check") : runFolder(run);
-        handle = platform::http::download(r, folder + "/" + pack.outputFile,
+        handle = platform::http().download(r, folder + "/" + pack.outputFile,
                                           [this, pack, mode, run, id](const DownloadEvent& e) {
                                               if (mode == Mode::Check)
                                                   onCheckEvent(pack, id, e);
@@ -229,7 +229,7 @@ void ContentUpdater::sendPack(const ContentPack& pack, Mode mode) {
                                                   onRunEvent(pack, run, id, e);
                                           });
     } else {
-        handle = platform::http::request(r, [this, pack, mode, run, id](const Response& resp) {
+        handle = platform::http().request(r, [this, pack, mode, run, id](const Response& resp) {
             if (mode == Mode::Check)
                 onCheckText(pack, id, resp);
             else
@@ -337,7 +337,7 @@ void ContentUpdater::doUpdate() {
     error_ = NoError;
     removeStaleWork();
     // The screen stays lit while the packs arrive.
-    platform::native::setIdleTimer(false);
+    platform::native().setIdleTimer(false);
     const QList<ContentPack> packs = packs_.packSet();
     for (const ContentPack& pack : packs)
         if (pack.isZip())
@@ -412,10 +412,12 @@ void ContentUpdater::extract(const ContentPack& pack, int run) {
     options.maxBytes = maxPackBytes();
     const QString staging = runFolder(run) + "/" + pack.name + "-staging";
     std::weak_ptr<bool> alive = alive_;
-    Utils::unzip(pack.outputFile, runFolder(run), staging, options,
-                 [this, alive, pack, run, staging](const Utils::UnzipEvent& e) {
+    const quint64 id = nextId_++;
+    live_[id] = Utils::unzip(pack.outputFile, runFolder(run), staging, options,
+                 [this, alive, id, pack, run, staging](const Utils::UnzipEvent& e) {
                      if (alive.expired())
                          return;
+                     live_.erase(id);
                      // Only a whole, clean extraction replaces the media on the device.
                      const bool ok = !e.isError && moveFilesInto(staging + "/" + pack.folder,
                                                                  documents(pack.folder), staging + "-kept");
@@ -443,13 +445,13 @@ void ContentUpdater::onExtracted(const ContentPack& pack, int run, bool ok) {
 }
 
 void ContentUpdater::requestIndex(const ContentPack& pack, int run) {
-    platform::http::Request r;
+    platform::Http::Request r;
     r.url = QUrl(pack.indexUrl);
     r.headers = packs_.sharedHeaders();
     r.timeoutMs = kTimeoutMs;
     const quint64 id = nextId_++;
     indexesOut_++;
-    live_[id] = platform::http::request(r, [this, pack, run, id](const Response& resp) {
+    live_[id] = platform::http().request(r, [this, pack, run, id](const Response& resp) {
         live_.erase(id);
         indexesOut_--;
         const QString entry = pack.name + "Index";
@@ -492,7 +494,7 @@ void ContentUpdater::complete() {
     platform::clock().cancel(monitor_);
     monitor_ = 0;
     platform::vars().set(keys::updateProgress, QString("complete"));
-    platform::native::setIdleTimer(true);
+    platform::native().setIdleTimer(true);
     if (runFailed_) {
         // Missed content is offered again: the stamp stays where it was.
         setUpdateAvailable(true);
@@ -517,7 +519,7 @@ void ContentUpdater::cancelUpdate() {
     packHandles_.clear();
     platform::clock().cancel(monitor_);
     monitor_ = 0;
-    platform::native::setIdleTimer(true);
+    platform::native().setIdleTimer(true);
     // The cancelled downloads took their temporary files along; leave no empty work folder.
     QDir().rmdir(runFolder(run_));
     QDir().rmdir(documents(kWorkFolder));

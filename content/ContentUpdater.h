@@ -72,14 +72,14 @@ private:
     enum class Decision { Pending, UpToDate, Newer };
 
     void sendPack(const ContentPack& pack, Mode mode);
-    void onCheckEvent(const ContentPack& pack, quint64 id, const platform::http::DownloadEvent& e);
-    void onCheckText(const ContentPack& pack, quint64 id, const platform::http::Response& r);
-    void onRunEvent(const ContentPack& pack, int run, quint64 id, const platform::http::DownloadEvent& e);
-    void onRunText(const ContentPack& pack, quint64 id, const platform::http::Response& r);
+    void onCheckEvent(const ContentPack& pack, quint64 id, const platform::Http::DownloadEvent& e);
+    void onCheckText(const ContentPack& pack, quint64 id, const platform::Http::Response& r);
+    void onRunEvent(const ContentPack& pack, int run, quint64 id, const platform::Http::DownloadEvent& e);
+    void onRunText(const ContentPack& pack, quint64 id, const platform::Http::Response& r);
     void settleCheck(const ContentPack& pack, Decision d);
     // A failed or nothing-newer check answer settles its pack as up to date; false for content.
     bool settleWithoutContent(const ContentPack& pack, const QString& entry,
-                              const platform::http::Response& r);
+                              const platform::Http::Response& r);
     void decide();
     void storeTexts(const ContentPack& pack, const QByteArray& body);
     void extract(const ContentPack& pack, int run);
@@ -88,7 +88,7 @@ private:
     void monitorTick();
     void complete();
     void markFailed(int run, const QString& what);
-    void setError(const QString& entry, const platform::http::Response& r);
+    void setError(const QString& entry, const platform::Http::Response& r);
     QString runFolder(int run) const;
     void removeStaleWork();
 
@@ -97,7 +97,7 @@ private:
     std::map<QString, Status> status_;
     std::map<QString, Decision> decisions_;
     std::map<QString, quint64> packHandles_;         // "<pack>Zip" -> request id
-    std::map<quint64, platform::http::Handle> live_; // every request in flight
+    std::map<quint64, platform::Handle> live_; // every request and extraction in flight
     std::map<int, int> extractionsByRun_;
     quint64 nextId_ = 1;
     QString stamp_;

@@ -6,11 +6,6 @@
 
 namespace platform {
 
-AppEvents& AppEvents::instance() {
-    static AppEvents a;
-    return a;
-}
-
 int AppEvents::addListener(std::function<void(AppEvent)> fn) {
     watchApplicationState();
     const int id = nextId_++;

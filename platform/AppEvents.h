@@ -1,6 +1,8 @@
 #pragma once
 // The app's system events: going to the background and coming back. The window's
 // application state feeds them; tests dispatch them by hand.
+#include "platform/Platform.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -11,22 +13,16 @@ enum class AppEvent { Suspend, Resume };
 
 class AppEvents {
 public:
-    static AppEvents& instance();
     int addListener(std::function<void(AppEvent)> fn);
     void removeListener(int id);
     void dispatch(AppEvent e);
 
 private:
-    AppEvents() = default;
     void watchApplicationState();
     std::vector<std::pair<int, std::function<void(AppEvent)>>> listeners_;
     int nextId_ = 1;
     bool watching_ = false;
     bool suspended_ = false;
 };
-
-inline AppEvents& appEvents() {
-    return AppEvents::instance();
-}
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // ends with one completion event, whether the recording ran to its end, was stopped, or
 // failed (no output device, undecodable file). Events arrive on the event loop; a stop
 // reports its completion before it returns.
+#include "platform/Platform.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -34,11 +36,6 @@ public:
     virtual void stopAll() = 0;
     virtual bool isPlaying(int channel) const = 0;
 };
-
-// The app's audio service: the QtMultimedia one unless another was installed.
-AudioService& audio();
-// Replaces the service (the fake in tests); null goes back to the QtMultimedia one.
-void installAudio(std::unique_ptr<AudioService> service);
 
 // Reads a file whole into a sound (shared by the implementations).
 SoundPtr readSoundFile(const QString& path);

@@ -56,11 +56,4 @@ QStringList FakeAudio::playing() const {
     return out;
 }
 
-FakeAudio* installFakeAudio() {
-    auto fake = std::make_unique<FakeAudio>();
-    FakeAudio* raw = fake.get();
-    installAudio(std::move(fake));
-    return raw;
-}
-
 } // namespace platform

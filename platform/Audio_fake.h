@@ -39,7 +39,4 @@ private:
     int loads_ = 0;
 };
 
-// Installs a new fake as the app's audio service and returns it (owned by the platform).
-FakeAudio* installFakeAudio();
-
 } // namespace platform

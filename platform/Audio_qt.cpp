@@ -13,25 +13,6 @@
 
 namespace platform {
 
-namespace {
-
-std::unique_ptr<AudioService>& slot() {
-    static std::unique_ptr<AudioService> s;
-    return s;
-}
-
-} // namespace
-
-AudioService& audio() {
-    if (!slot())
-        slot() = std::make_unique<QtAudio>();
-    return *slot();
-}
-
-void installAudio(std::unique_ptr<AudioService> service) {
-    slot() = std::move(service);
-}
-
 SoundPtr readSoundFile(const QString& path) {
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))

@@ -39,8 +39,8 @@ Button::Button(Group* parent, ButtonOptions options) : Group(parent), options_(s
 }
 
 Button::~Button() {
-    if (touchId_ >= 0 && Stage::instance().focus(touchId_) == this)
-        Stage::instance().setFocus(nullptr, touchId_);
+    if (touchId_ >= 0 && stage().focus(touchId_) == this)
+        stage().setFocus(nullptr, touchId_);
 }
 
 void Button::setLabel(const QString& text) {
@@ -95,7 +95,7 @@ bool Button::onTouch(const TouchEvent& e) {
     switch (e.phase) {
     case TouchEvent::Began:
         touchId_ = e.id;
-        Stage::instance().setFocus(this, e.id);
+        stage().setFocus(this, e.id);
         setPressedLook(true);
         be.phase = ButtonEvent::Began;
         if (options_.onEvent)
@@ -116,7 +116,7 @@ bool Button::onTouch(const TouchEvent& e) {
         if (e.id != touchId_)
             return true;
         touchId_ = -1;
-        Stage::instance().setFocus(nullptr, e.id);
+        stage().setFocus(nullptr, e.id);
         setPressedLook(false);
         const bool released = e.phase == TouchEvent::Ended && be.inside;
         be.phase = e.phase == TouchEvent::Ended ? ButtonEvent::Ended : ButtonEvent::Cancelled;

@@ -25,11 +25,6 @@ struct Clock::Private {
     QTimer ticker;
 };
 
-Clock& Clock::instance() {
-    static Clock c;
-    return c;
-}
-
 Clock::Clock() : d(new Private) {
     d->elapsed.start();
     d->ticker.setTimerType(Qt::PreciseTimer);
@@ -49,6 +44,8 @@ Clock::Clock() : d(new Private) {
     });
     d->ticker.start(int(std::ceil(kFrameMs)));
 }
+
+Clock::~Clock() { delete d; }
 
 qint64 Clock::now() const { return qint64(d->nowMs); }
 

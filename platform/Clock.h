@@ -1,6 +1,8 @@
 #pragma once
 // The one clock of the app: frame events at 60 Hz, one-shot and repeating timers.
 // In tests it runs by hand (setManual, advance), so nothing in time needs sleeping.
+#include "platform/Platform.h"
+
 #include <QtGlobal>
 #include <functional>
 
@@ -10,8 +12,6 @@ class Clock {
 public:
     using Handle = quint64;
     static constexpr double kFrameMs = 1000.0 / 60.0;
-
-    static Clock& instance();
 
     // Milliseconds since the clock started.
     qint64 now() const;
@@ -34,15 +34,17 @@ public:
     // Drops every timer and frame listener and restarts time at 0.
     void reset();
 
-private:
     Clock();
+    ~Clock();
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+
+private:
     void tick(double nowMs, bool frame = true);
     struct Private;
     Private* d;
     bool manual_ = false;
     quint64 frames_ = 0;
 };
-
-inline Clock& clock() { return Clock::instance(); }
 
 } // namespace platform

@@ -5,28 +5,32 @@ namespace platform {
 
 namespace {
 
+// The timer lives on the store's platform: a handle kept past it (a static one) leaves
+// the clock of a later platform alone.
 class TimerWork : public CredentialHandle::Work {
 public:
-    explicit TimerWork(Clock::Handle h) : timer_(h) {}
+    TimerWork(Clock::Handle h, std::weak_ptr<bool> store) : timer_(h), store_(std::move(store)) {}
     ~TimerWork() override { cancel(); }
     void cancel() override {
-        if (timer_)
+        if (timer_ && !store_.expired())
             clock().cancel(timer_);
         timer_ = 0;
     }
-    bool isActive() const override { return timer_ && clock().isActive(timer_); }
+    bool isActive() const override { return timer_ && !store_.expired() && clock().isActive(timer_); }
 
 private:
     Clock::Handle timer_;
+    std::weak_ptr<bool> store_;
 };
 
-CredentialHandle answerLater(std::function<CredentialResult()> op, CredentialStore::Callback done) {
+CredentialHandle answerLater(std::function<CredentialResult()> op, CredentialStore::Callback done,
+                             std::weak_ptr<bool> store) {
     const auto h = clock().after(0, [op = std::move(op), done = std::move(done)] {
         const CredentialResult r = op();
         if (done)
             done(r);
     });
-    return CredentialHandle(std::make_unique<TimerWork>(h));
+    return CredentialHandle(std::make_unique<TimerWork>(h, std::move(store)));
 }
 
 } // namespace
@@ -44,7 +48,7 @@ CredentialHandle FakeCredentialStore::write(const QString& account, const QStrin
             r.ok = true;
             return r;
         },
-        std::move(done));
+        std::move(done), alive_);
 }
 
 CredentialHandle FakeCredentialStore::read(const QString& account, Callback done) {
@@ -62,7 +66,7 @@ CredentialHandle FakeCredentialStore::read(const QString& account, Callback done
             }
             return r;
         },
-        std::move(done));
+        std::move(done), alive_);
 }
 
 CredentialHandle FakeCredentialStore::remove(const QString& account, Callback done) {
@@ -78,14 +82,7 @@ CredentialHandle FakeCredentialStore::remove(const QString& account, Callback do
             r.ok = true;
             return r;
         },
-        std::move(done));
-}
-
-FakeCredentialStore& installFakeCredentialStore() {
-    auto fake = std::make_unique<FakeCredentialStore>();
-    auto& ref = *fake;
-    setCredentialStore(std::move(fake));
-    return ref;
+        std::move(done), alive_);
 }
 
 } // namespace platform

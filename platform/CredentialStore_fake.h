@@ -19,9 +19,9 @@ public:
     QString failWith;
     // "write:acct", "read:acct", "remove:acct" in the order asked.
     QStringList log;
-};
 
-// Installs a new fake as the store in use and returns it.
-FakeCredentialStore& installFakeCredentialStore();
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
 
 } // namespace platform

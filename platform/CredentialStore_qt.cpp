@@ -89,26 +89,10 @@ private:
     }
 };
 
-std::unique_ptr<CredentialStore>& installed() {
-    static std::unique_ptr<CredentialStore> store;
-    return store;
-}
-
 } // namespace
 
 std::unique_ptr<CredentialStore> makeQtCredentialStore() {
     return std::make_unique<QtCredentialStore>();
-}
-
-CredentialStore& credentialStore() {
-    auto& s = installed();
-    if (!s)
-        s = makeQtCredentialStore();
-    return *s;
-}
-
-void setCredentialStore(std::unique_ptr<CredentialStore> store) {
-    installed() = std::move(store);
 }
 
 } // namespace platform

@@ -68,11 +68,6 @@ ContentArea ContentArea::forProfile(const DeviceProfile& p) {
     return a;
 }
 
-Device& Device::instance() {
-    static Device d;
-    return d;
-}
-
 Device::Device() { configure(DeviceProfile::android()); }
 
 void Device::configure(const DeviceProfile& profile) {

@@ -2,6 +2,8 @@
 // What the app knows of the device it runs on: the profile chosen on the command line
 // (the desktop build is the simulator), the content area, the app's directories and the
 // build settings.
+#include "platform/Platform.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -37,7 +39,7 @@ struct ContentArea {
 
 class Device {
 public:
-    static Device& instance();
+    Device();
 
     void configure(const DeviceProfile& profile);
     const DeviceProfile& profile() const { return profile_; }
@@ -67,14 +69,11 @@ public:
     void clearSettingOverrides() { overrides_.clear(); }
 
 private:
-    Device();
     DeviceProfile profile_;
     ContentArea area_;
     QString resourceDir_, documentsDir_, temporaryDir_;
     QMap<QString, QString> settings_;
     QMap<QString, QString> overrides_;
 };
-
-inline Device& device() { return Device::instance(); }
 
 } // namespace platform

@@ -139,7 +139,9 @@ DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() {
     if (parent_)
         parent_->detach(this);
-    Stage::instance().objectDestroyed(this);
+    if (Platform::isInstalled())
+        if (Stage* s = Platform::current().stageIfAny())
+            s->objectDestroyed(this);
     delete item_;
 }
 
@@ -269,7 +271,7 @@ bool DisplayObject::isShownOnStage() const {
         if (!o->visible_)
             return false;
         if (!o->parent_)
-            return o == &Stage::instance().root();
+            return o == &stage().root();
         o = o->parent_;
     }
     return false;
@@ -606,7 +608,7 @@ namespace {
 QString resolvePath(const QString& path) {
     if (QFileInfo(path).isAbsolute())
         return path;
-    return Device::instance().resourceDir() + "/" + path;
+    return device().resourceDir() + "/" + path;
 }
 
 QPixmap loadPixmap(const QString& file) {
@@ -655,7 +657,7 @@ struct Image::Private {
 
 QString Image::variantPath(const QString& path, double* variantScale) {
     const QString full = resolvePath(path);
-    const double scale = Device::instance().contentScale();
+    const double scale = device().contentScale();
     QFileInfo fi(full);
     const QString base = fi.path() + "/" + fi.completeBaseName();
     const QString ext = fi.suffix().isEmpty() ? QString() : "." + fi.suffix();

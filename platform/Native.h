@@ -1,78 +1,60 @@
 #pragma once
 // Native services: alerts, the mail form, external URLs, permission requests and the
 // switches a phone has (status bar, idle timer, audio mix, multitouch).
+// The Qt implementation is Native_qt, the fake (alerts only recorded) Native_fake.
+#include "platform/Platform.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
-#include <memory>
 
-namespace platform::native {
+namespace platform {
 
-using AlertHandle = int;
-// An asynchronous alert; the callback gets the 0-based index of the button pressed.
-AlertHandle showAlert(const QString& title, const QString& message, const QStringList& buttons,
-                      std::function<void(int)> onButton = {});
-void cancelAlert(AlertHandle h);
-
-struct AlertRecord {
-    AlertHandle handle;
-    QString title, message;
-    QStringList buttons;
-};
-// Alerts on show, oldest first.
-QList<AlertRecord> pendingAlerts();
-// Presses button `index` of the alert (tests; the dialog does the same).
-bool answerAlert(AlertHandle h, int index);
-// Tests: alerts are only recorded, no dialog is opened.
-void setHeadless(bool headless);
-
-// Opens an address with the desktop; every address opened is recorded for tests.
-bool openURL(const QUrl& url);
-// Whether an address can be opened: another app's scheme only when that app is there.
-bool canOpenURL(const QUrl& url);
-// The same for an address as written: a scheme's capitals count on some phones, and QUrl
-// would lower them.
-bool canOpenAddress(const QString& address);
-
-// The store page of another app, as the phone's store-page popup shows it.
-struct StorePage {
-    QString iosAppId;
-    QString androidPackage;
-    QStringList androidStores; // "google", "amazon"
-    QUrl webPage;              // what a desktop opens in their place
-};
-void showStorePage(const StorePage& page);
-
-// What the device knows of other apps. The desktop's own opens web and mail addresses only
-// and shows a store page as its web page; a fake (AppLinks_fake.h) says what a test needs.
-class AppLinks {
+class Native {
 public:
-    virtual ~AppLinks() = default;
+    using AlertHandle = int;
+
+    // The store page of another app, as the phone's store-page popup shows it.
+    struct StorePage {
+        QString iosAppId;
+        QString androidPackage;
+        QStringList androidStores; // "google", "amazon"
+        QUrl webPage;              // what a desktop opens in their place
+    };
+
+    struct PermissionRequest {
+        QString permission, urgency, rationaleTitle, rationaleText, settingsTitle, settingsText;
+    };
+
+    virtual ~Native() = default;
+
+    // An asynchronous alert; the callback gets the 0-based index of the button pressed.
+    // The alert stays up until a button is pressed or it is cancelled.
+    virtual AlertHandle showAlert(const QString& title, const QString& message, const QStringList& buttons,
+                                  std::function<void(int)> onButton = {}) = 0;
+    virtual void cancelAlert(AlertHandle h) = 0;
+
+    // Opens an address with the system.
+    virtual bool openURL(const QUrl& url) = 0;
+    // Whether an address can be opened: another app's scheme only when that app is there.
+    bool canOpenURL(const QUrl& url) { return canOpenAddress(url.toString()); }
+    // The same for an address as written: a scheme's capitals count on some phones, and QUrl
+    // would lower them.
     virtual bool canOpenAddress(const QString& address) = 0;
     virtual void showStorePage(const StorePage& page) = 0;
+
+    // The mail form: a percent-encoded mailto address.
+    void showMailForm(const QString& to, const QString& subject, const QString& body);
+    static QUrl mailtoUrl(const QString& to, const QString& subject, const QString& body);
+
+    // Shows the request (an alert on the desktop); its outcome is not awaited.
+    virtual void requestPermission(const PermissionRequest& r) = 0;
+
+    virtual void setStatusBarHidden(bool hidden) = 0;
+    virtual void setIdleTimer(bool enabled) = 0;
+    virtual void setAudioMixMode(const QString& mode) = 0;
+    virtual void setMultitouch(bool on) = 0;
 };
-void installAppLinks(std::unique_ptr<AppLinks> links);
-QList<QUrl> openedURLs();
-void clearOpenedURLs();
 
-// The mail form: a percent-encoded mailto address.
-void showMailForm(const QString& to, const QString& subject, const QString& body);
-QUrl mailtoUrl(const QString& to, const QString& subject, const QString& body);
-
-struct PermissionRequest {
-    QString permission, urgency, rationaleTitle, rationaleText, settingsTitle, settingsText;
-};
-// Shows the request (an alert on the desktop); its outcome is not awaited.
-void requestPermission(const PermissionRequest& r);
-QList<PermissionRequest> permissionRequests();
-
-void setStatusBarHidden(bool hidden);
-void setIdleTimer(bool enabled);
-bool idleTimerEnabled();
-void setAudioMixMode(const QString& mode);
-void setMultitouch(bool on);
-
-void resetForTest();
-
-} // namespace platform::native
+} // namespace platform

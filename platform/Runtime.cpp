@@ -1,11 +1,10 @@
 #include "platform/Runtime.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
-#include "platform/Native.h"
+#include "platform/PlatformState.h"
 #include "platform/Scene.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
-#include "platform/Audio.h"
 #include "platform/Transition.h"
 
 #include <QApplication>
@@ -21,19 +20,12 @@ namespace platform {
 
 namespace {
 
-struct RuntimeState {
-    QGraphicsScene* scene = nullptr;
-    StageView* view = nullptr;
-    Runtime::ErrorListener errorListener;
-    std::map<int, std::function<bool(const KeyEvent&)>> keyListeners;
-    int nextKeyId = 1;
-    int guardDepth = 0;
-};
-
 RuntimeState& state() {
-    static RuntimeState s;
-    return s;
+    return Platform::current().runtime();
 }
+
+// Per call stack, not per platform: the outermost guard reports.
+thread_local int guardDepth = 0;
 
 QString captureStack() {
     void* frames[32];
@@ -52,10 +44,10 @@ void attachStage() {
         s.scene = new QGraphicsScene();
         s.scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     }
-    QGraphicsItem* root = Stage::instance().root().graphicsItem();
+    QGraphicsItem* root = stage().root().graphicsItem();
     if (root->scene() != s.scene)
         s.scene->addItem(root);
-    const auto& c = Device::instance().content();
+    const auto& c = device().content();
     s.scene->setSceneRect(0, 0, c.width, c.height);
 }
 
@@ -69,7 +61,7 @@ void configure(const RunOptions& o) {
     }
     if (!o.language.isEmpty())
         p.language = o.language;
-    Device::instance().configure(p);
+    device().configure(p);
 
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString resources = o.resourceDir.isEmpty() ? Device::findResourceDir() : o.resourceDir;
@@ -77,14 +69,14 @@ void configure(const RunOptions& o) {
     const QString temporary = o.temporaryDir.isEmpty()
                                   ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/tmp"
                                   : o.temporaryDir;
-    Device::instance().setDirectories(resources, documents, temporary);
-    Device::instance().clearSettingOverrides();
+    device().setDirectories(resources, documents, temporary);
+    device().clearSettingOverrides();
     for (const QString& kv : o.settings) {
         const int eq = kv.indexOf('=');
         if (eq > 0)
-            Device::instance().overrideSetting(kv.left(eq), kv.mid(eq + 1));
+            device().overrideSetting(kv.left(eq), kv.mid(eq + 1));
     }
-    Device::instance().loadSettings();
+    device().loadSettings();
 }
 
 } // namespace
@@ -139,81 +131,61 @@ RunOptions RunOptions::parse(const QStringList& args, QStringList* rest, QString
 }
 
 void Runtime::start(const RunOptions& options) {
+    start(options, makeQtServices(), true);
+}
+
+void Runtime::start(const RunOptions& options, Services services, bool showWindow) {
+    Platform::install(std::move(services));
     configure(options);
-    Clock::instance().setManual(options.manualClock);
-    native::setHeadless(!options.showWindow);
     attachStage();
-    if (options.showWindow) {
+    if (showWindow) {
         RuntimeState& s = state();
         s.view = new StageView(s.scene);
-        s.view->setWindowTitle(Device::instance().setting("appName").isEmpty()
-                                   ? QStringLiteral("Quillfern")
-                                   : Device::instance().setting("appName"));
+        s.view->setWindowTitle(device().setting("appName").isEmpty() ? QStringLiteral("Quillfern")
+                                                                     : device().setting("appName"));
         // Start at the profile's shape, as large as fits the screen.
-        const auto& p = Device::instance().profile();
+        const auto& p = device().profile();
         QSize avail(1000, 800);
         if (QScreen* scr = QGuiApplication::primaryScreen())
             avail = scr->availableGeometry().size() * 0.9;
-        const double k = std::min(double(avail.width()) / p.pixelWidth, double(avail.height()) / p.pixelHeight);
+        const double k =
+            std::min(double(avail.width()) / p.pixelWidth, double(avail.height()) / p.pixelHeight);
         s.view->resize(int(p.pixelWidth * k), int(p.pixelHeight * k));
         s.view->show();
     }
 }
 
-void Runtime::startForTest(const RunOptions& options) {
-    shutdown();
-    RunOptions o = options;
-    o.showWindow = false;
-    o.manualClock = true;
-    configure(o);
-    Clock::instance().setManual(true);
-    native::setHeadless(true);
-    attachStage();
-}
-
 void Runtime::shutdown() {
-    SceneManager::instance().removeAll();
-    installAudio(nullptr);
-    transition::reset();
-    Clock::instance().reset();
-    RuntimeState& s = state();
-    delete s.view;
-    s.view = nullptr;
-    if (s.scene && Stage::instance().root().graphicsItem()->scene() == s.scene)
-        s.scene->removeItem(Stage::instance().root().graphicsItem());
-    Stage::instance().reset();
-    SceneVariables::instance().clear();
-    s.keyListeners.clear();
-    s.errorListener = nullptr;
-    native::resetForTest();
+    Platform::uninstall();
 }
 
 void Runtime::guarded(const char* context, const std::function<void()>& fn) {
-    RuntimeState& s = state();
-    if (s.guardDepth > 0) {
+    if (guardDepth > 0) {
         fn(); // the outermost guard reports
         return;
     }
-    s.guardDepth++;
+    guardDepth++;
     try {
         fn();
     } catch (const std::exception& e) {
-        s.guardDepth--;
+        guardDepth--;
         reportUnhandled(QString::fromUtf8(e.what()), QString("in %1\n").arg(context) + captureStack());
         return;
     } catch (...) {
-        s.guardDepth--;
+        guardDepth--;
         reportUnhandled("unknown error", QString("in %1\n").arg(context) + captureStack());
         return;
     }
-    s.guardDepth--;
+    guardDepth--;
 }
 
-void Runtime::setUnhandledErrorListener(ErrorListener fn) { state().errorListener = std::move(fn); }
+void Runtime::setUnhandledErrorListener(ErrorListener fn) {
+    state().errorListener = std::move(fn);
+}
 
 void Runtime::reportUnhandled(const QString& message, const QString& stackTrace) {
     qWarning("unhandled error: %s", qPrintable(message));
-    if (state().errorListener)
+    if (Platform::isInstalled() && state().errorListener)
         state().errorListener(message, stackTrace);
 }
 
@@ -223,7 +195,9 @@ int Runtime::addKeyListener(std::function<bool(const KeyEvent&)> fn) {
     return id;
 }
 
-void Runtime::removeKeyListener(int id) { state().keyListeners.erase(id); }
+void Runtime::removeKeyListener(int id) {
+    state().keyListeners.erase(id);
+}
 
 bool Runtime::dispatchKey(const KeyEvent& e) {
     bool handled = false;
@@ -238,6 +212,8 @@ bool Runtime::dispatchKey(const KeyEvent& e) {
     return handled;
 }
 
-StageView* Runtime::view() { return state().view; }
+StageView* Runtime::view() {
+    return Platform::isInstalled() ? state().view : nullptr;
+}
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 // The running app: options of the run, the window with the letterboxed stage, key events,
 // the unhandled-error event and the test set-up.
+#include "platform/Platform.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,8 +20,6 @@ struct RunOptions {
     QString language;                      // empty: the profile's
     QString documentsDir, temporaryDir, resourceDir;
     QStringList settings; // KEY=VALUE
-    bool showWindow = true;
-    bool manualClock = false;
 
     // Reads --device, --screen WxH, --lang, --documents, --temporary, --resources and
     // --setting KEY=VALUE. Unknown arguments are returned in `rest`.
@@ -28,11 +28,13 @@ struct RunOptions {
 
 class Runtime {
 public:
-    // Configures device, directories, settings and the stage; shows the window if asked.
+    // Installs a platform with the Qt services, configures device, directories, settings
+    // and the stage, and shows the window.
     static void start(const RunOptions& options);
-    // Test set-up: offscreen, manual clock, the given scratch folders; clears everything
-    // a previous test left (scenes, stage, variables, timers, transitions).
-    static void startForTest(const RunOptions& options);
+    // Installs a platform with these services and configures it; the window only when
+    // asked (tests start this way, through platform/testing).
+    static void start(const RunOptions& options, Services services, bool showWindow);
+    // Ends the platform: scenes, display objects, timers and services go.
     static void shutdown();
 
     // Runs fn; an exception escaping it reaches the unhandled-error listener.

@@ -7,10 +7,7 @@ namespace platform {
 
 Scene::~Scene() = default;
 
-SceneManager& SceneManager::instance() {
-    static SceneManager m;
-    return m;
-}
+SceneManager::~SceneManager() { removeAll(); }
 
 void SceneManager::registerScene(const QString& name, Factory f) { factories_[name] = std::move(f); }
 
@@ -35,7 +32,7 @@ void SceneManager::gotoScene(const QString& name, SceneEffect effect, int timeMs
         auto made = it->second();
         next = made.get();
         next->name_ = name;
-        next->view_ = new Group(&Stage::instance().sceneLayer());
+        next->view_ = new Group(&stage().sceneLayer());
         next->view_->name = name;
         next->view_->setVisible(false);
         scenes_[name] = std::move(made);
@@ -54,7 +51,7 @@ void SceneManager::gotoScene(const QString& name, SceneEffect effect, int timeMs
     next->view()->toFront();
     next->willShow(params);
 
-    const double w = Device::instance().content().width;
+    const double w = device().content().width;
     if (effect == SceneEffect::None || timeMs <= 0) {
         next->view()->setPosition(0, 0);
         next->view()->setAlpha(1);
@@ -70,7 +67,7 @@ void SceneManager::gotoScene(const QString& name, SceneEffect effect, int timeMs
         next->view()->setAlpha(0);
         tp.alpha = 1;
     } else if (effect == SceneEffect::FromBottom) {
-        next->view()->setPosition(0, Device::instance().content().height);
+        next->view()->setPosition(0, device().content().height);
         tp.y = 0;
     } else {
         const double startX = effect == SceneEffect::FromRight ? w : -w;
@@ -123,11 +120,6 @@ void SceneManager::removeAll() {
     previous_.clear();
     history_.clear();
     transitioning_ = false;
-}
-
-SceneVariables& SceneVariables::instance() {
-    static SceneVariables v;
-    return v;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // Scenes and the scene manager: a registry of scenes by name, moves between them with an
 // effect and parameters, and the shared scene variables that carry the app's state.
 #include "platform/Display.h"
+#include "platform/Platform.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -52,7 +53,10 @@ enum class SceneEffect {
 class SceneManager {
 public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
-    static SceneManager& instance();
+    SceneManager() = default;
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
 
     void registerScene(const QString& name, Factory f);
     bool isRegistered(const QString& name) const { return factories_.count(name) > 0; }
@@ -74,7 +78,6 @@ public:
     const QStringList& history() const { return history_; }
 
 private:
-    SceneManager() = default;
     void finish(const QString& oldName, const QString& newName, const SceneParams& params);
     std::map<QString, Factory> factories_;
     std::map<QString, std::unique_ptr<Scene>> scenes_;
@@ -82,8 +85,6 @@ private:
     bool transitioning_ = false;
     QStringList history_;
 };
-
-inline SceneManager& composer() { return SceneManager::instance(); }
 
 // The name of a shared scene variable and the one type stored under it (the app's keys are
 // listed in app/SharedKeys.h).
@@ -101,8 +102,6 @@ public:
 // The shared scene variables: one process-wide store of values under typed keys.
 class SceneVariables {
 public:
-    static SceneVariables& instance();
-
     template <typename T> void set(const Key<T>& key, std::type_identity_t<T> value) {
         values_[key.name] = std::any(std::move(value));
     }
@@ -123,10 +122,7 @@ public:
     }
 
 private:
-    SceneVariables() = default;
     std::map<QString, std::any> values_;
 };
-
-inline SceneVariables& vars() { return SceneVariables::instance(); }
 
 } // namespace platform

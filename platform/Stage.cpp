@@ -11,12 +11,13 @@ namespace {
 constexpr double kTapSlop = 10.0;
 } // namespace
 
-Stage& Stage::instance() {
-    static Stage s;
-    return s;
-}
-
 Stage::Stage() { buildLayers(); }
+
+Stage::~Stage() {
+    Group* old = root_;
+    root_ = scenes_ = overlay_ = nullptr;
+    delete old;
+}
 
 void Stage::buildLayers() {
     root_ = new Group(nullptr);
@@ -119,7 +120,7 @@ void Stage::touch(TouchEvent::Phase phase, int id, double x, double y) {
     e.id = id;
     e.x = x;
     e.y = y;
-    e.time = Clock::instance().now();
+    e.time = clock().now();
     if (phase == TouchEvent::Began) {
         // A touch whose end never arrived (the window lost the mouse) is over now: its
         // holder hears it cancelled, and its focus does not catch the new touch.

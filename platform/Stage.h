@@ -4,6 +4,7 @@
 // first listener that returns true takes it. A touch with a focus object goes only there.
 // Touches nobody took reach the app-wide listeners.
 #include "platform/Display.h"
+#include "platform/Platform.h"
 
 #include <map>
 
@@ -11,7 +12,10 @@ namespace platform {
 
 class Stage {
 public:
-    static Stage& instance();
+    Stage();
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
 
     Group& root() { return *root_; }
     // Scene views live here; everything that floats above all scenes goes on the overlay.
@@ -36,7 +40,6 @@ public:
     void reset();
 
 private:
-    Stage();
     void buildLayers();
     void collectHits(Group* g, double x, double y, std::vector<QPointer<DisplayObject>>& out, bool tap) const;
     bool deliver(const TouchEvent& e);
@@ -55,7 +58,5 @@ private:
     std::vector<std::pair<int, TouchListener>> runtimeListeners_;
     int nextRuntimeId_ = 1;
 };
-
-inline Stage& stage() { return Stage::instance(); }
 
 } // namespace platform

@@ -27,12 +27,12 @@ StageView::StageView(QGraphicsScene* scene) : QGraphicsView(scene) {
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
-    const auto& c = Device::instance().content();
+    const auto& c = device().content();
     setSceneRect(0, 0, c.width, c.height);
 }
 
 void StageView::fit() {
-    const auto& c = Device::instance().content();
+    const auto& c = device().content();
     setSceneRect(0, 0, c.width, c.height);
     // Our own fit: fitInView keeps a margin of a few pixels.
     const QSize vp = viewport()->size();
@@ -54,7 +54,7 @@ QRect StageView::contentToWidget(const QRectF& content) const {
 QPointF StageView::widgetToContent(const QPointF& p) const { return mapToScene(p.toPoint()); }
 
 QPointF StageView::mirrored(const QPointF& content) const {
-    const auto& c = Device::instance().content();
+    const auto& c = device().content();
     return {c.width - content.x(), c.height - content.y()};
 }
 
@@ -67,10 +67,10 @@ void StageView::mousePressEvent(QMouseEvent* e) {
     mouseDown_ = true;
     mirrorTouch_ = e->modifiers().testFlag(Qt::ControlModifier);
     QPointF p = mapToScene(e->position().toPoint());
-    Stage::instance().touch(TouchEvent::Began, kMouseTouchId, p.x(), p.y());
+    stage().touch(TouchEvent::Began, kMouseTouchId, p.x(), p.y());
     if (mirrorTouch_) {
         const QPointF m = mirrored(p);
-        Stage::instance().touch(TouchEvent::Began, kMirrorTouchId, m.x(), m.y());
+        stage().touch(TouchEvent::Began, kMirrorTouchId, m.x(), m.y());
     }
 }
 
@@ -78,10 +78,10 @@ void StageView::mouseMoveEvent(QMouseEvent* e) {
     if (!mouseDown_)
         return;
     QPointF p = mapToScene(e->position().toPoint());
-    Stage::instance().touch(TouchEvent::Moved, kMouseTouchId, p.x(), p.y());
+    stage().touch(TouchEvent::Moved, kMouseTouchId, p.x(), p.y());
     if (mirrorTouch_) {
         const QPointF m = mirrored(p);
-        Stage::instance().touch(TouchEvent::Moved, kMirrorTouchId, m.x(), m.y());
+        stage().touch(TouchEvent::Moved, kMirrorTouchId, m.x(), m.y());
     }
 }
 
@@ -90,10 +90,10 @@ void StageView::mouseReleaseEvent(QMouseEvent* e) {
         return;
     mouseDown_ = false;
     QPointF p = mapToScene(e->position().toPoint());
-    Stage::instance().touch(TouchEvent::Ended, kMouseTouchId, p.x(), p.y());
+    stage().touch(TouchEvent::Ended, kMouseTouchId, p.x(), p.y());
     if (mirrorTouch_) {
         const QPointF m = mirrored(p);
-        Stage::instance().touch(TouchEvent::Ended, kMirrorTouchId, m.x(), m.y());
+        stage().touch(TouchEvent::Ended, kMirrorTouchId, m.x(), m.y());
     }
     mirrorTouch_ = false;
 }
@@ -121,7 +121,7 @@ bool StageView::viewportEvent(QEvent* e) {
                 phase = TouchEvent::Ended;
             else if (pt.state() == QEventPoint::Stationary)
                 continue;
-            Stage::instance().touch(phase, id, p.x(), p.y());
+            stage().touch(phase, id, p.x(), p.y());
         }
         e->accept();
         return true;
@@ -136,7 +136,7 @@ QString keyName(QKeyEvent* e) {
     if (e->key() == Qt::Key_Back)
         return "back";
     if (e->key() == Qt::Key_Escape)
-        return Device::instance().isAndroid() ? "back" : "escape";
+        return device().isAndroid() ? "back" : "escape";
     return e->text();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/Transition.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "platform/PlatformState.h"
 #include "platform/Runtime.h"
 
 #include <QPointer>
@@ -38,29 +39,10 @@ namespace transition {
 
 namespace {
 
-struct Prop {
-    double from, to;
-    void (*apply)(DisplayObject*, double);
-};
+using Prop = TransitionRegistry::Prop;
+using Tween = TransitionRegistry::Tween;
 
-struct Tween {
-    QPointer<DisplayObject> obj;
-    TweenParams params;
-    qint64 start;
-    bool started = false;
-    std::vector<Prop> props;
-};
-
-struct Registry {
-    std::map<Handle, Tween> tweens;
-    Handle next = 1;
-    Clock::Handle frame = 0;
-};
-
-Registry& reg() {
-    static Registry r;
-    return r;
-}
+TransitionRegistry& reg() { return Platform::current().transitions(); }
 
 void setupProps(Tween& t) {
     DisplayObject* o = t.obj;
@@ -84,7 +66,7 @@ void onFrame();
 
 void ensureFrame() {
     if (!reg().frame)
-        reg().frame = Clock::instance().onFrame(onFrame);
+        reg().frame = clock().onFrame(onFrame);
 }
 
 // Returns true when the tween finished.
@@ -106,7 +88,7 @@ bool advanceTween(Tween& t, qint64 now) {
 }
 
 void onFrame() {
-    const qint64 now = Clock::instance().now();
+    const qint64 now = clock().now();
     std::vector<Handle> handles;
     for (auto& [h, t] : reg().tweens)
         handles.push_back(h);
@@ -126,7 +108,7 @@ void onFrame() {
         }
     }
     if (reg().tweens.empty() && reg().frame) {
-        Clock::instance().removeFrame(reg().frame);
+        clock().removeFrame(reg().frame);
         reg().frame = 0;
     }
 }
@@ -135,7 +117,7 @@ Handle start(DisplayObject* obj, TweenParams p) {
     Handle h = reg().next++;
     if (!obj)
         return h;
-    Tween t{obj, std::move(p), Clock::instance().now(), false, {}};
+    Tween t{obj, std::move(p), clock().now(), false, {}};
     if (t.params.time <= 0 && t.params.delay <= 0) {
         // Time 0 applies at once.
         advanceTween(t, t.start);
@@ -188,7 +170,7 @@ int activeCount() { return int(reg().tweens.size()); }
 void reset() {
     reg().tweens.clear();
     if (reg().frame)
-        Clock::instance().removeFrame(reg().frame);
+        clock().removeFrame(reg().frame);
     reg().frame = 0;
 }
 

@@ -203,7 +203,7 @@ void WebView::place() {
     if (isShownOnStage() && w_ > 0 && h_ > 0) {
         const Bounds b = contentBounds();
         const QRectF rect(QPointF(b.xMin, b.yMin), QPointF(b.xMax, b.yMax));
-        const ContentArea& area = Device::instance().content();
+        const ContentArea& area = device().content();
         QRectF shown = rect.intersected(QRectF(0, 0, area.width, area.height));
         for (Group* g = parent(); g && !shown.isEmpty(); g = g->parent())
             if (auto* c = qobject_cast<Container*>(g)) {

@@ -4,15 +4,15 @@
 
 namespace AccountPopup {
 
-platform::native::AlertHandle create(const QString& title, const QString& message, const QStringList& labels,
+platform::Native::AlertHandle create(const QString& title, const QString& message, const QStringList& labels,
                                      const std::array<std::function<void()>, 3>& actions) {
-    return platform::native::showAlert(title, message, labels, [actions](int index) {
+    return platform::native().showAlert(title, message, labels, [actions](int index) {
         if (index >= 0 && index < int(actions.size()) && actions[size_t(index)])
             actions[size_t(index)]();
     });
 }
 
-platform::native::AlertHandle accountRequired(std::function<void()> maybeLater) {
+platform::Native::AlertHandle accountRequired(std::function<void()> maybeLater) {
     auto logIn = [] {
         platform::composer().gotoScene(scenes::LogInView, platform::SceneEffect::FromRight, 300);
     };

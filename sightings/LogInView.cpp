@@ -193,7 +193,7 @@ void LogInView::logIn() {
             password_->setText({});
             setFieldsShown(true);
             if (storeFailed)
-                platform::native::showAlert(
+                platform::native().showAlert(
                     "Sign-In Not Saved",
                     "Your password could not be stored securely on this device, so you "
                     "are still signed out. Please try again.",

@@ -41,8 +41,8 @@ QUrl apiUrl(const QString& path) {
     return QUrl(base + path);
 }
 
-platform::http::Headers jsonHeaders() {
-    platform::http::Headers h = Specs::get().getHeaders;
+platform::Http::Headers jsonHeaders() {
+    platform::Http::Headers h = Specs::get().getHeaders;
     h.insert("Content-Type", "application/json");
     return h;
 }
@@ -58,7 +58,7 @@ QString userName() {
 
 void Login::start(const QString& user, const QString& password, std::function<void(LoginOutcome)> done) {
     const LoginEdition* e = edition();
-    platform::http::Request r;
+    platform::Http::Request r;
     r.method = "POST";
     r.url = apiUrl("/users/login/partner");
     r.headers = jsonHeaders();
@@ -72,7 +72,7 @@ void Login::start(const QString& user, const QString& password, std::function<vo
         QJsonDocument(
             QJsonObject{{"partner", e ? e->partner : QString()}, {"username", user}, {"password", password}})
             .toJson(QJsonDocument::Compact);
-    request_ = platform::http::request(r, [this, user, password, done](const platform::http::Response& a) {
+    request_ = platform::http().request(r, [this, user, password, done](const platform::Http::Response& a) {
         if (a.isError || (a.status != 200 && a.status != 204)) {
             done(LoginOutcome::Refused);
             return;

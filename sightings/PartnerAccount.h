@@ -22,7 +22,7 @@ CredentialHeaders credentialHeaders();
 // The API server's address (the setting "apiServer") with this path.
 QUrl apiUrl(const QString& path);
 // A copy of the shared header table with Content-Type: application/json.
-platform::http::Headers jsonHeaders();
+platform::Http::Headers jsonHeaders();
 
 bool isSignedIn();
 // The first line of the credentials file; empty when signed out.
@@ -38,7 +38,7 @@ public:
     bool isRunning() const { return request_.isActive() || store_.isActive(); }
 
 private:
-    platform::http::Handle request_;
+    platform::Handle request_;
     platform::CredentialHandle store_;
 };
 

@@ -25,7 +25,7 @@ void SimpleWebView::willShow(const platform::SceneParams& params) {
         if (listener)
             listener(r.url);
         // A link inside the page opens in the same view, as a browser would (https only).
-        if (web && r.type == platform::UrlRequest::Link && platform::http::isAllowedUrl(QUrl(r.url)))
+        if (web && r.type == platform::UrlRequest::Link && platform::Http::isAllowedUrl(QUrl(r.url)))
             web->request(QUrl(r.url));
     };
     web_->request(QUrl(params.value("url").toString()));

@@ -41,7 +41,7 @@ public:
     // Locks the page's own scrolling while a horizontal drag lasts.
     std::function<void(bool)> lockScrolling;
     // Downloads of the page, cancelled with it.
-    std::vector<platform::http::Handle> downloads;
+    std::vector<platform::Handle> downloads;
 
     // The page's touch listener.
     void touch(const platform::TouchEvent& e);

@@ -133,7 +133,7 @@ void GlossaryView::show(const QString& term, bool fromBack) {
         banner->setTitle(term.toLower());
 
     const QString file = pageFileName(term);
-    const QString dir = platform::Device::instance().temporaryDir();
+    const QString dir = platform::device().temporaryDir();
     Utils::writeFileAtomic(
         dir + "/" + file,
         pageText(term, data->getGlossaryTerms(), Specs::get().text("colorSchemeHex")).toUtf8());

@@ -51,7 +51,7 @@ platform::Image* place(platform::ScrollView* scroll, GalleryPage* page, double* 
         ++*nextIndex;
         page->images << listPath;
         page->titles << caption->text();
-        page->dirs << platform::Device::instance().documentsDir();
+        page->dirs << platform::device().documentsDir();
     }
     return img;
 }
@@ -97,7 +97,7 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
         return group;
     }
 
-    const auto& dev = platform::Device::instance();
+    const auto& dev = platform::device();
     const ContentFolder folder =
         Specs::get().contentFolders.value("illustrations", {"illustrations", "illustrations"});
     QList<const ImageItem*> inResources, missing;
@@ -138,14 +138,14 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
         const QString name = *safeId + QString::number(n) + ".jpg";
         const QString file = dev.documentsDir() + "/" + name;
         const GalleryCaption caption = GalleryCaption::of(item);
-        platform::http::Request r;
+        platform::Http::Request r;
         r.url = QUrl(item.url);
         r.maxBytes = kMaxDownloadBytes;
         QPointer<platform::ScrollView> scrollGuard(scroll);
         QPointer<Layout> layoutGuard(layout);
-        page->downloads.push_back(platform::http::download(
-            r, file, [guard, scrollGuard, layoutGuard, holder, file, name, caption](const platform::http::DownloadEvent& e) {
-                if (e.phase != platform::http::DownloadEvent::Phase::Ended || !guard || !scrollGuard ||
+        page->downloads.push_back(platform::http().download(
+            r, file, [guard, scrollGuard, layoutGuard, holder, file, name, caption](const platform::Http::DownloadEvent& e) {
+                if (e.phase != platform::Http::DownloadEvent::Phase::Ended || !guard || !scrollGuard ||
                     !layoutGuard)
                     return;
                 if (e.response.isError || !e.savedToFile)

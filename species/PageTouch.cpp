@@ -9,7 +9,7 @@ using platform::TouchEvent;
 QString findMediaFile(const QString& relative) {
     if (relative.isEmpty())
         return {};
-    const auto& dev = platform::Device::instance();
+    const auto& dev = platform::device();
     const QString documents = dev.documentsDir() + "/" + relative;
     if (QFileInfo::exists(documents))
         return documents;

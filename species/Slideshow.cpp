@@ -17,12 +17,12 @@ namespace {
 constexpr double kScreenOriginY = 0;
 
 double areaWidth() {
-    return platform::Device::instance().content().width;
+    return platform::device().content().width;
 }
 
 QString findZoomable(const QString& file) {
     const QString found = findMediaFile(file);
-    return found.isEmpty() ? platform::Device::instance().resourceDir() + "/" + file : found;
+    return found.isEmpty() ? platform::device().resourceDir() + "/" + file : found;
 }
 
 } // namespace
@@ -30,10 +30,10 @@ QString findZoomable(const QString& file) {
 Slideshow::Slideshow(const QStringList& imageFiles, ChangeCallback onChange, const QStringList& baseDirs,
                      bool zoomable, double y, double restY)
     : onChange_(std::move(onChange)), zoomable_(zoomable) {
-    const auto& area = platform::Device::instance().content();
+    const auto& area = platform::device().content();
     for (int i = 0; i < imageFiles.size(); ++i) {
         const QString& file = imageFiles[i];
-        const QString dir = baseDirs.value(i, platform::Device::instance().resourceDir());
+        const QString dir = baseDirs.value(i, platform::device().resourceDir());
         auto* img = new platform::Image(this, zoomable ? findZoomable(file) : dir + "/" + file);
         img->setX(0);
         if (img->width() > area.width || img->height() > area.height) {

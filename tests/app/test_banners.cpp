@@ -13,7 +13,6 @@
 #include "app/TopBannerSpecies.h"
 #include "app/TopBannerSubmit.h"
 #include "browse/LocationPopup.h"
-#include "platform/AppLinks_fake.h"
 #include "platform/Native.h"
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
@@ -90,8 +89,8 @@ QJsonObject lifeList(const fixture::App& app) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-platform::native::AlertRecord onlyAlert() {
-    const auto alerts = platform::native::pendingAlerts();
+platform::FakeNative::AlertRecord onlyAlert() {
+    const auto alerts = platform::testing::fakeNative().pendingAlerts();
     if (alerts.size() != 1)
         qFatal("expected one alert, got %d", int(alerts.size()));
     return alerts.first();
@@ -315,7 +314,7 @@ private slots:
                  QString("To use Smart Search - to filter species by color, size or habitat - please "
                          "select your region by tapping the globe menu icon above."));
         QCOMPARE(alert.buttons, QStringList{"Dismiss"});
-        platform::native::answerAlert(alert.handle, 0);
+        platform::testing::fakeNative().answerAlert(alert.handle, 0);
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
 
         // Choosing a region through the chooser opens the way.
@@ -353,14 +352,14 @@ private slots:
         QCOMPARE(alert.message, QString("A free acount is required to record your sighting."));
         QCOMPARE(alert.buttons, (QStringList{"Log In", "Create an Account", "Maybe Later"}));
         // Maybe Later leaves banner, bars and scene as they were.
-        platform::native::answerAlert(alert.handle, 2);
+        platform::testing::fakeNative().answerAlert(alert.handle, 2);
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QCOMPARE(shownBanners(), QStringList{"topBannerSpecies"});
         QVERIFY(tabBar("tabBar")->isShown());
 
         fixture::tapOn(species->addButton());
-        platform::native::answerAlert(onlyAlert().handle, 1);
+        platform::testing::fakeNative().answerAlert(onlyAlert().handle, 1);
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("LogInView"));
         QVERIFY(shownBanners().isEmpty());
@@ -404,7 +403,7 @@ private slots:
         QVERIFY(species->addButton()->isVisible());
         QVERIFY(vars().get(keys::lifeListChanged));
         QCOMPARE(lifeList(app).value("Bracken").toBool(), false);
-        QVERIFY(platform::native::pendingAlerts().isEmpty());
+        QVERIFY(platform::testing::fakeNative().pendingAlerts().isEmpty());
     }
 
     // The outside sightings app's button: its addresses in order, the first that opens is
@@ -436,9 +435,9 @@ private slots:
         o.device = device;
         o.sheet["hasSightingsAppButton"] = "TRUE";
         auto app = fixture::start(o);
-        platform::FakeAppLinks& links = platform::installFakeAppLinks();
+        platform::FakeNative& links = platform::testing::fakeNative();
         links.openable = openable;
-        platform::native::clearOpenedURLs();
+        platform::testing::fakeNative().clearOpenedURLs();
         auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
         shell::changeBanner(keys::topBannerSpecies);
         QVERIFY(species->sightingsAppButton());
@@ -446,14 +445,14 @@ private slots:
         fixture::tapOn(species->sightingsAppButton());
         QCOMPARE(links.asked, asked);
         if (opened.isEmpty()) {
-            QVERIFY(platform::native::openedURLs().isEmpty());
+            QVERIFY(platform::testing::fakeNative().openedURLs().isEmpty());
             QCOMPARE(links.storePages.size(), 1);
-            const platform::native::StorePage& page = links.storePages.first();
+            const platform::Native::StorePage& page = links.storePages.first();
             QCOMPARE(page.iosAppId, QString("1000000001"));
             QCOMPARE(page.androidPackage, QString("example.fernwatch"));
             QCOMPARE(page.androidStores, QStringList({"google", "amazon"}));
         } else {
-            QCOMPARE(platform::native::openedURLs(), QList<QUrl>{QUrl(opened)});
+            QCOMPARE(platform::testing::fakeNative().openedURLs(), QList<QUrl>{QUrl(opened)});
             QVERIFY(links.storePages.isEmpty());
         }
     }
@@ -626,7 +625,7 @@ private slots:
         QVERIFY(!tabBar("tabBarSpecies")->isShown());
         const auto alert = onlyAlert();
         QCOMPARE(alert.title, QString("Account Required"));
-        platform::native::answerAlert(alert.handle, 2);
+        platform::testing::fakeNative().answerAlert(alert.handle, 2);
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QVERIFY(main->isShown());
         QCOMPARE(main->selected(), QString("Species"));
@@ -635,7 +634,7 @@ private slots:
         QVERIFY(overlay.indexOf(main->group()) > overlay.indexOf(tabBar("tabBarSpecies")->group()));
 
         testsupport::tap(main->tabX(4), main->tabY());
-        platform::native::answerAlert(onlyAlert().handle, 0);
+        platform::testing::fakeNative().answerAlert(onlyAlert().handle, 0);
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("LogInView"));
         // The login's close action (the back key) returns to the list.
@@ -651,7 +650,7 @@ private slots:
         TabBarPtr main = tabBar("tabBar");
         testsupport::tap(main->tabX(4), main->tabY());
         testsupport::advance(1);
-        QVERIFY(platform::native::pendingAlerts().isEmpty());
+        QVERIFY(platform::testing::fakeNative().pendingAlerts().isEmpty());
         auto* sheet = fixture::find("photoMenu");
         QVERIFY(sheet && sheet->isVisible());
         QVERIFY(!main->isShown());

@@ -367,7 +367,7 @@ private slots:
         o.documentsDir = documents;
         o.temporaryDir = scratch->temporary();
         o.resourceDir = testsupport::sourceDir() + "/resources";
-        platform::Runtime::startForTest(o);
+        platform::testing::start(o);
         Specs::resetForTest();
         testsupport::runStartup();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
@@ -450,17 +450,17 @@ private slots:
     }
 
     void unhandledErrorOffersAMailReport() {
-        platform::Device::instance().overrideSetting("supportEmail", "help@quillfern.example");
+        platform::device().overrideSetting("supportEmail", "help@quillfern.example");
         testsupport::runStartup();
         platform::clock().after(1, [] { throw std::runtime_error("bad thing"); });
         testsupport::advance(20);
-        const auto alerts = platform::native::pendingAlerts();
+        const auto alerts = platform::testing::fakeNative().pendingAlerts();
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(alerts[0].title, QString("An unexpected error occurred"));
         QCOMPARE(alerts[0].message, QString("Please try restarting the app."));
         QCOMPARE(alerts[0].buttons, QStringList({"Report Error", "Dismiss"}));
-        platform::native::answerAlert(alerts[0].handle, 0);
-        const QUrl mail = platform::native::openedURLs().value(0);
+        platform::testing::fakeNative().answerAlert(alerts[0].handle, 0);
+        const QUrl mail = platform::testing::fakeNative().openedURLs().value(0);
         QCOMPARE(mail.scheme(), QString("mailto"));
         QCOMPARE(mail.path(), QString("help@quillfern.example"));
         const QString query = QUrl::fromPercentEncoding(mail.query(QUrl::FullyEncoded).toUtf8());
@@ -472,13 +472,13 @@ private slots:
         platform::DeviceProfile p = platform::DeviceProfile::android();
         p.simulator = false;
         p.grantedPermissions.clear();
-        platform::Device::instance().configure(p);
+        platform::device().configure(p);
         Startup::main();
         QVERIFY(platform::composer().currentName().isEmpty());
         testsupport::advance(3000);
-        QVERIFY(platform::native::permissionRequests().size() >= 3); // asked again every second
-        QCOMPARE(platform::native::permissionRequests()[0].rationaleTitle, QString("Storage access required"));
-        platform::Device::instance().grantPermission("Storage");
+        QVERIFY(platform::testing::fakeNative().permissionRequests().size() >= 3); // asked again every second
+        QCOMPARE(platform::testing::fakeNative().permissionRequests()[0].rationaleTitle, QString("Storage access required"));
+        platform::device().grantPermission("Storage");
         testsupport::advance(1000);
         QCOMPARE(platform::composer().currentName(), QString("SplashScreen"));
     }

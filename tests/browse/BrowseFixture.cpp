@@ -154,12 +154,16 @@ std::unique_ptr<QTemporaryDir> makeResources(const QMap<QString, QString>& sheet
 App start(const Options& options) {
     App app;
     app.resources = makeResources(options.sheet);
-    app.scratch = testsupport::startPlatform(options.device, 0, 0, app.resources->path());
+    testsupport::PlatformOptions platformOptions;
+    platformOptions.device = options.device;
+    platformOptions.resourceDir = app.resources->path();
+    platformOptions.services = options.services;
+    app.scratch = testsupport::startPlatform(platformOptions);
     QDir().mkpath(app.documents());
     if (options.skipTutorial) {
         // The release check wipes the documents of another version: say this is the same one.
         Utils::writeFile(app.documents() + "/storedAppVersion.txt",
-                         platform::Device::instance().appVersion());
+                         platform::device().appVersion());
         Utils::writeFile(app.documents() + "/checkFirst.txt", "first");
     }
     if (options.signedIn)

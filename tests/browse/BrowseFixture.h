@@ -35,6 +35,8 @@ struct Options {
     bool skipTutorial = true;
     // Let the first scene finish its first build.
     bool settle = true;
+    // Fakes unless a test picks Qt services (real requests to a local server).
+    platform::testing::TestOptions services;
 };
 
 // The resource folder alone.

@@ -429,9 +429,9 @@ private slots:
         pressRow(rowOf(fixture::kSouthernMaidenhair));
         fixture::settle();
         fixture::tapOn(fixture::find("topBannerSpecies.add"));
-        const auto alerts = platform::native::pendingAlerts();
+        const auto alerts = platform::testing::fakeNative().pendingAlerts();
         QCOMPARE(alerts.size(), 1);
-        platform::native::answerAlert(alerts.first().handle, 0);
+        platform::testing::fakeNative().answerAlert(alerts.first().handle, 0);
         fixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("LogInView"));
         fixture::tapOn(fixture::find("LogInView.close"));

@@ -99,10 +99,8 @@ private slots:
         o.documentsDir = scratch->documents();
         o.temporaryDir = scratch->temporary();
         o.resourceDir = testsupport::sourceDir() + "/resources";
-        o.showWindow = true;
-        o.manualClock = true;
         platform::Runtime::shutdown();
-        platform::Runtime::start(o);
+        platform::testing::start(o, {.showWindow = true});
         platform::StageView* view = platform::Runtime::view();
         QVERIFY(view);
         view->resize(640, 960);

@@ -93,11 +93,10 @@ class TestContent : public QObject {
     QString oldStamp;
 
     void start(const QString& device = "android") {
-        scratch = testsupport::startPlatform(device);
+        scratch = testsupport::startWirePlatform(device);
         server = std::make_unique<ContentServer>();
         QVERIFY(server->isRunning());
         platform::device().overrideSetting("contentServer", server->baseUrl());
-        platform::http::setRecording(true);
         registerContentScenes();
         registerStandInScene(scenes::SpeciesView);
         registerStandInScene(scenes::SettingsView);
@@ -113,7 +112,7 @@ class TestContent : public QObject {
         vars().set(keys::updateAvailable, updateAvailable);
         manager = std::make_shared<ContentManager>([this] {
             ++continuationRuns;
-            requestsAtContinuation = int(platform::http::recordedRequests().size());
+            requestsAtContinuation = int(platform::testing::fakeHttp().requests().size());
         });
         vars().set(keys::contentManager, manager);
         Startup::followContentUpdates(manager->updater());
@@ -144,7 +143,6 @@ private slots:
     void cleanup() {
         manager.reset();
         server.reset();
-        platform::http::setRecording(false);
         // The launch's objects go while Qt is still up.
         composer().removeAll();
         vars().clear();
@@ -173,7 +171,7 @@ private slots:
         QVERIFY(QFileInfo(docs("descriptions")).isDir());
 
         // Sent: the media packs and thumbnails, then one text pack per language.
-        const auto sent = platform::http::recordedRequests();
+        const auto sent = platform::testing::fakeHttp().requests();
         QCOMPARE(sent.size(), 7);
         QStringList media;
         for (int i = 0; i < 5; ++i) {
@@ -303,7 +301,7 @@ private slots:
         QVERIFY(QFileInfo(docs("descriptions")).isDir());
         QVERIFY(!QDir(docs("updateWork")).exists());
         QVERIFY(!spinUntil([&] { return !server->requests().isEmpty(); }, 50, 500));
-        QVERIFY(platform::http::recordedRequests().isEmpty());
+        QVERIFY(platform::testing::fakeHttp().requests().isEmpty());
         QVERIFY(vars().get(keys::updateAvailable));
     }
 
@@ -336,7 +334,7 @@ private slots:
         makeManager(true);
         const QString before = formatContentStamp(QDateTime::currentDateTime());
         startRun();
-        QVERIFY(!platform::native::idleTimerEnabled());
+        QVERIFY(!platform::testing::fakeNative().idleTimerEnabled());
         QVERIFY(runCompletes());
         const QString after = formatContentStamp(QDateTime::currentDateTime());
 
@@ -366,7 +364,7 @@ private slots:
         QCOMPARE(vars().get(keys::updateAvailable, true), false);
         QCOMPARE(vars().get(keys::updateProgress).toString(), QString("complete"));
         QCOMPARE(banners.last(), QString("topBanner"));
-        QVERIFY(platform::native::idleTimerEnabled());
+        QVERIFY(platform::testing::fakeNative().idleTimerEnabled());
         QCOMPARE(reports, QStringList({"finished", "result 0 at SpeciesView"}));
         QCOMPARE(manager->updater().error(), ContentUpdater::NoError);
         QVERIFY(manager->updater().errorString().isEmpty());
@@ -437,7 +435,7 @@ private slots:
         QCOMPARE(vars().get(keys::updateProgress).toMap(), progress);
         QVERIFY(!QFile::exists(docs("photos.zip")));
         QVERIFY(!QDir(docs("photos")).exists());
-        QVERIFY(platform::native::idleTimerEnabled());
+        QVERIFY(platform::testing::fakeNative().idleTimerEnabled());
 
         // A new run asks for every pack again.
         server->setRules({});
@@ -542,7 +540,7 @@ private slots:
         put("lastUpdateDatetime.txt", content);
         makeManager(false);
         manager->retrieveContent();
-        const auto sent = platform::http::recordedRequests();
+        const auto sent = platform::testing::fakeHttp().requests();
         QCOMPARE(sent.size(), 7);
         for (const auto& r : sent)
             QVERIFY2(r.url.query().endsWith("datetime=" + shipped), qPrintable(r.url.query()));
@@ -728,7 +726,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, isArray);
         QFETCH(Files, expected);
-        scratch = testsupport::startPlatform();
+        scratch = testsupport::startWirePlatform();
         const QString folder = docs("photos");
         QDir().mkpath(folder + "/000007");
         put("photos/000012/resourceIndex.txt", "[old]");
@@ -752,7 +750,7 @@ private slots:
     void packSetFollowsTheContentKinds() {
         QFETCH(QStringList, kinds);
         QFETCH(QStringList, packs);
-        scratch = testsupport::startPlatform("ios");
+        scratch = testsupport::startWirePlatform("ios");
         ContentPackConfig c = ContentPackConfig::fromSpecs(Specs::get(), "https://content.example/");
         c.content = QSet<QString>(kinds.begin(), kinds.end());
         c.supportedLanguages = {"en-US", "es"};

@@ -12,7 +12,7 @@
 #include <optional>
 
 using namespace platform;
-using http::DownloadEvent;
+using DownloadEvent = Http::DownloadEvent;
 
 namespace {
 
@@ -38,8 +38,8 @@ QByteArray pseudoRandom(int size) {
     return b;
 }
 
-http::Request get(const QUrl& url) {
-    http::Request r;
+Http::Request get(const QUrl& url) {
+    Http::Request r;
     r.url = url;
     return r;
 }
@@ -63,7 +63,7 @@ class TestHttp : public QObject {
 
 private slots:
     void init() {
-        scratch = testsupport::startPlatform();
+        scratch = testsupport::startWirePlatform();
         server = std::make_unique<ContentServer>();
         QVERIFY(server->isRunning());
     }
@@ -77,15 +77,15 @@ private slots:
     void requestSendsMethodHeadersAndBodyAndDecodesTheAnswer() {
         QFETCH(bool, handSetEncoding);
         server->setRules({{"/echo", QJsonObject{{"json", QJsonObject{{"taxa", QJsonArray{1, 2}}}}}}});
-        http::Request r;
+        Http::Request r;
         r.method = "POST";
         r.url = url("/echo?a=1");
         r.headers = {{"X-Quill", "fern"}, {"Content-Type", "application/json"}};
         if (handSetEncoding)
             r.headers["Accept-Encoding"] = "gzip";
         r.body = R"({"q":1})";
-        std::optional<http::Response> answer;
-        http::Handle h = http::request(r, [&](const http::Response& a) { answer = a; });
+        std::optional<Http::Response> answer;
+        Handle h = http().request(r, [&](const Http::Response& a) { answer = a; });
         QVERIFY(!answer); // never inside the call
         QVERIFY(spinUntil([&] { return answer.has_value(); }));
 
@@ -114,8 +114,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, body);
         server->setRules({{"/x", QJsonObject{{"status", status}, {"body", body}}}});
-        std::optional<http::Response> answer;
-        http::Handle h = http::request(get(url("/x")), [&](const http::Response& a) { answer = a; });
+        std::optional<Http::Response> answer;
+        Handle h = http().request(get(url("/x")), [&](const Http::Response& a) { answer = a; });
         QVERIFY(spinUntil([&] { return answer.has_value(); }));
         QVERIFY2(!answer->isError, qPrintable(answer->errorMessage));
         QCOMPARE(answer->status, status);
@@ -139,11 +139,11 @@ private slots:
     void onlyHttpsOrLoopbackIsSent() {
         QFETCH(QString, address);
         QFETCH(bool, allowed);
-        QCOMPARE(http::isAllowedUrl(QUrl(address)), allowed);
+        QCOMPARE(Http::isAllowedUrl(QUrl(address)), allowed);
         if (allowed)
             return;
-        std::optional<http::Response> answer;
-        http::Handle h = http::request(get(QUrl(address)), [&](const http::Response& a) { answer = a; });
+        std::optional<Http::Response> answer;
+        Handle h = http().request(get(QUrl(address)), [&](const Http::Response& a) { answer = a; });
         QVERIFY(!answer);
         QVERIFY(spinUntil([&] { return answer.has_value(); }));
         QVERIFY(answer->isError);
@@ -156,7 +156,7 @@ private slots:
         write(server->root() + "/pack.zip", payload);
         const QString target = scratch->documents() + "/in/pack.zip";
         Recorder rec;
-        http::Handle h = http::download(get(url("/pack.zip")), target, rec.listener());
+        Handle h = http().download(get(url("/pack.zip")), target, rec.listener());
         QVERIFY(spinUntil([&] { return rec.ended(); }));
 
         QCOMPARE(rec.events.first().phase, DownloadEvent::Phase::Began);
@@ -193,7 +193,7 @@ private slots:
         const QString target = scratch->documents() + "/in/pack.zip";
         write(target, "good old pack");
         Recorder rec;
-        http::Handle h = http::download(get(url("/pack.zip")), target, rec.listener());
+        Handle h = http().download(get(url("/pack.zip")), target, rec.listener());
         QVERIFY(spinUntil([&] { return rec.ended(); }));
         const DownloadEvent& end = rec.events.last();
         QCOMPARE(end.response.isError, transportError);
@@ -208,11 +208,11 @@ private slots:
 
     void answerOverTheSizeCapFailsAndWritesNothing() {
         server->setRules({{"/big.jpg", QJsonObject{{"body", QString(200000, 'b')}}}});
-        http::Request r = get(url("/big.jpg"));
+        Http::Request r = get(url("/big.jpg"));
         r.maxBytes = 1000;
         const QString target = scratch->documents() + "/big.jpg";
         Recorder rec;
-        http::Handle h = http::download(r, target, rec.listener());
+        Handle h = http().download(r, target, rec.listener());
         QVERIFY(spinUntil([&] { return rec.ended(); }));
         QVERIFY(rec.events.last().response.isError);
         QVERIFY(!rec.events.last().savedToFile);
@@ -228,15 +228,15 @@ private slots:
         Recorder first, second, other;
         QByteArray fileAtFirstEnd;
         bool secondBeganBeforeFirstEnded = false;
-        http::Handle a = http::download(get(url("/a.jpg")), target, [&](const DownloadEvent& e) {
+        Handle a = http().download(get(url("/a.jpg")), target, [&](const DownloadEvent& e) {
             first.events << e;
             if (e.phase == DownloadEvent::Phase::Ended) {
                 fileAtFirstEnd = readAll(target);
                 secondBeganBeforeFirstEnded = !second.events.isEmpty();
             }
         });
-        http::Handle b = http::download(get(url("/b.jpg")), target, second.listener());
-        http::Handle c = http::download(get(url("/b.jpg")), target + ".other", other.listener());
+        Handle b = http().download(get(url("/b.jpg")), target, second.listener());
+        Handle c = http().download(get(url("/b.jpg")), target + ".other", other.listener());
         QVERIFY(spinUntil([&] { return first.ended() && second.ended() && other.ended(); }));
         QVERIFY(!secondBeganBeforeFirstEnded);
         QCOMPARE(fileAtFirstEnd, QByteArray(300000, 'a'));
@@ -246,9 +246,9 @@ private slots:
 
         // A waiting download that is cancelled never starts; the next one still runs.
         Recorder x, y, z;
-        http::Handle hx = http::download(get(url("/a.jpg")), target, x.listener());
-        http::Handle hy = http::download(get(url("/b.jpg")), target, y.listener());
-        http::Handle hz = http::download(get(url("/b.jpg")), target, z.listener());
+        Handle hx = http().download(get(url("/a.jpg")), target, x.listener());
+        Handle hy = http().download(get(url("/b.jpg")), target, y.listener());
+        Handle hz = http().download(get(url("/b.jpg")), target, z.listener());
         hy.cancel();
         QVERIFY(spinUntil([&] { return x.ended() && z.ended(); }));
         QVERIFY(y.events.isEmpty());
@@ -282,17 +282,17 @@ private slots:
         QFETCH(qint64, maxBytes);
         QFETCH(QJsonObject, rule);
         server->setRules({{"/big", rule}});
-        http::Request r = get(url("/big"));
+        Http::Request r = get(url("/big"));
         r.maxBytes = maxBytes;
         if (handSetEncoding)
             r.headers["Accept-Encoding"] = "gzip";
-        std::optional<http::Response> answer;
+        std::optional<Http::Response> answer;
         const QString target = scratch->documents() + "/in/big.zip";
         Recorder rec;
-        http::Handle h = download ? http::download(r, target, rec.listener())
-                                  : http::request(r, [&](const http::Response& a) { answer = a; });
+        Handle h = download ? http().download(r, target, rec.listener())
+                                  : http().request(r, [&](const Http::Response& a) { answer = a; });
         QVERIFY(spinUntil([&] { return answer || rec.ended(); }, 0, 60000));
-        const http::Response& end = download ? rec.events.last().response : *answer;
+        const Http::Response& end = download ? rec.events.last().response : *answer;
         QVERIFY(end.isError);
         QVERIFY2(!end.errorMessage.isEmpty(), qPrintable(end.errorMessage));
         if (download) {
@@ -304,8 +304,8 @@ private slots:
     void redirectToLoopbackIsFollowed() {
         server->setRules({{"/old", QJsonObject{{"redirect", server->baseUrl() + "new"}}},
                           {"/new", QJsonObject{{"body", "moved here"}}}});
-        std::optional<http::Response> answer;
-        http::Handle h = http::request(get(url("/old")), [&](const http::Response& a) { answer = a; });
+        std::optional<Http::Response> answer;
+        Handle h = http().request(get(url("/old")), [&](const Http::Response& a) { answer = a; });
         QVERIFY(spinUntil([&] { return answer.has_value(); }));
         QCOMPARE(answer->status, 200);
         QCOMPARE(answer->body, QByteArray("moved here"));
@@ -322,7 +322,7 @@ private slots:
         const QString target = scratch->documents() + "/in/pack.zip";
         Recorder rec;
         auto h =
-            std::make_unique<http::Handle>(http::download(get(url("/pack.zip")), target, rec.listener()));
+            std::make_unique<Handle>(http().download(get(url("/pack.zip")), target, rec.listener()));
         QVERIFY(spinUntil([&] { return !rec.events.isEmpty(); }));
         QCOMPARE(rec.events.first().phase, DownloadEvent::Phase::Began);
         if (dropHandle)
@@ -338,9 +338,9 @@ private slots:
 
     void cancelFromInsideTheListener() {
         server->setRules({{"/pack.zip", QJsonObject{{"body", QString(100000, 'p')}}}});
-        http::Handle h;
+        Handle h;
         int calls = 0;
-        h = http::download(get(url("/pack.zip")), scratch->documents() + "/pack.zip",
+        h = http().download(get(url("/pack.zip")), scratch->documents() + "/pack.zip",
                            [&](const DownloadEvent&) {
                                ++calls;
                                h.cancel();
@@ -353,10 +353,10 @@ private slots:
     void totalTimeOutRunsOnTheAppClock() {
         server->setRules(
             {{"/slow", QJsonObject{{"body", QString(5000, 's')}, {"stall", true}, {"sendBytes", 10}}}});
-        http::Request r = get(url("/slow"));
+        Http::Request r = get(url("/slow"));
         r.timeoutMs = 300 * 1000;
-        std::optional<http::Response> answer;
-        http::Handle h = http::request(r, [&](const http::Response& a) { answer = a; });
+        std::optional<Http::Response> answer;
+        Handle h = http().request(r, [&](const Http::Response& a) { answer = a; });
         QVERIFY(spinUntil([&] { return !server->requestsTo("/slow").isEmpty(); }));
         testsupport::advance(299 * 1000);
         QVERIFY(!spinUntil([&] { return answer.has_value(); }, 0, 200));
@@ -369,26 +369,25 @@ private slots:
     void unreachableServerIsATransportFailure() {
         const QUrl closed(QString("http://127.0.0.1:%1/x").arg(server->port()));
         server.reset(); // nobody listens there any more
-        std::optional<http::Response> answer;
-        http::Handle h = http::request(get(closed), [&](const http::Response& a) { answer = a; });
+        std::optional<Http::Response> answer;
+        Handle h = http().request(get(closed), [&](const Http::Response& a) { answer = a; });
         QVERIFY(spinUntil([&] { return answer.has_value(); }));
         QVERIFY(answer->isError);
         QCOMPARE(answer->status, 0);
     }
 
     void recordingKeepsTheSendOrder() {
-        http::setRecording(true);
-        std::vector<http::Handle> handles;
+        std::vector<Handle> handles;
         int answers = 0;
         for (const char* p : {"/a", "/b", "/c"})
-            handles.push_back(http::request(get(url(p)), [&](const http::Response&) { ++answers; }));
+            handles.push_back(http().request(get(url(p)), [&](const Http::Response&) { ++answers; }));
         QStringList paths;
-        for (const http::Request& r : http::recordedRequests())
+        for (const Http::Request& r : testing::fakeHttp().requests())
             paths << r.url.path();
         QCOMPARE(paths, (QStringList{"/a", "/b", "/c"}));
         QVERIFY(spinUntil([&] { return answers == 3; }));
-        http::setRecording(false);
-        QVERIFY(http::recordedRequests().isEmpty());
+        testing::fakeHttp().clearRequests();
+        QVERIFY(testing::fakeHttp().requests().isEmpty());
     }
 };
 

@@ -2,7 +2,7 @@
 // folder or unpack without bound, and the background extraction's one completion event.
 #include "ContentServer.h"
 #include "app/Utils.h"
-#include "platform/Zip.h"
+#include "platform/Zip_qt.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -71,9 +71,9 @@ private slots:
                                      {"illustrations/000012/", ""},
                                      {"illustrations/000012/a.png", "aaa"},
                                      {"illustrations/000007/b.png", QByteArray(200000, 'b')}}));
-        platform::zip::Options o;
+        platform::Zip::Options o;
         o.allowedFolders = {"illustrations"};
-        const auto r = platform::zip::extractNow(archive(), dest(), o);
+        const auto r = platform::QtZip::extractNow(archive(), dest(), o);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.files, (QStringList{"illustrations/000012/a.png", "illustrations/000007/b.png"}));
         QCOMPARE(r.bytes, qint64(200003));
@@ -110,10 +110,10 @@ private slots:
         QFETCH(qint64, cap);
         QFETCH(QString, why);
         QVERIFY(writeZip(archive(), items));
-        platform::zip::Options o;
+        platform::Zip::Options o;
         o.allowedFolders = {"illustrations"};
         o.maxTotalBytes = cap;
-        const auto r = platform::zip::extractNow(archive(), dest(), o);
+        const auto r = platform::QtZip::extractNow(archive(), dest(), o);
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains(why), qPrintable(r.error));
         QVERIFY(r.files.isEmpty());
@@ -144,7 +144,7 @@ private slots:
         f.close();
         if (damage == "missing")
             QFile::remove(archive());
-        const auto r = platform::zip::extractNow(archive(), dest(), {});
+        const auto r = platform::QtZip::extractNow(archive(), dest(), {});
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
     }
@@ -160,8 +160,8 @@ private slots:
         QList<Utils::UnzipEvent> events;
         Utils::UnzipOptions o;
         o.allowedFolders = {"sounds"};
-        Utils::unzip("pack.zip", scratch->documents(), dest(), o,
-                     [&](const Utils::UnzipEvent& e) { events << e; });
+        platform::Handle h = Utils::unzip("pack.zip", scratch->documents(), dest(), o,
+                                          [&](const Utils::UnzipEvent& e) { events << e; });
         QVERIFY(events.isEmpty());
         QVERIFY(spinUntil([&] { return !events.isEmpty(); }));
         QVERIFY(!spinUntil([&] { return events.size() > 1; }, 0, 200));

@@ -25,7 +25,7 @@ private slots:
     void init() { scratch = testsupport::startPlatform(); }
 
     void fakeCompletesOnTheClockAndOnStop() {
-        FakeAudio* fake = installFakeAudio();
+        FakeAudio* fake = &testing::fakeAudio();
         QCOMPARE(&audio(), static_cast<AudioService*>(fake));
         fake->setLength("qf_005501-2.mp3", 1000);
         QVERIFY(!audio().loadSound(scratch->documents() + "/none.mp3"));
@@ -61,7 +61,9 @@ private slots:
     // The QtMultimedia player on a real file: it ends with one completion event, or,
     // with no output device, with an error event; it never hangs.
     void realPlayerPlaysAShippedRecordingToItsEnd() {
-        installAudio(std::make_unique<QtAudio>());
+        testsupport::PlatformOptions o;
+        o.services.qtAudio = true;
+        scratch = testsupport::startPlatform(o);
         const SoundPtr sound = audio().loadSound(shippedSound());
         QVERIFY(sound);
         QList<AudioCompletion> ends;

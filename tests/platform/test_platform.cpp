@@ -400,7 +400,7 @@ private slots:
     void windowTouchesReachTheStageWithStableIds() {
         QGraphicsScene scene;
         StageView view(&scene);
-        const auto& c = Device::instance().content();
+        const auto& c = platform::device().content();
         view.resize(int(c.width * 2), int(c.height * 2));
         view.show();
         QCoreApplication::processEvents();
@@ -461,7 +461,7 @@ private slots:
         QVERIFY(chosen.endsWith("pic@4x.png"));
         Image img(nullptr, dir.path() + "/pic.png");
         QCOMPARE(img.naturalWidth(), 10.0);
-        Device::instance().configure([] {
+        platform::device().configure([] {
             DeviceProfile p = DeviceProfile::android();
             p.pixelWidth = 640;
             p.pixelHeight = 960;
@@ -511,7 +511,7 @@ private slots:
             stage().touch(TouchEvent::Began, 0, 0, 0);
         } else {
             // The dialog's button slot calls this; nothing may escape into the event loop.
-            QVERIFY(native::answerAlert(native::showAlert("T", "M", {"OK"}, [&](int) { boom(); }), 0));
+            QVERIFY(testing::fakeNative().answerAlert(native().showAlert("T", "M", {"OK"}, [&](int) { boom(); }), 0));
         }
         QCOMPARE(messages, QStringList({"boom"}));
         QVERIFY(stackTrace.contains("in " + source));
@@ -545,30 +545,30 @@ private slots:
     }
 
     void settingOverridesLastOneRun() {
-        const QString shipped = Device::instance().setting("contentServer");
+        const QString shipped = platform::device().setting("contentServer");
         QVERIFY(!shipped.isEmpty());
         RunOptions o;
         o.documentsDir = scratch->documents();
         o.temporaryDir = scratch->temporary();
         o.resourceDir = testsupport::sourceDir() + "/resources";
         o.settings = {"contentServer=http://127.0.0.1:9/"};
-        Runtime::startForTest(o);
-        QCOMPARE(Device::instance().setting("contentServer"), QString("http://127.0.0.1:9/"));
+        testing::start(o);
+        QCOMPARE(platform::device().setting("contentServer"), QString("http://127.0.0.1:9/"));
         scratch = testsupport::startPlatform();
-        QCOMPARE(Device::instance().setting("contentServer"), shipped);
+        QCOMPARE(platform::device().setting("contentServer"), shipped);
     }
 
     void alertsAreAnsweredAsync() {
         int pressed = -1;
-        auto h = native::showAlert("T", "M", {"A", "B"}, [&](int i) { pressed = i; });
-        QCOMPARE(native::pendingAlerts().size(), 1);
-        QVERIFY(native::answerAlert(h, 1));
+        auto h = native().showAlert("T", "M", {"A", "B"}, [&](int i) { pressed = i; });
+        QCOMPARE(testing::fakeNative().pendingAlerts().size(), 1);
+        QVERIFY(testing::fakeNative().answerAlert(h, 1));
         QCOMPARE(pressed, 1);
-        QVERIFY(native::pendingAlerts().isEmpty());
+        QVERIFY(testing::fakeNative().pendingAlerts().isEmpty());
     }
 
     void mailFormEncodesItsParts() {
-        const QUrl u = native::mailtoUrl("help@example.org", "Support: a & b", "line 1\nline 2");
+        const QUrl u = Native::mailtoUrl("help@example.org", "Support: a & b", "line 1\nline 2");
         const QString s = u.toString(QUrl::FullyEncoded);
         QVERIFY(s.startsWith("mailto:help@example.org?subject="));
         QVERIFY(s.contains("%26"));

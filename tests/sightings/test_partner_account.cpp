@@ -31,11 +31,11 @@ Session startSession(bool signedIn = false) {
     Session s;
     fixture::Options o;
     o.signedIn = signedIn;
+    o.services.qtHttp = true;
     s.app = fixture::start(o);
     s.server = std::make_unique<PartnerServer>();
     platform::device().overrideSetting("apiServer", s.server->baseUrl());
-    s.store = &platform::installFakeCredentialStore();
-    platform::native::setHeadless(true);
+    s.store = &platform::testing::fakeCredentialStore();
     return s;
 }
 
@@ -126,7 +126,7 @@ private slots:
             QCOMPARE(v->passwordField()->text(), QString());
             QVERIFY(v->passwordField()->isVisible());
             QVERIFY(!v->popup()->isShown());
-            QVERIFY(platform::native::pendingAlerts().isEmpty());
+            QVERIFY(platform::testing::fakeNative().pendingAlerts().isEmpty());
         }
         QVERIFY(logInScene()->passwordField()->isSecure());
     }
@@ -154,7 +154,7 @@ private slots:
         fixture::settle(600);
         QVERIFY(!Utils::fileExists(Utils::credentialsFile()));
         QCOMPARE(composer().currentName(), QString("LogInView"));
-        const auto alerts = platform::native::pendingAlerts();
+        const auto alerts = platform::testing::fakeNative().pendingAlerts();
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(alerts[0].title, QString("Sign-In Not Saved"));
     }
@@ -237,11 +237,11 @@ private slots:
         auto s = startSession();
         bool later = false;
         const auto h = AccountPopup::accountRequired([&later] { later = true; });
-        const auto alerts = platform::native::pendingAlerts();
+        const auto alerts = platform::testing::fakeNative().pendingAlerts();
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(alerts[0].message, QString("A free acount is required to record your sighting."));
         QCOMPARE(alerts[0].buttons, (QStringList{"Log In", "Create an Account", "Maybe Later"}));
-        QVERIFY(platform::native::answerAlert(h, button));
+        QVERIFY(platform::testing::fakeNative().answerAlert(h, button));
         fixture::settle();
         QCOMPARE(composer().currentName(), scene);
         QCOMPARE(later, button == 2);

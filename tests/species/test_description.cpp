@@ -60,7 +60,7 @@ WebView* currentWeb() {
 }
 
 QString temporary(const QString& name) {
-    return platform::Device::instance().temporaryDir() + "/" + name;
+    return platform::device().temporaryDir() + "/" + name;
 }
 
 } // namespace
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(runJs(currentWeb(), "document.body.innerHTML").toString().contains("Crested Brake bears"));
         // A species without a text of its own shows the default page.
         openAccount(5);
-        QCOMPARE(currentWeb()->url(), QUrl::fromLocalFile(platform::Device::instance().documentsDir() +
+        QCOMPARE(currentWeb()->url(), QUrl::fromLocalFile(platform::device().documentsDir() +
                                                           "/description_default.html"));
     }
 
@@ -255,7 +255,7 @@ private slots:
     void aTermOutsideTheGlossaryDoesNothing() {
         QFETCH(QString, url);
         openAccount(2);
-        const QStringList before = QDir(platform::Device::instance().temporaryDir()).entryList(QDir::Files);
+        const QStringList before = QDir(platform::device().temporaryDir()).entryList(QDir::Files);
         bool reported = false;
         WebView* web = currentWeb();
         auto route = web->onUrlRequest;
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(webtest::waitUntil([&] { return reported; }));
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
         QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
-        QCOMPARE(QDir(platform::Device::instance().temporaryDir()).entryList(QDir::Files), before);
+        QCOMPARE(QDir(platform::device().temporaryDir()).entryList(QDir::Files), before);
         QVERIFY(!QFile::exists(QDir(scratch->dir.path()).filePath("escape.html")));
     }
 

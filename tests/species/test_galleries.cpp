@@ -35,7 +35,7 @@ using testsupport::advance;
 namespace {
 
 QString documents() {
-    return platform::Device::instance().documentsDir();
+    return platform::device().documentsDir();
 }
 
 void writePicture(const QString& path) {
@@ -96,7 +96,7 @@ private slots:
 
     void illustrationsArePlacedDocumentsFirstThenResourcesThenPlaceholders() {
         prepareIllustrations();
-        platform::http::setRecording(true);
+        platform::testing::fakeHttp().clearRequests();
         openTab("IllustrationsView", 1);
         auto* view = scene<IllustrationsView>("IllustrationsView");
         QCOMPARE(vars().get(keys::tabBarSpecies)->selected(), QString("Illustrations"));
@@ -114,16 +114,20 @@ private slots:
         QCOMPARE(findAll<platform::Image>(page, "placeholder").size(), 2);
 
         // The missing pictures are asked for, in list order, under taxon id and number.
-        const auto sent = platform::http::recordedRequests();
+        const auto sent = platform::testing::fakeHttp().requests();
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[0].url.toString(), QString("https://media.quillfern.example/000101-3.jpg"));
         QCOMPARE(sent[1].url.toString(), QString("https://media.quillfern.example/000101-4.jpg"));
         QVERIFY(sent[0].maxBytes > 0);
-        // Those downloads cannot succeed here: the placeholders stay and no file appears.
-        QVERIFY(QTest::qWaitFor([&] { return gallery->downloads.size() == 2 &&
-                                             !gallery->downloads[0].isActive() &&
-                                             !gallery->downloads[1].isActive(); },
-                                20000));
+        // Those downloads fail: the placeholders stay and no file appears.
+        auto& http = platform::testing::fakeHttp();
+        platform::Http::Response unreachable;
+        unreachable.isError = true;
+        unreachable.errorMessage = "host not found";
+        for (const char* file : {"000101-3.jpg", "000101-4.jpg"})
+            QVERIFY(http.respond(http.indexOf(file), unreachable));
+        QCOMPARE(gallery->downloads.size(), size_t(2));
+        QVERIFY(!gallery->downloads[0].isActive() && !gallery->downloads[1].isActive());
         QCOMPARE(findAll<platform::Image>(page, "placeholder").size(), 2);
         QVERIFY(!QFile::exists(documents() + "/1011.jpg"));
         QVERIFY(!QFile::exists(documents() + "/1012.jpg"));

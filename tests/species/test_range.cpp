@@ -44,7 +44,7 @@ private slots:
         for (int i = 1; i <= 4; ++i) {
             const QString id6 = QString("%1").arg(species()[i - 1].id.toInt(), 6, 10, QChar('0'));
             const QString path =
-                platform::Device::instance().documentsDir() + "/maps/" + id6 + "/" + id6 + "-1.jpg";
+                platform::device().documentsDir() + "/maps/" + id6 + "/" + id6 + "-1.jpg";
             QDir().mkpath(QFileInfo(path).path());
             QImage img(600, 400, QImage::Format_RGB32);
             img.fill(Qt::gray);

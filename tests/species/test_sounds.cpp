@@ -29,7 +29,7 @@ using testsupport::advance;
 namespace {
 
 QString documents() {
-    return platform::Device::instance().documentsDir();
+    return platform::device().documentsDir();
 }
 
 // Recordings of one species in the documents, each a copy of a shipped MP3.
@@ -99,7 +99,7 @@ private slots:
     void init() {
         scratch = testsupport::startPlatform("android", 0, 0, speciesfixture::resources());
         testsupport::runStartup();
-        audio = platform::installFakeAudio();
+        audio = &platform::testing::fakeAudio();
         writeSounds("000101", {{"Song", "A. Penhallow"}, {"Rustle", "S. Mbeki-Lund"}, {"Call", "R. Osei"}});
         writeSounds("000102", {{"Chirr", "J. Tamm"}});
         writeSounds("000103", {{"Buzz", "K. Ito"}});

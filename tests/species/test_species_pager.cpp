@@ -94,7 +94,7 @@ private slots:
     void slotsOfTheContentArea() {
         QList<int> changes;
         Slideshow* s = pagerOf(3, &changes);
-        const double c = platform::Device::instance().content().width;
+        const double c = platform::device().content().width;
         QCOMPARE(s->centreX(), c / 2);
         QCOMPARE(s->leftX(), -c / 2);
         QCOMPARE(s->rightX(), 3 * c / 2);
@@ -263,7 +263,7 @@ private slots:
     void imageFit_data() {
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<double>("scale");
-        const auto& area = platform::Device::instance().content();
+        const auto& area = platform::device().content();
         QTest::newRow("wide") << QSize(1000, 500) << 0.95 * area.width / 1000;
         QTest::newRow("tall") << QSize(300, 1200) << 0.95 * area.height / 1200;
         QTest::newRow("small keeps its size") << QSize(100, 100) << 1.0;

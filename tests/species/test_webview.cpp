@@ -98,9 +98,7 @@ class TestWebView : public QObject {
         o.documentsDir = scratch->documents();
         o.temporaryDir = scratch->temporary();
         o.resourceDir = testsupport::sourceDir() + "/resources";
-        o.showWindow = true;
-        o.manualClock = true;
-        platform::Runtime::start(o);
+        platform::testing::start(o, {.showWindow = true});
         platform::StageView* v = platform::Runtime::view();
         v->resize(640, 1138); // twice the 320 x 569 content area
         QCoreApplication::processEvents();

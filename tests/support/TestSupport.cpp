@@ -10,10 +10,41 @@
 
 namespace testsupport {
 
-QString sourceDir() { return QStringLiteral(QUILL_SOURCE_DIR); }
+QString sourceDir() {
+    return QStringLiteral(QUILL_SOURCE_DIR);
+}
+
+platform::RunOptions runOptions(const Scratch& scratch, const PlatformOptions& options) {
+    platform::RunOptions o;
+    o.device = options.device;
+    o.screenWidth = options.screenWidth;
+    o.screenHeight = options.screenHeight;
+    o.language = options.language;
+    o.documentsDir = scratch.documents();
+    o.temporaryDir = scratch.temporary();
+    o.resourceDir = options.resourceDir.isEmpty() ? sourceDir() + "/resources" : options.resourceDir;
+    return o;
+}
 
 std::unique_ptr<Scratch> startPlatform(const QString& device, int screenWidth, int screenHeight,
                                        const QString& resourceDir, const QString& language) {
+    PlatformOptions o;
+    o.device = device;
+    o.screenWidth = screenWidth;
+    o.screenHeight = screenHeight;
+    o.resourceDir = resourceDir;
+    o.language = language;
+    return startPlatform(o);
+}
+
+std::unique_ptr<Scratch> startWirePlatform(const QString& device) {
+    PlatformOptions o;
+    o.device = device;
+    o.services.qtHttp = true;
+    return startPlatform(o);
+}
+
+std::unique_ptr<Scratch> startPlatform(const PlatformOptions& options) {
     static bool cleanupRegistered = false;
     if (!cleanupRegistered) {
         // What a test leaves behind goes while the application object still exists.
@@ -21,15 +52,7 @@ std::unique_ptr<Scratch> startPlatform(const QString& device, int screenWidth, i
         cleanupRegistered = true;
     }
     auto s = std::make_unique<Scratch>();
-    platform::RunOptions o;
-    o.device = device;
-    o.screenWidth = screenWidth;
-    o.screenHeight = screenHeight;
-    o.language = language;
-    o.documentsDir = s->documents();
-    o.temporaryDir = s->temporary();
-    o.resourceDir = resourceDir.isEmpty() ? sourceDir() + "/resources" : resourceDir;
-    platform::Runtime::startForTest(o);
+    platform::testing::start(runOptions(*s, options), options.services);
     Specs::resetForTest();
     return s;
 }
@@ -39,7 +62,9 @@ void runStartup() {
     advance(2000);
 }
 
-void advance(int ms) { platform::clock().advance(ms); }
+void advance(int ms) {
+    platform::clock().advance(ms);
+}
 
 void drag(double x0, double y0, double x1, double y1, int steps, int ms, int id, bool end) {
     auto& st = platform::stage();
@@ -55,6 +80,8 @@ void drag(double x0, double y0, double x1, double y1, int steps, int ms, int id,
         st.touch(platform::TouchEvent::Ended, id, x1, y1);
 }
 
-void tap(double x, double y, int id) { platform::stage().tap(x, y, id); }
+void tap(double x, double y, int id) {
+    platform::stage().tap(x, y, id);
+}
 
 } // namespace testsupport

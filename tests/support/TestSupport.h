@@ -1,6 +1,6 @@
 #pragma once
 // Test set-up: a fresh platform in scratch folders with the clock run by hand.
-#include "platform/Runtime.h"
+#include "platform/Platform_fake.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -14,11 +14,24 @@ struct Scratch {
     QString temporary() const { return dir.path() + "/temporary"; }
 };
 
-// Starts the platform for a test with the shipped resources (or resourceDir), in new
-// scratch documents and temporary folders; the returned folder lives as long as you keep it.
+struct PlatformOptions {
+    QString device = "android";
+    int screenWidth = 0, screenHeight = 0; // 0: the profile's
+    QString resourceDir;                   // empty: the shipped resources
+    QString language;
+    platform::testing::TestOptions services; // fakes unless the test picks Qt services
+};
+
+// Starts a fresh platform for a test (see platform/Platform_fake.h) in new scratch
+// documents and temporary folders; the returned folder lives as long as you keep it.
+std::unique_ptr<Scratch> startPlatform(const PlatformOptions& options);
 std::unique_ptr<Scratch> startPlatform(const QString& device = "android", int screenWidth = 0,
                                        int screenHeight = 0, const QString& resourceDir = {},
                                        const QString& language = {});
+// The same with real requests through the Qt service, for wire tests against our servers.
+std::unique_ptr<Scratch> startWirePlatform(const QString& device = "android");
+// The run options of a test in the given folders.
+platform::RunOptions runOptions(const Scratch& scratch, const PlatformOptions& options = {});
 // Runs the whole start-up (release check, sheet, splash, 2000 ms, first scene).
 void runStartup();
 // Advances the manual clock.

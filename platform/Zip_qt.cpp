@@ -1,4 +1,4 @@
-#include "platform/Zip.h"
+#include "platform/Zip_qt.h"
 #include "platform/Runtime.h"
 
 #include <QCoreApplication>
@@ -6,15 +6,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
-namespace platform::zip {
+namespace platform {
 
 namespace {
+
+using Options = Zip::Options;
+using Result = Zip::Result;
 
 constexpr quint16 kMadeByUnix = 3;
 constexpr quint32 kTypeMask = 0170000;
@@ -49,7 +53,7 @@ QString checkEntryType(const QuaZipFileInfo64& info) {
 
 } // namespace
 
-QString checkEntryName(const QString& name, const QStringList& allowedFolders) {
+QString Zip::checkEntryName(const QString& name, const QStringList& allowedFolders) {
     if (name.isEmpty())
         return "has no name";
     if (name.contains('\\'))
@@ -79,7 +83,8 @@ QString checkEntryName(const QString& name, const QStringList& allowedFolders) {
     return {};
 }
 
-Result extractNow(const QString& archivePath, const QString& destination, const Options& options) {
+Zip::Result QtZip::extractNow(const QString& archivePath, const QString& destination, const Options& options,
+                              const std::atomic<bool>* stop) {
     QuaZip zip(archivePath);
     if (!zip.open(QuaZip::mdUnzip))
         return failure(QString("%1 is not a readable zip archive").arg(QFileInfo(archivePath).fileName()));
@@ -114,6 +119,8 @@ Result extractNow(const QString& archivePath, const QString& destination, const 
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
         if (index >= entries.size())
             return failure("the archive changed while it was read");
+        if (stop && stop->load())
+            return failure("cancelled");
         const Entry& entry = entries[index];
         const QString target = QDir::cleanPath(root + "/" + entry.name);
         if (!target.startsWith(root + "/"))
@@ -159,16 +166,56 @@ Result extractNow(const QString& archivePath, const QString& destination, const 
     return result;
 }
 
-void extract(const QString& archivePath, const QString& destination, const Options& options,
-             std::function<void(const Result&)> done) {
+namespace {
+
+// The worker's result comes back to this watcher; cancelling drops the callback and asks
+// the worker to stop at its next entry.
+class ExtractWork final : public Handle::Work {
+public:
+    ExtractWork(QFutureWatcher<Result>* watcher, std::shared_ptr<std::atomic<bool>> stop,
+                std::shared_ptr<bool> delivered)
+        : watcher_(watcher), stop_(std::move(stop)), delivered_(std::move(delivered)) {}
+    void cancel() override {
+        if (*delivered_) {
+            watcher_ = nullptr;
+            return;
+        }
+        stop_->store(true);
+        if (watcher_) {
+            watcher_->disconnect();
+            // The worker still holds the archive; the watcher goes when it is done.
+            QObject::connect(watcher_, &QFutureWatcher<Result>::finished, watcher_, &QObject::deleteLater);
+            if (watcher_->isFinished())
+                watcher_->deleteLater();
+        }
+        watcher_ = nullptr;
+    }
+    bool isActive() const override { return watcher_ && !*delivered_; }
+
+private:
+    QPointer<QFutureWatcher<Result>> watcher_;
+    std::shared_ptr<std::atomic<bool>> stop_;
+    std::shared_ptr<bool> delivered_;
+};
+
+} // namespace
+
+Handle QtZip::extract(const QString& archivePath, const QString& destination, const Options& options,
+                      std::function<void(const Result&)> done) {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto delivered = std::make_shared<bool>(false);
     auto* watcher = new QFutureWatcher<Result>(QCoreApplication::instance());
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, watcher, [watcher, done = std::move(done)] {
-        const Result r = watcher->result();
-        watcher->deleteLater();
-        if (done)
-            Runtime::guarded("unzip", [&] { done(r); });
-    });
-    watcher->setFuture(QtConcurrent::run([=] { return extractNow(archivePath, destination, options); }));
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, watcher,
+                     [watcher, delivered, done = std::move(done)] {
+                         *delivered = true;
+                         const Result r = watcher->result();
+                         watcher->deleteLater();
+                         if (done)
+                             Runtime::guarded("unzip", [&] { done(r); });
+                     });
+    watcher->setFuture(
+        QtConcurrent::run([=] { return extractNow(archivePath, destination, options, stop.get()); }));
+    return Handle(std::make_unique<ExtractWork>(watcher, stop, delivered));
 }
 
-} // namespace platform::zip
+} // namespace platform

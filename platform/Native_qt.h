@@ -1,0 +1,39 @@
+#pragma once
+// Native services on the desktop: alerts are message boxes, addresses open with the
+// desktop's handlers; the phone's switches have nothing to do here.
+#include "platform/Native.h"
+
+#include <QPointer>
+#include <map>
+
+class QMessageBox;
+
+namespace platform {
+
+class QtNative final : public Native {
+public:
+    ~QtNative() override;
+    AlertHandle showAlert(const QString& title, const QString& message, const QStringList& buttons,
+                          std::function<void(int)> onButton) override;
+    void cancelAlert(AlertHandle h) override;
+    bool openURL(const QUrl& url) override;
+    // A desktop opens web and mail addresses only and shows a store page as its web page.
+    bool canOpenAddress(const QString& address) override;
+    void showStorePage(const StorePage& page) override;
+    void requestPermission(const PermissionRequest& r) override;
+    void setStatusBarHidden(bool) override {}
+    void setIdleTimer(bool) override {}
+    void setAudioMixMode(const QString&) override {}
+    void setMultitouch(bool) override {}
+
+private:
+    void press(AlertHandle h, int index);
+    struct Alert {
+        std::function<void(int)> callback;
+        QPointer<QMessageBox> box;
+    };
+    std::map<AlertHandle, Alert> alerts_;
+    AlertHandle next_ = 1;
+};
+
+} // namespace platform

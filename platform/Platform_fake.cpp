@@ -1,0 +1,52 @@
+#include "platform/Platform_fake.h"
+#include "platform/Audio_qt.h"
+#include "platform/Clock.h"
+#include "platform/Http_qt.h"
+#include "platform/Zip_qt.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::testing {
+
+namespace {
+
+template <typename Fake, typename Service> Fake& fake(Service& s, const char* what) {
+    auto* f = dynamic_cast<Fake*>(&s);
+    if (!f) {
+        fprintf(stderr, "the platform's %s is not the fake\n", what);
+        abort();
+    }
+    return *f;
+}
+
+} // namespace
+
+void start(const RunOptions& run, const TestOptions& options) {
+    Services s;
+    s.http = std::make_unique<FakeHttp>(options.qtHttp ? std::make_unique<QtHttp>() : nullptr);
+    s.native = std::make_unique<FakeNative>();
+    s.zip = std::make_unique<QtZip>();
+    if (options.qtAudio)
+        s.audio = std::make_unique<QtAudio>();
+    else
+        s.audio = std::make_unique<FakeAudio>();
+    s.credentialStore = std::make_unique<FakeCredentialStore>();
+    Runtime::start(run, std::move(s), options.showWindow);
+    clock().setManual(true);
+}
+
+FakeNative& fakeNative() {
+    return fake<FakeNative>(native(), "native service");
+}
+FakeHttp& fakeHttp() {
+    return fake<FakeHttp>(http(), "http service");
+}
+FakeAudio& fakeAudio() {
+    return fake<FakeAudio>(audio(), "audio service");
+}
+FakeCredentialStore& fakeCredentialStore() {
+    return fake<FakeCredentialStore>(credentialStore(), "credential store");
+}
+
+} // namespace platform::testing

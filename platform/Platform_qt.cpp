@@ -1,0 +1,20 @@
+#include "platform/Audio_qt.h"
+#include "platform/CredentialStore.h"
+#include "platform/Http_qt.h"
+#include "platform/Native_qt.h"
+#include "platform/Platform.h"
+#include "platform/Zip_qt.h"
+
+namespace platform {
+
+Services makeQtServices() {
+    Services s;
+    s.http = std::make_unique<QtHttp>();
+    s.native = std::make_unique<QtNative>();
+    s.zip = std::make_unique<QtZip>();
+    s.audio = std::make_unique<QtAudio>();
+    s.credentialStore = makeQtCredentialStore();
+    return s;
+}
+
+} // namespace platform
