@@ -22,7 +22,6 @@ public:
     static QString megabytes(qint64 bytes);
 
     // For tests: the 1-based marked loading icon, and the parts of the bar.
-    int markedIcon() const { return marked_; }
     platform::Text* statusText() const { return status_; }
     platform::Rect* track() const { return track_; }
     platform::Rect* fill() const { return fill_; }

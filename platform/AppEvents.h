@@ -16,6 +16,7 @@ public:
     int addListener(std::function<void(AppEvent)> fn);
     void removeListener(int id);
     void dispatch(AppEvent e);
+    int listenerCount() const { return int(listeners_.size()); }
 
 private:
     void watchApplicationState();

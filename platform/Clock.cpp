@@ -74,6 +74,8 @@ Clock::Handle Clock::onFrame(std::function<void()> fn) {
 
 void Clock::removeFrame(Handle h) { d->frameListeners.erase(h); }
 
+int Clock::frameListenerCount() const { return int(d->frameListeners.size()); }
+
 void Clock::setManual(bool manual) {
     manual_ = manual;
     d->manualNow = d->nowMs;

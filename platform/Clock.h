@@ -25,6 +25,7 @@ public:
 
     Handle onFrame(std::function<void()> fn);
     void removeFrame(Handle h);
+    int frameListenerCount() const;
 
     // Manual mode: time moves only through advance() and step().
     void setManual(bool manual);

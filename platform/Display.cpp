@@ -653,6 +653,7 @@ struct Image::Private {
     QPixmap source;
     QPixmap shown;
     double variantScale = 1;
+    std::optional<Color> tint;
 };
 
 QString Image::variantPath(const QString& path, double* variantScale) {
@@ -711,6 +712,7 @@ void Image::setSize(double w, double h) {
 void Image::setFillColor(const Color& c) {
     if (d->source.isNull())
         return;
+    d->tint = c;
     d->shown = QPixmap::fromImage(applyTint(d->source.toImage(), c));
     graphicsItem()->update();
 }
@@ -718,11 +720,15 @@ void Image::setFillColor(const Color& c) {
 void Image::setDuotone(const Color& dark, const Color& light) {
     if (d->source.isNull())
         return;
+    d->tint.reset();
     d->shown = QPixmap::fromImage(applyDuotone(d->source.toImage(), dark, light));
     graphicsItem()->update();
 }
 
+std::optional<Color> Image::tint() const { return d->tint; }
+
 void Image::clearEffect() {
+    d->tint.reset();
     d->shown = d->source;
     graphicsItem()->update();
 }

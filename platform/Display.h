@@ -9,6 +9,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QGraphicsItem;
@@ -290,6 +291,8 @@ public:
     double naturalHeight() const;
     // Multiplies every pixel by the colour (a fill-colour tint).
     void setFillColor(const Color& c);
+    // The tint shown now, if any.
+    std::optional<Color> tint() const;
     // Maps dark pixels to `dark` and light ones to `light`, keeping alpha.
     void setDuotone(const Color& dark, const Color& light);
     void clearEffect();

@@ -93,7 +93,7 @@ private slots:
             << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", QStringList{"one", "two", "three"}}, {"b", "t"},
                            {"c", "u"}};
         QTest::newRow("comma without braces shifts values")
-            << keys + "xxstart,x,y,z,xxend"
+            << keys + "xxstart,\"x,y\",z,xxend"
             << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", "x"}, {"b", "y"}, {"c", "z"}};
         QTest::newRow("text with a comma splits")
             << keys + "xxstart,one, two,three,xxend"
@@ -267,10 +267,25 @@ private slots:
         QCOMPARE(*Utils::readFile(docs("a.txt")), QString("hello"));
         QVERIFY(Utils::deleteFile(docs("a.txt")));
         QVERIFY(!Utils::fileExists(docs("a.txt")));
-        QVariantMap inner{{"k", 1}};
-        QVariantMap outer{{"x", inner}, {"y", inner}};
-        QVariant copy = Utils::duplicateTable(outer);
-        QCOMPARE(copy.toMap()["y"].toMap()["k"].toInt(), 1);
+        // A nested copy changed at depth leaves the original as it was, and the reverse.
+        const QVariantMap inner{{"k", 1}, {"list", QVariantList{1, QVariantMap{{"deep", "a"}}}}};
+        QVariantMap original{{"x", inner}, {"y", QVariantList{inner, "text"}}, {"n", 3}};
+        const QVariantMap before = original;
+        QVariantMap copy = Utils::duplicateTable(original).toMap();
+        QCOMPARE(copy, original);
+        QVariantMap x = copy["x"].toMap();
+        QVariantList list = x["list"].toList();
+        list[1] = QVariantMap{{"deep", "changed"}};
+        x["list"] = list;
+        copy["x"] = x;
+        QVariantList y = copy["y"].toList();
+        y[0] = QVariantMap{{"k", 2}};
+        copy["y"] = y;
+        QCOMPARE(original, before);
+        QCOMPARE(copy["x"].toMap()["list"].toList()[1].toMap()["deep"].toString(), QString("changed"));
+        original["n"] = 4;
+        QCOMPARE(copy["n"].toInt(), 3);
+        QCOMPARE(copy["y"].toList()[1].toString(), QString("text"));
     }
 
     void updateTextKeepsARightAnchor() {
@@ -486,8 +501,12 @@ private slots:
     void safeAreaNarrowsTheMetrics() {
         scratch = testsupport::startPlatform("ios");
         globals::setScreenMetrics();
-        QVERIFY(S().TOP > 0);
-        QVERIFY(S().H < 693);
+        // 320 x 693 points on 1125 x 2436 pixels (2436 / 693 pixels a point), insets of 132
+        // pixels at the top and 102 at the bottom.
+        QCOMPARE(S().W, 320.0);
+        QCOMPARE(S().LEFT, 0.0);
+        QCOMPARE(S().TOP, 132.0 * 693 / 2436);
+        QCOMPARE(S().H, 693.0 - 234.0 * 693 / 2436);
         QCOMPARE(S().BOTTOM, S().TOP + S().H);
         QCOMPARE(S().CENTERY, S().TOP + S().H * 0.5);
     }

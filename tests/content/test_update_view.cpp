@@ -9,6 +9,7 @@
 #include "content/ContentScenes.h"
 #include "content/UpdateContentView.h"
 #include "platform/Device.h"
+#include "platform/Display.h"
 #include "platform/Scene.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,29 @@
 using platform::composer;
 using platform::vars;
 using testsupport::advance;
+
+// The loading icons as the screen shows them: the 1-based positions, left to right, of those
+// tinted mid grey (every other one must be plain).
+QList<int> markedIcons() {
+    QList<platform::Image*> icons;
+    platform::Group* v = platform::composer().scene(scenes::UpdateContentView)->view();
+    for (int i = 0; i < v->numChildren(); ++i)
+        if (auto* image = qobject_cast<platform::Image*>(v->child(i)))
+            if (image->path().endsWith("loadingBird.png"))
+                icons << image;
+    std::sort(icons.begin(), icons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    if (icons.size() != 5)
+        qFatal("expected five loading icons, found %d", int(icons.size()));
+    QList<int> marked;
+    for (int i = 0; i < 5; ++i) {
+        if (!icons[i]->tint())
+            continue;
+        if (*icons[i]->tint() != platform::Color::rgb(0.5, 0.5, 0.5))
+            qFatal("icon %d has another tint", i + 1);
+        marked << i + 1;
+    }
+    return marked;
+}
 
 class TestUpdateView : public QObject {
     Q_OBJECT
@@ -56,7 +80,7 @@ private slots:
         QCOMPARE(tabBars, QStringList{"none"});
         QCOMPARE(view()->statusText()->text(), QString("Preparing to update"));
         QVERIFY(!view()->fill()->isVisible());
-        QCOMPARE(view()->markedIcon(), 1);
+        QCOMPARE(markedIcons(), QList<int>{1});
         QCOMPARE(view()->track()->width(), 0.75 * S().W);
         QCOMPARE(view()->track()->height(), 20.0);
         QCOMPARE(view()->cancelButton()->label(), QString("Cancel"));
@@ -122,7 +146,7 @@ private slots:
         QList<int> marks;
         for (int i = 0; i < 6; ++i) {
             advance(1000);
-            marks << view()->markedIcon();
+            marks << markedIcons();
         }
         QCOMPARE(marks, (QList<int>{2, 3, 4, 5, 1, 2}));
     }
@@ -135,7 +159,7 @@ private slots:
         advance(2000);
         setProgress(600000, 1000000);
         advance(200);
-        QCOMPARE(view()->markedIcon(), 3);
+        QCOMPARE(markedIcons(), QList<int>{3});
         QVERIFY(view()->fill()->isVisible());
 
         double cx = 0, cy = 0;
@@ -147,17 +171,17 @@ private slots:
         QVERIFY(vars().get(keys::updateAvailable));
         QCOMPARE(view()->statusText()->text(), QString("Preparing to update"));
         QVERIFY(!view()->fill()->isVisible());
-        QCOMPARE(view()->markedIcon(), 1);
+        QCOMPARE(markedIcons(), QList<int>{1});
         advance(5000); // no timer of the screen or the run is left
         QCOMPARE(composer().currentName(), QString("SettingsView"));
-        QCOMPARE(view()->markedIcon(), 1);
+        QCOMPARE(markedIcons(), QList<int>{1});
 
         composer().gotoScene(scenes::UpdateContentView);
         manager->doUpdate();
         QCOMPARE(view()->statusText()->text(), QString("Preparing to update"));
-        QCOMPARE(view()->markedIcon(), 1);
+        QCOMPARE(markedIcons(), QList<int>{1});
         advance(1000);
-        QCOMPARE(view()->markedIcon(), 2);
+        QCOMPARE(markedIcons(), QList<int>{2});
         QCOMPARE(tabBars.count("none"), 2);
     }
 };

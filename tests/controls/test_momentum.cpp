@@ -258,12 +258,15 @@ private slots:
         const double expected = std::isnan(during) ? p0 - 4 * dy : during;
         QCOMPARE(list->getContentPosition(), expected);
         QCOMPARE(velocity(list), 0.0);
+        // The bar swallows its touches and sends nothing: no touch, row, stop or limit event.
+        QCOMPARE(log.all, QStringList());
         up(315, grabY + dy);
+        QCOMPARE(log.all, QStringList());
         frames(30);
         QCOMPARE(list->getContentPosition(), std::isnan(after) ? p0 - 4 * dy : after);
-        // The bar swallows its touches: the owner sees none of them.
-        QVERIFY(!log.raw.contains("began"));
-        QVERIFY(log.rows.isEmpty());
+        // Only a spring-back after the release may report, and only as a limit would.
+        for (const QString& e : std::as_const(log.all))
+            QVERIFY2(e.startsWith("limit:") || e == "stopped", qPrintable(log.all.join(", ")));
     }
 };
 

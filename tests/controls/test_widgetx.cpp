@@ -111,6 +111,8 @@ private slots:
     // Controls inside a removed group go first, at any depth of plain groups and the last
     // child first, before the other display objects.
     void removalFinalisesControlsFirst() {
+        const int framesBefore = platform::clock().frameListenerCount();
+        const int resumesBefore = platform::appEvents().listenerCount();
         auto* outer = new platform::Group(&platform::stage().sceneLayer());
         auto* inner = new platform::Group(outer);
         auto* nested = makeList(log, {}, 50, 40, inner);
@@ -127,11 +129,17 @@ private slots:
         watch(button, "button");
         watch(inner, "inner group");
         frames();
+        QVERIFY(platform::clock().frameListenerCount() >= framesBefore + 2); // both lists step
+        QVERIFY(platform::appEvents().listenerCount() >= resumesBefore + 2);
         outer->removeSelf();
         QCOMPARE(order, (QStringList{"button", "later list", "nested list", "rect", "inner group"}));
         // Their frame steps and resume handling went with them.
+        QCOMPARE(platform::clock().frameListenerCount(), framesBefore);
+        QCOMPARE(platform::appEvents().listenerCount(), resumesBefore);
+        const int rendersBefore = log.renders;
         platform::appEvents().dispatch(platform::AppEvent::Resume);
         frames(5);
+        QCOMPARE(log.renders, rendersBefore);
     }
 
     void removedListStopsWhereItIs() {

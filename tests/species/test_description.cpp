@@ -448,8 +448,9 @@ private slots:
             QCOMPARE(c->contentBounds().yMin, bar->contentBounds().yMin);
         }
         QCOMPARE(found, covers);
-        if (speciesNumber == 2)
-            QVERIFY(41 >= bar->height()); // at a usable width of 320 points nothing of the bar shows
+        // At a usable width of 320 points the bar is 40.53 points high: a 41-point cover hides
+        // its column whole.
+        QCOMPARE(bar->height(), 0.8 * 0.95 * 320 / 6);
     }
 
     void abundanceLabelsAndDay_data() {
