@@ -416,7 +416,9 @@ private slots:
         });
         auto at = [&](double x, double y) { return view.contentToWidget(QRectF(x, y, 0, 0)).topLeft(); };
 
-        QPointingDevice* screen = QTest::createTouchDevice();
+        // Ours to delete: the test library registers the device but never frees it.
+        std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+        QPointingDevice* screen = device.get();
         QTest::touchEvent(view.viewport(), screen).press(7, at(100, 100)).press(9, at(200, 300));
         QTest::touchEvent(view.viewport(), screen).move(7, at(90, 100)).move(9, at(210, 300));
         QTest::touchEvent(view.viewport(), screen).release(7, at(90, 100)).stationary(9);
