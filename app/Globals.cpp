@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 #include "platform/Device.h"
+#include "platform/Location.h"
 #include "platform/Native.h"
 
 namespace globals {
@@ -60,9 +61,12 @@ bool checkStorageAccess() {
 }
 
 bool checkLocationAccess() {
-    return checkAccess({"Location", "Normal", "Location access required",
-                        "Location access is required to use this feature", "Alert",
-                        "This feature cannot function without knowing your location."});
+    if (platform::location().permission() == platform::LocationPermission::Granted)
+        return true;
+    platform::location().requestPermission({"Location", "Normal", "Location access required",
+                                            "Location access is required to use this feature", "Alert",
+                                            "This feature cannot function without knowing your location."});
+    return false;
 }
 
 } // namespace globals

@@ -2,29 +2,15 @@
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
-#include "app/StandInScene.h"
+#include "browse/ContentsView.h"
+#include "browse/LifeListView.h"
+#include "browse/SmartSearchView.h"
 #include "browse/SpeciesView.h"
 
-namespace {
-
-using platform::vars;
-
-
-} // namespace
-
 void registerBrowseScenes() {
-    registerRoadStandIn(scenes::ContentsView, {{}, [] { shell::changeBanner(keys::topBanner); }, {}});
-    registerRoadStandIn(scenes::LifeListView,
-                        {{},
-                         [] {
-                             if (auto main = shell::mainBanner()) {
-                                 main->show();
-                                 main->setCanTap(true);
-                             }
-                             if (auto settings = vars().get(keys::topBannerSettings))
-                                 settings->hide();
-                         },
-                         {}});
-    registerRoadStandIn(scenes::SmartSearchView, {{}, shell::hideTabBars, {}});
+    platform::composer().registerScene(scenes::ContentsView, [] { return std::make_unique<ContentsView>(); });
+    platform::composer().registerScene(scenes::LifeListView, [] { return std::make_unique<LifeListView>(); });
+    platform::composer().registerScene(scenes::SmartSearchView,
+                                       [] { return std::make_unique<SmartSearchView>(); });
     platform::composer().registerScene(scenes::SpeciesView, [] { return std::make_unique<SpeciesView>(); });
 }

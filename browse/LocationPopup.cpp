@@ -5,12 +5,33 @@
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "app/Specs.h"
+#include "browse/MapView.h"
 #include "data/Data.h"
 #include "platform/Button.h"
+#include "platform/Clock.h"
+#include "platform/ScrollView.h"
 #include "platform/Stage.h"
+
+#include <algorithm>
 
 using platform::Color;
 using platform::vars;
+
+namespace {
+
+platform::Button* textButton(platform::Group* parent, const QString& label, double height,
+                             std::function<void()> onRelease) {
+    platform::ButtonOptions o;
+    o.label = label;
+    o.fontSize = 13;
+    o.labelDefault = editionColor();
+    o.labelOver = editionOverColor();
+    o.onRelease = [fn = std::move(onRelease)](const platform::ButtonEvent&) { fn(); };
+    o.height = height;
+    return new platform::Button(parent, o);
+}
+
+} // namespace
 
 LocationPopup::LocationPopup(double x, double y, std::function<void()> onSelect)
     : onSelect_(std::move(onSelect)) {
@@ -18,71 +39,206 @@ LocationPopup::LocationPopup(double x, double y, std::function<void()> onSelect)
 }
 
 LocationPopup::~LocationPopup() {
+    map_.reset();
     if (group_)
         group_->removeSelf();
 }
 
 void LocationPopup::build(double x, double y) {
-    const QString lang = vars().get(keys::curLanguageDevice).left(2);
+    language_ = vars().get(keys::curLanguageDevice).left(2);
     group_ = new platform::Group(&platform::stage().overlay());
     group_->name = "LocationPopup";
     auto* backdrop = DisplayFunctions::createRect(S().W, 1.5 * S().H, 0, 0, 0, 0, Color::black(), group_);
     backdrop->setAlpha(0.6);
     backdrop->addTouchListener([](const platform::TouchEvent&) { return true; });
+    backdrop->addTapListener([](const platform::TapEvent&) { return true; });
 
-    const double boxW = 0.9 * S().W, boxH = 0.85 * S().H;
-    const double left = x - boxW / 2, top = y - boxH / 2;
-    auto* box = new platform::Rect(group_, boxW, boxH, 5);
+    boxWidth_ = 0.9 * S().W;
+    boxHeight_ = 0.85 * S().H;
+    centerX_ = x;
+    centerY_ = y;
+    boxLeft_ = x - boxWidth_ / 2;
+    boxTop_ = y - boxHeight_ / 2;
+    auto* box = new platform::Rect(group_, boxWidth_, boxHeight_, 5);
     box->setPosition(x, y);
     box->setFillColor(Color::white());
-    box->addTouchListener([](const platform::TouchEvent&) { return true; });
-    auto* title = DisplayFunctions::createDisplayText(LocalizableStrings::getTerm("selectRegion", lang),
-                                                      "Helvetica", 15, 0.5, 0.5, S().W / 2, top + 20, group_);
+    auto* title =
+        DisplayFunctions::createDisplayText(LocalizableStrings::getTerm("selectRegion", language_),
+                                            "Helvetica", 15, 0.5, 0.5, S().W / 2, boxTop_ + 20, group_);
 
-    platform::ButtonOptions o;
-    o.label = LocalizableStrings::getTerm("cancel", lang);
-    o.fontSize = 13;
-    o.labelDefault = editionColor();
-    o.labelOver = editionOverColor();
-    o.onRelease = [this](const platform::ButtonEvent&) { hide(); };
-    auto* cancel = new platform::Button(group_, o);
-    cancel->name = "LocationPopup.cancel";
-    cancel->setPosition(left + 12 + cancel->labelText()->width() / 2, title->y());
+    cancel_ = textButton(group_, LocalizableStrings::getTerm("cancel", language_), title->height(), [this] {
+        removeMap();
+        hide();
+    });
+    cancel_->name = "LocationPopup.cancel";
+    // A button sits on its centre; its label is wider than its 30-point minimum.
+    auto halfWidth = [](platform::Button* b) { return std::max(30.0, b->labelText()->width()) / 2; };
+    cancel_->setPosition(boxLeft_ + 12 + halfWidth(cancel_), title->y());
+    toggle_ = textButton(group_, LocalizableStrings::getTerm("map", language_), title->height(),
+                         [this] { toggleMode(); });
+    toggle_->name = "LocationPopup.toggle";
+    toggle_->setPosition(boxLeft_ + boxWidth_ - 12 - halfWidth(toggle_), title->y());
 
-    QList<QPair<QString, QString>> rows = {{"Show all Species", "noloc"},
-                                           {LocalizableStrings::getTerm("nearbySpecies", lang), "nearby"}};
-    if (auto data = vars().get(keys::data))
-        for (const QString& name : data->getLocations())
-            rows.append({name, name});
-    for (int i = 1; i <= rows.size(); ++i) {
-        const double rowY = top + 40 + 40 * i - 20;
-        if (rowY + 30 > top + boxH)
-            break; // the full chooser scrolls; this first form shows what fits
-        const QString location = rows[i - 1].second;
-        auto* target =
-            DisplayFunctions::createRect(boxW - 30, 40, 0, 0, left + 20, rowY - 10, Color::white(), group_);
+    platform::ScrollViewOptions so;
+    so.left = boxLeft_;
+    so.top = boxTop_ + 40;
+    so.width = boxWidth_;
+    so.height = boxHeight_ - 50;
+    so.backgroundColor = Color::white();
+    list_ = new platform::ScrollView(group_, so);
+    list_->name = "LocationPopup.list";
+
+    rows_ = {{"noloc", {}, false, {}, {}}, {"nearby", {}, false, {}, {}}};
+    QStringList labels = {"Show all Species", LocalizableStrings::getTerm("nearbySpecies", language_)};
+    if (auto data = vars().get(keys::data)) {
+        const QList<LocationRecord>& records = data->getLocationsData();
+        for (const QString& name : data->getLocations()) {
+            Row r{name, {}, true, {}, {}};
+            for (const LocationRecord& rec : records)
+                if (rec.name == name) {
+                    r.description = rec.description;
+                    break;
+                }
+            rows_ << r;
+            labels << name;
+        }
+    }
+    for (int i = 1; i <= rows_.size(); ++i) {
+        Row& row = rows_[i - 1];
+        const double rowY = 40 * i - 20;
+        auto* target = DisplayFunctions::createRect(list_->viewWidth() - 30, 40, 0, 0, 20, rowY - 10,
+                                                    Color::white(), nullptr);
         target->setAlpha(0.01);
-        target->name = "LocationPopup.row." + location;
-        target->addTouchListener([this, location](const platform::TouchEvent& e) {
-            if (e.phase == platform::TouchEvent::Ended && e.x < 0.8 * S().W)
-                choose(location);
+        target->name = "LocationPopup.row." + row.location;
+        target->addTapListener([this, i](const platform::TapEvent& e) {
+            tapRow(i, e.x);
             return true;
         });
-        DisplayFunctions::createDisplayImg("essentialImages/globe.png", 20, 20, 0, 0, left + 40, rowY,
-                                           group_);
-        DisplayFunctions::createDisplayText(rows[i - 1].first, "Helvetica", 14, 0, 0, left + 70, rowY,
-                                            group_);
+        list_->insert(target);
+        auto* globe = DisplayFunctions::createDisplayImg("essentialImages/globe.png", 20, 20, 0, 0, 40, rowY);
+        globe->setFillColor(editionColor()); // the artwork is a white glyph, as on the main banner
+        list_->insert(globe);
+        auto* label = DisplayFunctions::createDisplayText(labels[i - 1], "Helvetica", 14, 0, 0, 70, rowY);
+        list_->insert(label);
+        row.items = {target, globe, label};
+        if (row.isRegion) {
+            row.arrow = DisplayFunctions::createDisplayImg("essentialImages/arrowDown.png", 15, 10, 0, 0.5,
+                                                           boxWidth_ - 50, rowY + 10);
+            row.arrow->setFillColor(Color::black());
+            row.arrow->setAlpha(row.description.isEmpty() ? 0 : 1);
+            list_->insert(row.arrow);
+            row.items << QPointer<platform::DisplayObject>(row.arrow.data());
+        }
     }
+}
+
+platform::DisplayObject* LocationPopup::rowTarget(int row) const {
+    if (row < 1 || row > rows_.size() || rows_[row - 1].items.isEmpty())
+        return nullptr;
+    return rows_[row - 1].items.first();
+}
+
+void LocationPopup::tapRow(int row, double x) {
+    if (row < 1 || row > rows_.size())
+        return;
+    if (x < 0.8 * S().W) {
+        choose(rows_[row - 1].location);
+        return;
+    }
+    if (!rows_[row - 1].isRegion)
+        return;
+    if (openRow_ == row) {
+        closeDescription();
+        return;
+    }
+    closeDescription();
+    openDescriptionOf(row);
+}
+
+void LocationPopup::openDescriptionOf(int row) {
+    Row& r = rows_[row - 1];
+    const double rowY = 40 * row - 20;
+    if (r.arrow)
+        r.arrow->setYScale(-1);
+    description_ = new platform::Text(list_->content(), r.description, platform::Text::systemFont(), 12, 200);
+    DisplayFunctions::setObjPos(description_, 0, 0, 70, rowY + 30);
+    description_->name = "LocationPopup.description";
+    const double h = description_->height();
+    list_->setScrollHeight(list_->scrollHeight() + h + 50);
+    shift_ = h + 10;
+    for (int i = row + 1; i <= rows_.size(); ++i)
+        for (const auto& item : rows_[i - 1].items)
+            if (item)
+                item->setY(item->y() + shift_);
+    openRow_ = row;
+}
+
+void LocationPopup::closeDescription() {
+    if (!openRow_)
+        return;
+    Row& r = rows_[openRow_ - 1];
+    if (r.arrow)
+        r.arrow->setYScale(1);
+    for (int i = openRow_ + 1; i <= rows_.size(); ++i)
+        for (const auto& item : rows_[i - 1].items)
+            if (item)
+                item->setY(item->y() - shift_);
+    list_->setScrollHeight(list_->scrollHeight() - (shift_ + 40));
+    if (description_)
+        description_->removeSelf();
+    openRow_ = 0;
+    shift_ = 0;
+}
+
+void LocationPopup::toggleMode() {
+    if (mapMode_) {
+        removeMap();
+        showList();
+        return;
+    }
+    const DataPtr data = vars().get(keys::data);
+    map_ = std::make_unique<MapView>(group_, centerX_, centerY_ + 20, boxWidth_, boxHeight_ - 50,
+                                     data ? data->getMapData() : QList<LocationRecord>(),
+                                     [this](const QString& name) { choose(name); });
+    if (list_)
+        list_->setVisible(false);
+    if (toggle_)
+        toggle_->setLabel(LocalizableStrings::getTerm("list", language_));
+    mapMode_ = true;
+}
+
+void LocationPopup::removeMap() {
+    if (!map_)
+        return;
+    // A marker tap removes the map from inside the map's own callback: hide it now and
+    // let it go on the next turn of the clock.
+    std::shared_ptr<MapView> dying(map_.release());
+    if (dying->object())
+        dying->object()->setVisible(false);
+    platform::clock().after(0, [dying] {});
+}
+
+void LocationPopup::showList() {
+    if (list_)
+        list_->setVisible(true);
+    if (toggle_)
+        toggle_->setLabel(LocalizableStrings::getTerm("map", language_));
+    mapMode_ = false;
 }
 
 void LocationPopup::show() {
     if (!group_)
         return;
+    if (mapMode_) {
+        removeMap();
+        showList();
+    }
     group_->setVisible(true);
     group_->toFront();
 }
 
 void LocationPopup::hide() {
+    closeDescription();
     if (group_)
         group_->setVisible(false);
 }
@@ -97,9 +253,13 @@ void LocationPopup::choose(const QString& location) {
     if (location == "noloc")
         title = Specs::get().text("title");
     else if (location == "nearby")
-        title = LocalizableStrings::getTerm("nearbySpecies", vars().get(keys::curLanguageDevice).left(2));
+        title = LocalizableStrings::getTerm("nearbySpecies", language_);
     if (auto banner = vars().get(keys::topBanner))
         banner->setTitle(title);
+    removeMap();
+    if (mapMode_)
+        showList();
+    // The callback may replace itself; keep this one alive while it runs.
     if (auto fn = onSelect_)
         fn();
     hide();

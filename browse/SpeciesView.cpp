@@ -7,6 +7,7 @@
 #include "app/Shell.h"
 #include "app/Specs.h"
 #include "app/Utils.h"
+#include "browse/SpeciesRows.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 
@@ -21,7 +22,9 @@ constexpr double kThumbColumn = 70;
 
 const QString kSeenMark = "Brantis-Images.xcassets/checkmark-list.imageset/checkmark-list.png";
 
-TabBarFacePtr bar(const TabBarKey& key) { return vars().get(key); }
+TabBarFacePtr bar(const TabBarKey& key) {
+    return vars().get(key);
+}
 
 } // namespace
 
@@ -181,25 +184,7 @@ void SpeciesView::renderRow(const widgetX::RowRenderEvent& e) {
         return;
     }
     const QString id = row->params.value("taxonid").toString();
-    auto& dev = platform::device();
-    platform::Image* thumb = nullptr;
-    if (const auto rel = data_->getThumbnail(id)) {
-        for (const QString& dir : {dev.documentsDir(), dev.resourceDir()}) {
-            const QString path = dir + "/" + *rel;
-            if (!Utils::fileExists(path))
-                continue;
-            thumb = new platform::Image(row, path);
-            if (thumb->isLoaded() && thumb->naturalWidth() > 0)
-                break;
-            thumb->removeSelf();
-            thumb = nullptr;
-        }
-    }
-    if (!thumb)
-        thumb = new platform::Image(row, "essentialImages/noPhoto" + Specs::get().app + ".png");
-    if (thumb->naturalHeight() > 0)
-        thumb->setSize(65 * thumb->naturalWidth() / thumb->naturalHeight(), 65);
-    DisplayFunctions::setObjPos(thumb, 1, 0, 75, 2);
+    speciesrows::placeThumbnail(row, *data_, id);
 
     const QString com = data_->getComName(id).value_or(QString());
     const QString sci = data_->getSciName(id).value_or(QString());
@@ -230,22 +215,6 @@ void SpeciesView::rowReleased(const widgetX::RowTouchEvent& e) {
 }
 
 void SpeciesView::openAccount(const QString& taxonId) {
-    vars().set(keys::curTaxon, taxonId);
-    if (auto banner = shell::banner<SpeciesBannerFace>(keys::topBannerSpecies)) {
-        const bool scientific = vars().get(keys::nameType) == "scientificName";
-        banner->setTitle(
-            (scientific ? data_->getSciName(taxonId) : data_->getComName(taxonId)).value_or(QString()));
-        banner->updateSeenImage();
-        banner->changeBackDestination(scenes::SpeciesView);
-    }
-    if (auto b = bar(keys::tabBar))
-        b->hide();
-    if (auto b = bar(keys::tabBarSpecies)) {
-        b->show();
-        b->toFront();
-    }
-    shell::changeBanner(keys::topBannerSpecies);
-
     QVariantList walk;
     int index = 1;
     for (const Item& item : items_) {
@@ -258,19 +227,13 @@ void SpeciesView::openAccount(const QString& taxonId) {
         if (item.taxonId == taxonId)
             index = int(walk.size());
     }
-    vars().set(keys::curSpeciesList, walk);
-    vars().set(keys::curSpeciesIndex, index);
     leavingForAccount_ = true;
-
-    QString scene = scenes::DescriptionView;
-    if (thumbnailColumn_) {
-        const QString primary = Specs::get().text("primaryImageType");
-        if (primary == "illustrations")
-            scene = scenes::IllustrationsView;
-        else if (primary == "photos")
-            scene = scenes::ImagesView;
-    }
-    platform::composer().gotoScene(scene, platform::SceneEffect::FromRight, 500);
+    const bool scientific = vars().get(keys::nameType) == "scientificName";
+    const QString gallery = speciesrows::primaryGallery();
+    speciesrows::openAccount(
+        taxonId, (scientific ? data_->getSciName(taxonId) : data_->getComName(taxonId)).value_or(QString()),
+        scenes::SpeciesView, walk, index,
+        thumbnailColumn_ && !gallery.isEmpty() ? gallery : scenes::DescriptionView);
     if (list_)
         list_->hideField();
 }

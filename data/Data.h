@@ -8,7 +8,10 @@
 // const reference are the store's own: read them, never change them.
 #include "app/Specs.h"
 #include "data/SpeciesQueries.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Http.h"
+#include "platform/Location.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -18,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -135,16 +139,29 @@ public:
     // species without a text of its own.
     DescriptionPageRef getDescriptionPage(const QString& taxonId) const;
 
-    // Device location and server requests. The location listening and the nearby and
-    // sightings requests are built by the nearby-species work: startLocationUpdates() is
-    // called during construction and does nothing yet; the nearby answer's
-    // `nearby` list goes into setNearbyRecords(), which fills the region "nearby".
+    // Device location and server requests. Construction attaches a location listener and a
+    // 60 s timer that attaches it again (its handle in globals::locationFetchTimer). The first
+    // event with a position stops that timer and sends the one nearby request of the object;
+    // its answer's `nearby` list goes into setNearbyRecords(), which fills the region "nearby"
+    // (records whose taxon id is not a whole number >= 0 are dropped).
     void startLocationUpdates();
     void setNearbyRecords(const QVariantList& records);
-    // Sends the sightings request; the callback receives the decoded list later. Not sent
-    // yet (see above): the callback is not called.
+    bool nearbyRequested() const { return nearbyRequested_; }
+    bool isListeningForLocation() const { return locationListener_ != 0; }
+    // Sends the sightings request and returns at once; a 100 ms timer hands the decoded list
+    // to the callback once it is in. An answer that fails, has a status other than 200 or
+    // 400, or is not a JSON list shows "Network Error" and never calls back.
     void getSightings(const SightingsQuery& query, std::function<void(const QVariantList&)> callback,
                       bool unused = false);
+    int pendingSightings() const { return int(sightings_.size()); }
+
+    static constexpr int kLocationRearmMs = 60000;
+    static constexpr int kSightingsPollMs = 100;
+    static constexpr int kRequestTimeoutMs = 30000;
+    // The address of a request to the API server: the base, one "/", then the path.
+    static QString apiUrl(const QString& path);
+    // A coordinate as it goes into an address: shortest exact form, "." as decimal mark.
+    static QString coordinateText(double degrees);
 
     // The index file in the documents directory: "species" + language + ".sql".
     static QString indexFileName(const QString& language) { return "species" + language + ".sql"; }
@@ -190,6 +207,25 @@ private:
     QHash<QString, QStringList> statesByTaxon_;
     QMap<QString, bool> lifeList_;
     QMap<QString, QString> glossary_;
+
+    void attachLocationListener();
+    void detachLocationListener();
+    void onLocationEvent(const platform::LocationEvent& e);
+    void sendNearbyRequest(double latitude, double longitude);
+    void onNearbyAnswer(const platform::Http::Response& r);
+    void finishSightings(int id, bool failed);
+    bool nearbyRequested_ = false;
+    int locationListener_ = 0;
+    platform::Clock::Handle rearmTimer_ = 0;
+    platform::Handle nearbyRequest_;
+    struct PendingSightings {
+        platform::Handle request;
+        platform::Clock::Handle timer = 0;
+        std::optional<QVariantList> list;
+        std::function<void(const QVariantList&)> callback;
+    };
+    std::map<int, PendingSightings> sightings_;
+    int nextSightings_ = 1;
 };
 
 using DataPtr = std::shared_ptr<Data>;

@@ -21,7 +21,8 @@ int runApplication(int argc, char** argv, const std::function<bool()>& start) {
     if (!error.isEmpty()) {
         fprintf(stderr, "quillfern: %s\n", qPrintable(error));
         fprintf(stderr, "usage: quillfern [--device android|ios] [--screen WxH] [--lang CODE]\n"
-                        "                 [--documents DIR] [--temporary DIR] [--setting KEY=VALUE]\n");
+                        "                 [--documents DIR] [--temporary DIR] [--setting KEY=VALUE]\n"
+                        "                 [--position LAT,LNG|denied|none] [--position-log FILE]\n");
         return 2;
     }
     Runtime::start(options);

@@ -5,6 +5,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Device.h"
 #include "platform/Http.h"
+#include "platform/Location.h"
 #include "platform/Native.h"
 #include "platform/PlatformState.h"
 #include "platform/Scene.h"
@@ -98,6 +99,7 @@ void Platform::tearDown() {
     endInPlace(vars_);
     endInPlace(stage_);
     endInPlace(transitions_);
+    endInPlace(services_.location);
     endInPlace(services_.credentialStore);
     endInPlace(services_.audio);
     endInPlace(services_.zip);

@@ -24,6 +24,7 @@ class CredentialStore;
 class Clock;
 class Device;
 class Http;
+class LocationService;
 class Native;
 class SceneManager;
 class SceneVariables;
@@ -39,6 +40,7 @@ struct Services {
     std::unique_ptr<Zip> zip;
     std::unique_ptr<AudioService> audio;
     std::unique_ptr<CredentialStore> credentialStore;
+    std::unique_ptr<LocationService> location;
 
     Services();
     Services(Services&&) noexcept;
@@ -68,6 +70,7 @@ public:
     Zip& zip() { return *services_.zip; }
     AudioService& audio() { return *services_.audio; }
     CredentialStore& credentialStore() { return *services_.credentialStore; }
+    LocationService& location() { return *services_.location; }
 
     Device& device() { return *device_; }
     Clock& clock() { return *clock_; }
@@ -110,6 +113,10 @@ inline AudioService& audio() {
 }
 inline CredentialStore& credentialStore() {
     return Platform::current().credentialStore();
+}
+
+inline LocationService& location() {
+    return Platform::current().location();
 }
 
 inline Device& device() {

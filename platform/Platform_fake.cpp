@@ -32,6 +32,7 @@ void start(const RunOptions& run, const TestOptions& options) {
     else
         s.audio = std::make_unique<FakeAudio>();
     s.credentialStore = std::make_unique<FakeCredentialStore>();
+    s.location = std::make_unique<FakeLocation>();
     Runtime::start(run, std::move(s), options.showWindow);
     clock().setManual(true);
 }
@@ -44,6 +45,9 @@ FakeHttp& fakeHttp() {
 }
 FakeAudio& fakeAudio() {
     return fake<FakeAudio>(audio(), "audio service");
+}
+FakeLocation& fakeLocation() {
+    return fake<FakeLocation>(location(), "location service");
 }
 FakeCredentialStore& fakeCredentialStore() {
     return fake<FakeCredentialStore>(credentialStore(), "credential store");

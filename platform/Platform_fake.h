@@ -4,6 +4,7 @@
 #include "platform/Audio_fake.h"
 #include "platform/CredentialStore_fake.h"
 #include "platform/Http_fake.h"
+#include "platform/Location_fake.h"
 #include "platform/Native_fake.h"
 #include "platform/Platform.h"
 #include "platform/Runtime.h"
@@ -28,5 +29,6 @@ FakeNative& fakeNative();
 FakeHttp& fakeHttp();
 FakeAudio& fakeAudio();
 FakeCredentialStore& fakeCredentialStore();
+FakeLocation& fakeLocation();
 
 } // namespace platform::testing

@@ -1,6 +1,7 @@
 #include "platform/Audio_qt.h"
 #include "platform/CredentialStore.h"
 #include "platform/Http_qt.h"
+#include "platform/Location.h"
 #include "platform/Native_qt.h"
 #include "platform/Platform.h"
 #include "platform/Zip_qt.h"
@@ -14,6 +15,7 @@ Services makeQtServices() {
     s.zip = std::make_unique<QtZip>();
     s.audio = std::make_unique<QtAudio>();
     s.credentialStore = makeQtCredentialStore();
+    s.location = makeLocationService("none", {});
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/Location.h"
 #include "platform/PlatformState.h"
 #include "platform/Scene.h"
 #include "platform/Stage.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QScreen>
@@ -123,6 +125,16 @@ RunOptions RunOptions::parse(const QStringList& args, QStringList* rest, QString
         } else if (a == "--setting") {
             if (value(&v))
                 o.settings << v;
+        } else if (a == "--position") {
+            if (value(&v)) {
+                QString bad;
+                if (!makeLocationService(v, {}, &bad) && error)
+                    *error = bad;
+                o.position = v;
+            }
+        } else if (a == "--position-log") {
+            if (value(&o.positionLog) && !QFile::exists(o.positionLog) && error)
+                *error = "--position-log: no file " + o.positionLog;
         } else if (rest) {
             rest->append(a);
         }
@@ -131,7 +143,13 @@ RunOptions RunOptions::parse(const QStringList& args, QStringList* rest, QString
 }
 
 void Runtime::start(const RunOptions& options) {
-    start(options, makeQtServices(), true);
+    Services services = makeQtServices();
+    QString locationError;
+    if (auto location = makeLocationService(options.position, options.positionLog, &locationError))
+        services.location = std::move(location);
+    else
+        qWarning("%s", qPrintable(locationError));
+    start(options, std::move(services), true);
 }
 
 void Runtime::start(const RunOptions& options, Services services, bool showWindow) {

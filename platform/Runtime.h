@@ -20,9 +20,14 @@ struct RunOptions {
     QString language;                      // empty: the profile's
     QString documentsDir, temporaryDir, resourceDir;
     QStringList settings; // KEY=VALUE
+    // The location source: "none" (default), "denied", or "LAT,LNG"; positionLog (an NMEA
+    // file to replay) wins over it.
+    QString position = "none";
+    QString positionLog;
 
-    // Reads --device, --screen WxH, --lang, --documents, --temporary, --resources and
-    // --setting KEY=VALUE. Unknown arguments are returned in `rest`.
+    // Reads --device, --screen WxH, --lang, --documents, --temporary, --resources,
+    // --setting KEY=VALUE, --position LAT,LNG|denied|none and --position-log FILE. Unknown
+    // arguments are returned in `rest`.
     static RunOptions parse(const QStringList& args, QStringList* rest = nullptr, QString* error = nullptr);
 };
 

@@ -16,12 +16,12 @@ LocalServer::LocalServer(const QString& script, const std::function<QStringList(
         QStringList{testsupport::sourceDir() + "/tools/" + script} + extra +
         QStringList{"--rules", dir_.path() + "/rules.json", "--log", dir_.path() + "/log.jsonl"});
     process_.start();
-    if (!process_.waitForStarted(10000))
+    if (!process_.waitForStarted(30000))
         return;
     QElapsedTimer t;
     t.start();
     QByteArray out;
-    while (t.elapsed() < 10000 && !out.contains('\n')) {
+    while (t.elapsed() < 30000 && !out.contains('\n')) {
         process_.waitForReadyRead(200);
         out += process_.readAllStandardOutput();
     }

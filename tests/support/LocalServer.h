@@ -38,6 +38,12 @@ private:
     int port_ = 0;
 };
 
+// The API server: nearby species and sightings (tools/api_server.py).
+class ApiServer : public LocalServer {
+public:
+    ApiServer() : LocalServer("api_server.py") {}
+};
+
 // Processes events until cond holds or wallMs of real time have passed; between rounds
 // the manual clock moves by stepMs (0: not at all).
 bool spinUntil(const std::function<bool()>& cond, int stepMs = 0, int wallMs = 20000);

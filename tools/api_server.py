@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""A small API server for the tests and for trying the app: nearby species and sightings
+on 127.0.0.1.
+
+    api_server.py [--rules FILE] [--log FILE] [--species FILE] [--port N]
+
+It prints "PORT <n>" once it listens (port 0, the default, takes a free one). Every request
+is appended to the log as one JSON line (method, path, query, headers) before it is
+answered.
+
+A request is answered by the rule for its path ("/guide/nearby", "/quills/sightings"); the
+rules file is read again on every request, so a test can change it between steps. Rule
+keys:
+    status       the status code (default 200)
+    json         a value sent as JSON
+    body         a text body; contentType sets its type (default text/plain)
+    delay        seconds to wait before answering (a slow server)
+    drop         closes the connection without an answer
+Without a rule, ".../nearby" answers a nearby list made from the species file (every third
+species, with a made-up seasonal abundance that peaks in another season for each), ".../sightings" answers three sightings around
+the asked point, anything else 404.
+"""
+import argparse
+import json
+import os
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+LOG_LOCK = threading.Lock()
+# The edition's key names of the taxon id and the seasonal abundance.
+TAXON_KEY = "taxon_id"
+ABUNDANCE_KEY = "year_abundance"
+
+
+def read_json(path, default):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return default
+
+
+def species_ids(path):
+    data = read_json(path, {})
+    for value in data.values() if isinstance(data, dict) else []:
+        if isinstance(value, list) and value and isinstance(value[0], dict) and TAXON_KEY in value[0]:
+            return [s[TAXON_KEY] for s in value]
+    return []
+
+
+def default_nearby(path):
+    records = []
+    for n, taxon in enumerate(species_ids(path)[::3]):
+        peak = 4 + n % 7
+        # A season of about four months around a quarter-month that moves through the year.
+        centre = (7 * n) % 48
+        abundance = [max(0, peak - min(abs(q - centre), 48 - abs(q - centre)) // 2) for q in range(48)]
+        records.append({TAXON_KEY: taxon, ABUNDANCE_KEY: abundance})
+    return {"nearby": records}
+
+
+def default_sightings(query):
+    try:
+        lat = float(query.get("lat", ["0"])[0])
+        lng = float(query.get("lng", ["0"])[0])
+    except ValueError:
+        lat = lng = 0.0
+    return [{"name": "Sighting %d" % (i + 1), "datetime": "2026-06-0%d 10:00:00" % (i + 1),
+             "type": "observation", "lat": lat + 0.01 * (i + 1), "lng": lng - 0.01 * (i + 1)}
+            for i in range(3)]
+
+
+def make_handler(args):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *a):
+            pass
+
+        def do_GET(self):
+            self.answer()
+
+        def do_POST(self):
+            self.answer()
+
+        def answer(self):
+            parts = urlsplit(self.path)
+            length = int(self.headers.get("Content-Length") or 0)
+            body = self.rfile.read(length) if length else b""
+            entry = {"method": self.command, "path": parts.path, "query": parts.query,
+                     "headers": {k: v for k, v in self.headers.items()},
+                     "body": body.decode("utf-8", "replace")}
+            if args.log:
+                with LOG_LOCK, open(args.log, "a", encoding="utf-8") as f:
+                    f.write(json.dumps(entry) + "\n")
+            rules = read_json(args.rules, {}) if args.rules else {}
+            rule = rules.get(parts.path)
+            query = parse_qs(parts.query)
+            if rule is None:
+                if parts.path.endswith("/nearby"):
+                    rule = {"json": default_nearby(args.species)}
+                elif parts.path.endswith("/sightings"):
+                    rule = {"json": default_sightings(query)}
+                else:
+                    rule = {"status": 404, "body": "not found"}
+            if rule.get("delay"):
+                time.sleep(float(rule["delay"]))
+            if rule.get("drop"):
+                self.close_connection = True
+                self.connection.close()
+                return
+            status = int(rule.get("status", 200))
+            if "json" in rule:
+                payload = json.dumps(rule["json"]).encode()
+                ctype = "application/json"
+            else:
+                payload = rule.get("body", "").encode()
+                ctype = rule.get("contentType", "text/plain")
+            self.send_response(status)
+            if status != 204:
+                self.send_header("Content-Type", ctype)
+                self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            if status != 204:
+                self.wfile.write(payload)
+
+    return Handler
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--rules")
+    p.add_argument("--log")
+    p.add_argument("--species", default=os.path.join(here, "..", "resources", "species_qf.json"))
+    p.add_argument("--port", type=int, default=0)
+    args = p.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(args))
+    server.daemon_threads = True
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
