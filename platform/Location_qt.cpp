@@ -18,7 +18,11 @@ class ClockLocation : public LocationService {
 public:
     ClockLocation(std::optional<LocationEvent> event, LocationPermission permission)
         : event_(std::move(event)), permission_(permission) {}
-    ~ClockLocation() override { clock().cancel(timer_); }
+    // Also made and dropped while the command line is read, before any platform exists.
+    ~ClockLocation() override {
+        if (timer_)
+            clock().cancel(timer_);
+    }
     LocationPermission permission() const override { return permission_; }
     void requestPermission(const Native::PermissionRequest& r) override { native().requestPermission(r); }
 
@@ -33,7 +37,8 @@ protected:
         });
     }
     void stopUpdates() override {
-        clock().cancel(timer_);
+        if (timer_)
+            clock().cancel(timer_);
         timer_ = 0;
     }
 

@@ -64,6 +64,28 @@ class TestNearby : public QObject {
     }
 
 private slots:
+    // The command line is read before any platform exists.
+    void positionOptions_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("fix") << QStringList{"--position", "45.52,-122.68"} << true;
+        QTest::newRow("denied") << QStringList{"--position", "denied"} << true;
+        QTest::newRow("none") << QStringList{"--position", "none"} << true;
+        QTest::newRow("not a place") << QStringList{"--position", "north"} << false;
+        QTest::newRow("out of range") << QStringList{"--position", "95,10"} << false;
+        QTest::newRow("no log file") << QStringList{"--position-log", "/nonexistent/track.nmea"} << false;
+    }
+    void positionOptions() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, ok);
+        platform::Platform::uninstall();
+        QString error;
+        const platform::RunOptions o = platform::RunOptions::parse(args, nullptr, &error);
+        QCOMPARE(error.isEmpty(), ok);
+        if (ok && args[0] == "--position")
+            QCOMPARE(o.position, args[1]);
+    }
+
     void firstFixSendsOneRequestAndStopsTheRearm() {
         DataPtr data = start();
         QVERIFY(gps->isListening());
