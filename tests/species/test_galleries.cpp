@@ -19,6 +19,7 @@
 #include "species/SingleIllustrationView.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -132,6 +133,68 @@ private slots:
         QVERIFY(!QFile::exists(documents() + "/1011.jpg"));
         QVERIFY(!QFile::exists(documents() + "/1012.jpg"));
         QCOMPARE(gallery->images.size(), 2);
+    }
+
+    // Downloads that arrive are placed in the order they complete, where the placeholders
+    // stood; an answer that is no picture keeps its placeholder.
+    void arrivingDownloadsTakeThePlaceholdersPlaces() {
+        prepareIllustrations();
+        auto& http = platform::testing::fakeHttp();
+        http.clearRequests();
+        openTab("IllustrationsView", 1);
+        platform::Group* page = currentPage(scene<IllustrationsView>("IllustrationsView")->pager());
+        GalleryPage* gallery = GalleryPage::of(page);
+        const auto holders = findAll<platform::Image>(page, "placeholder");
+        QCOMPARE(holders.size(), 2);
+        const double firstHolderTop = holders[0]->contentBounds().yMin;
+
+        QByteArray jpeg;
+        {
+            QImage img(400, 300, QImage::Format_RGB32);
+            img.fill(Qt::darkRed);
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "JPG");
+        }
+        platform::Http::Response picture;
+        picture.status = 200;
+        picture.body = jpeg;
+        platform::Http::Response notAPicture;
+        notAPicture.status = 200;
+        notAPicture.body = "<html>not an image</html>";
+        QVERIFY(http.respond(http.indexOf("000101-4.jpg"), picture)); // the second completes first
+        QVERIFY(http.respond(http.indexOf("000101-3.jpg"), notAPicture));
+        QCOMPARE(gallery->images, (QStringList{"illustrations/000101/000101-2.jpg",
+                                               "illustrations_qf/000101/000101-1.jpg", "1012.jpg"}));
+        QCOMPARE(gallery->titles.last(), QString(" - Far away"));
+        QCOMPARE(gallery->dirs.last(), documents());
+        QCOMPARE(findAll<platform::Image>(page, "placeholder").size(), 1);
+        // The arrival sits where the first placeholder began, below its caption.
+        const auto captions = findAll<platform::Text>(page, "captionTitle");
+        QCOMPARE(captions.last()->text(), QString(" - Far away"));
+        QVERIFY(captions.last()->contentBounds().yMax <= firstHolderTop);
+
+        // Its picture opens the viewer at the third place.
+        gallery->tapIndex = 3;
+        QVERIFY(gallery->openViewer());
+        settle();
+        QCOMPARE(scene<SingleIllustrationView>("SingleIllustrationView")->pager()->imgNum(), 3);
+    }
+
+    void aDownloadForAGonePageIsDropped() {
+        prepareIllustrations();
+        auto& http = platform::testing::fakeHttp();
+        http.clearRequests();
+        openTab("IllustrationsView", 1);
+        QVERIFY(http.indexOf("000101-3.jpg") >= 0);
+        // Two moves on: species 1's page leaves the window and its downloads go with it.
+        for (int i = 0; i < 2; ++i) {
+            testsupport::drag(250, 300, 150, 300, 5, 80);
+            settle();
+        }
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
+        QCOMPARE(http.indexOf("000101-3.jpg"), -1);
+        QVERIFY(!QFile::exists(documents() + "/1011.jpg"));
     }
 
     void aTapOpensTheViewerOnThePictureTouched_data() {
