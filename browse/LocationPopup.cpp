@@ -27,6 +27,10 @@ platform::Button* textButton(platform::Group* parent, const QString& label, doub
     o.labelDefault = editionColor();
     o.labelOver = editionOverColor();
     o.onRelease = [fn = std::move(onRelease)](const platform::ButtonEvent&) { fn(); };
+    // At least 30 wide, and as wide as its label so that all of it takes the touch.
+    auto* measure = new platform::Text(nullptr, label, o.font, o.fontSize);
+    o.width = std::max(30.0, measure->width());
+    measure->removeSelf();
     o.height = height;
     return new platform::Button(parent, o);
 }
@@ -71,8 +75,8 @@ void LocationPopup::build(double x, double y) {
         hide();
     });
     cancel_->name = "LocationPopup.cancel";
-    // A button sits on its centre; its label is wider than its 30-point minimum.
-    auto halfWidth = [](platform::Button* b) { return std::max(30.0, b->labelText()->width()) / 2; };
+    // A button sits on its centre.
+    auto halfWidth = [](platform::Button* b) { return b->width() / 2; };
     cancel_->setPosition(boxLeft_ + 12 + halfWidth(cancel_), title->y());
     toggle_ = textButton(group_, LocalizableStrings::getTerm("map", language_), title->height(),
                          [this] { toggleMode(); });
