@@ -508,6 +508,51 @@ private slots:
                      QByteArray(R"({"taxa":[],"default":"old"})"));
     }
 
+    // On the fake web service and the manual clock: a text request that nobody answers
+    // neither holds the progress screen nor keeps the stamp; answered after the completion,
+    // its texts are still stored.
+    void stalledTextNeverHoldsTheProgressScreen() {
+        scratch = testsupport::startPlatform();
+        registerContentScenes();
+        registerStandInScene(scenes::SpeciesView);
+        vars().set(keys::changeBanner, [this](const QString& key) { banners << key; });
+        Specs::get();
+        oldStamp = QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt")));
+        put("updateAvailable.txt", "true");
+        put("descriptions/text-en-US.txt", R"({"taxa":[],"default":"old"})");
+        makeManager(true);
+        startRun();
+        platform::FakeHttp& http = platform::testing::fakeHttp();
+        QCOMPARE(http.pending().size(), 7);
+        auto indexOfPack = [&] {
+            const auto waiting = http.pending();
+            for (int i = 0; i < waiting.size(); ++i)
+                if (waiting[i].url.path().endsWith(".zip"))
+                    return i;
+            return -1;
+        };
+        platform::Http::Response nothingNewer;
+        nothingNewer.status = 204;
+        for (int i = indexOfPack(); i >= 0; i = indexOfPack())
+            QVERIFY(http.respond(i, nothingNewer));
+        QCOMPARE(http.pending().size(), 2); // both texts still out
+        testsupport::advance(500);
+        QCOMPARE(composer().currentName(), QString("SpeciesView"));
+        QCOMPARE(vars().get(keys::updateProgress).toString(), QString("complete"));
+        QVERIFY(QString::fromLatin1(readAll(docs("lastUpdateDatetime.txt"))) != oldStamp);
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("false"));
+        QCOMPARE(reports, QStringList({"finished", "result 0 at SpeciesView"}));
+
+        platform::Http::Response texts;
+        texts.status = 200;
+        texts.body = R"({"taxa":[],"default":"late"})";
+        const int en = http.pending().at(0).headers.value("Accept-Language").startsWith("en-US") ? 0 : 1;
+        QVERIFY(http.respond(en, texts));
+        testsupport::advance(20);
+        QCOMPARE(readAll(docs("descriptions/text-en-US.txt")), texts.body);
+        QCOMPARE(reports.size(), 2); // nothing more to report
+    }
+
     // A work folder that is a link is removed as a link; what it points at stays.
     void linkedWorkFolderIsNeverFollowed() {
         start();
