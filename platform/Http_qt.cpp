@@ -169,6 +169,8 @@ private:
     Clock::Handle timeout_ = 0;
     bool stopped_ = false, done_ = false, began_ = false, finished_ = false, pumpQueued_ = false;
     int callbackDepth_ = 0; // inside a listener or a reply signal: no delete now
+    // Calls the owner's code, reporting what escapes it; the transfer stays while it runs.
+    void callOut(const char* what, const std::function<void()>& fn);
     bool handHeaderEncoding_ = false;
     bool waiting_ = false;
     bool targetChosen_ = false;
@@ -539,10 +541,14 @@ bool Transfer::emitEvent(const DownloadEvent& e) {
     if (stopped_ || !onEvent)
         return false;
     auto listener = onEvent; // the listener may cancel this transfer
-    ++callbackDepth_;
-    Runtime::guarded("download", [&] { listener(e); });
-    --callbackDepth_;
+    callOut("download", [&] { listener(e); });
     return !stopped_;
+}
+
+void Transfer::callOut(const char* what, const std::function<void()>& fn) {
+    ++callbackDepth_;
+    Runtime::guarded(what, fn);
+    --callbackDepth_;
 }
 
 void Transfer::deliver(Response response, bool saved) {
@@ -559,10 +565,8 @@ void Transfer::deliver(Response response, bool saved) {
     if (kind_ == Kind::Plain) {
         auto cb = std::move(onDone);
         onDone = nullptr;
-        ++callbackDepth_;
         if (cb)
-            Runtime::guarded("request", [&] { cb(response); });
-        --callbackDepth_;
+            callOut("request", [&] { cb(response); });
         return;
     }
     DownloadEvent e = event(DownloadEvent::Phase::Ended);
@@ -570,10 +574,8 @@ void Transfer::deliver(Response response, bool saved) {
     e.savedToFile = saved;
     auto listener = std::move(onEvent);
     onEvent = nullptr;
-    ++callbackDepth_;
     if (listener)
-        Runtime::guarded("download", [&] { listener(e); });
-    --callbackDepth_;
+        callOut("download", [&] { listener(e); });
 }
 
 // What a handle holds: the transfer, which deletes itself after its last callback.
