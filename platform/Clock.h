@@ -1,6 +1,8 @@
 #pragma once
 // The one clock of the app: frame events at 60 Hz, one-shot and repeating timers.
 // In tests it runs by hand (setManual, advance), so nothing in time needs sleeping.
+// On real time it wakes only for what is wanted: frames while some listener wants them
+// (a frame listener, or a frame-end call asked for), else the next timer, else never.
 #include "platform/Platform.h"
 
 #include <QtGlobal>
@@ -26,6 +28,13 @@ public:
     Handle onFrame(std::function<void()> fn);
     void removeFrame(Handle h);
     int frameListenerCount() const;
+    // Runs fn once at the end of the next frame, after its listeners; asked for during a
+    // frame's listeners, at the end of that frame.
+    void atFrameEnd(std::function<void()> fn);
+    // Whether some listener wants frames (a frame listener or a frame-end call).
+    bool wantsFrames() const;
+    // Whether the real-time clock is waiting for a frame or a timer (false at rest).
+    bool isScheduled() const;
 
     // Manual mode: time moves only through advance() and step().
     void setManual(bool manual);
@@ -42,6 +51,8 @@ public:
 
 private:
     void tick(double nowMs, bool frame = true);
+    void schedule();
+    double currentMs() const;
     struct Private;
     Private* d;
     bool manual_ = false;

@@ -134,6 +134,17 @@ Color Color::fromList(const QStringList& rgb, double a) {
 
 // ---- DisplayObject ----
 
+namespace {
+
+// Whatever changes where or whether an object shows tells the stage's layout listeners.
+void noteLayoutChange() {
+    if (Platform::isInstalled())
+        if (Stage* s = Platform::current().stageIfAny())
+            s->layoutChanged();
+}
+
+} // namespace
+
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
@@ -158,6 +169,7 @@ void DisplayObject::setPosition(double x, double y) {
     y_ = y;
     if (item_)
         item_->setPos(x, y);
+    noteLayoutChange();
 }
 
 void DisplayObject::setAnchor(double ax, double ay) {
@@ -170,12 +182,14 @@ void DisplayObject::setAlpha(double a) {
     alpha_ = std::clamp(a, 0.0, 1.0);
     if (item_)
         item_->setOpacity(alpha_);
+    noteLayoutChange();
 }
 
 void DisplayObject::setVisible(bool v) {
     visible_ = v;
     if (item_)
         item_->setVisible(v);
+    noteLayoutChange();
 }
 
 void DisplayObject::setScale(double sx, double sy) {
@@ -199,6 +213,7 @@ void DisplayObject::updateTransform() {
     item_->setPos(x_, y_);
     item_->setOpacity(alpha_);
     item_->setVisible(visible_);
+    noteLayoutChange();
 }
 
 void DisplayObject::geometryChanged() {
@@ -206,6 +221,7 @@ void DisplayObject::geometryChanged() {
         if (auto* oi = dynamic_cast<ObjectItem*>(item_))
             oi->changed();
     }
+    noteLayoutChange();
 }
 
 void DisplayObject::toFront() {
@@ -386,6 +402,7 @@ void Group::insertAt(int index, DisplayObject* child) {
     child->parent_ = this;
     child->graphicsItem()->setParentItem(graphicsItem());
     restack();
+    noteLayoutChange();
 }
 
 int Group::indexOf(const DisplayObject* child) const {
@@ -400,6 +417,7 @@ void Group::detach(DisplayObject* child) {
     child->parent_ = nullptr;
     if (child->graphicsItem())
         child->graphicsItem()->setParentItem(nullptr);
+    noteLayoutChange();
 }
 
 void Group::restack() {

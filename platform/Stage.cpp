@@ -11,9 +11,12 @@ namespace {
 constexpr double kTapSlop = 10.0;
 } // namespace
 
-Stage::Stage() { buildLayers(); }
+Stage::Stage() {
+    buildLayers();
+}
 
 Stage::~Stage() {
+    layoutListeners_.clear();
     Group* old = root_;
     root_ = scenes_ = overlay_ = nullptr;
     delete old;
@@ -32,6 +35,7 @@ void Stage::reset() {
     focus_.clear();
     active_.clear();
     runtimeListeners_.clear();
+    layoutListeners_.clear();
     Group* old = root_;
     root_ = scenes_ = overlay_ = nullptr;
     delete old;
@@ -58,6 +62,36 @@ int Stage::addRuntimeTouchListener(TouchListener fn) {
 
 void Stage::removeRuntimeTouchListener(int id) {
     std::erase_if(runtimeListeners_, [id](auto& p) { return p.first == id; });
+}
+
+int Stage::addLayoutListener(std::function<void()> fn) {
+    const int id = nextLayoutId_++;
+    layoutListeners_.emplace_back(id, std::move(fn));
+    layoutChanged();
+    return id;
+}
+
+void Stage::removeLayoutListener(int id) {
+    std::erase_if(layoutListeners_, [id](auto& p) { return p.first == id; });
+}
+
+void Stage::layoutChanged() {
+    if (layoutPending_ || layoutListeners_.empty())
+        return;
+    layoutPending_ = true;
+    clock().atFrameEnd([this] { runLayoutListeners(); });
+}
+
+void Stage::runLayoutListeners() {
+    layoutPending_ = false;
+    const auto listeners = layoutListeners_;
+    for (const auto& [id, fn] : listeners) {
+        // A listener may remove others; skip the ones that are gone.
+        if (std::none_of(layoutListeners_.begin(), layoutListeners_.end(),
+                         [id = id](auto& p) { return p.first == id; }))
+            continue;
+        Runtime::guarded("layout", fn);
+    }
 }
 
 void Stage::objectDestroyed(DisplayObject* obj) {

@@ -29,6 +29,15 @@ public:
     int addRuntimeTouchListener(TouchListener fn);
     void removeRuntimeTouchListener(int id);
 
+    // Layout listeners run at the end of a frame in which something on the stage moved,
+    // changed size, showed, hid or changed parent (or the window's letterbox changed):
+    // what follows the display tree (native widgets over the stage, a resting list) needs
+    // no frames of its own while nothing changes.
+    int addLayoutListener(std::function<void()> fn);
+    void removeLayoutListener(int id);
+    // Called by display objects as they change.
+    void layoutChanged();
+
     // The entry of every touch, from the view or from tests. Coordinates in content points.
     void touch(TouchEvent::Phase phase, int id, double x, double y);
 
@@ -57,6 +66,10 @@ private:
     std::map<int, ActiveTouch> active_;
     std::vector<std::pair<int, TouchListener>> runtimeListeners_;
     int nextRuntimeId_ = 1;
+    std::vector<std::pair<int, std::function<void()>>> layoutListeners_;
+    int nextLayoutId_ = 1;
+    bool layoutPending_ = false;
+    void runLayoutListeners();
 };
 
 } // namespace platform

@@ -13,12 +13,18 @@ namespace platform {
 double ease(Easing e, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (e) {
-    case Easing::Linear: return t;
-    case Easing::InQuad: return t * t;
-    case Easing::OutQuad: return -t * (t - 2);
-    case Easing::InOutQuad: return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t;
-    case Easing::OutExpo: return t >= 1 ? 1 : 1 - std::pow(2, -10 * t);
-    case Easing::InExpo: return t <= 0 ? 0 : std::pow(2, 10 * (t - 1));
+    case Easing::Linear:
+        return t;
+    case Easing::InQuad:
+        return t * t;
+    case Easing::OutQuad:
+        return -t * (t - 2);
+    case Easing::InOutQuad:
+        return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Easing::OutExpo:
+        return t >= 1 ? 1 : 1 - std::pow(2, -10 * t);
+    case Easing::InExpo:
+        return t <= 0 ? 0 : std::pow(2, 10 * (t - 1));
     case Easing::InOutExpo:
         if (t <= 0 || t >= 1)
             return t;
@@ -42,7 +48,9 @@ namespace {
 using Prop = TransitionRegistry::Prop;
 using Tween = TransitionRegistry::Tween;
 
-TransitionRegistry& reg() { return Platform::current().transitions(); }
+TransitionRegistry& reg() {
+    return Platform::current().transitions();
+}
 
 void setupProps(Tween& t) {
     DisplayObject* o = t.obj;
@@ -59,7 +67,8 @@ void setupProps(Tween& t) {
     if (p.yScale)
         t.props.push_back({o->yScale(), *p.yScale, [](DisplayObject* d, double v) { d->setYScale(v); }});
     if (p.rotation)
-        t.props.push_back({o->rotation(), *p.rotation, [](DisplayObject* d, double v) { d->setRotation(v); }});
+        t.props.push_back(
+            {o->rotation(), *p.rotation, [](DisplayObject* d, double v) { d->setRotation(v); }});
 }
 
 void onFrame();
@@ -132,7 +141,9 @@ Handle start(DisplayObject* obj, TweenParams p) {
 
 } // namespace
 
-Handle to(DisplayObject* obj, TweenParams p) { return start(obj, std::move(p)); }
+Handle to(DisplayObject* obj, TweenParams p) {
+    return start(obj, std::move(p));
+}
 
 Handle from(DisplayObject* obj, TweenParams p) {
     if (!obj)
@@ -159,13 +170,21 @@ Handle from(DisplayObject* obj, TweenParams p) {
     return start(obj, std::move(back));
 }
 
-void cancel(Handle h) { reg().tweens.erase(h); }
+void cancel(Handle h) {
+    reg().tweens.erase(h);
+}
 
 void cancelAll(DisplayObject* obj) {
     std::erase_if(reg().tweens, [obj](auto& kv) { return kv.second.obj == obj || kv.second.obj.isNull(); });
 }
 
-int activeCount() { return int(reg().tweens.size()); }
+int activeCount() {
+    return int(reg().tweens.size());
+}
+
+bool isActive(Handle h) {
+    return reg().tweens.count(h) > 0;
+}
 
 void reset() {
     reg().tweens.clear();

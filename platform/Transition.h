@@ -30,6 +30,7 @@ void cancel(Handle h);
 // Cancels every transition of obj (without calling onComplete).
 void cancelAll(DisplayObject* obj);
 int activeCount();
+bool isActive(Handle h);
 void reset();
 } // namespace transition
 

@@ -2,14 +2,15 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Runtime.h"
+#include "platform/Stage.h"
 #include "platform/StageView.h"
 
 #include <QDir>
 #include <QGraphicsItem>
 #include <QPainter>
 #include <QPointer>
-#include <QWebEnginePage>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -91,7 +92,7 @@ struct WebView::Private {
     QPointer<QWebEngineView> web;
     QPointer<GuardedPage> page;
     LocalPageGuard* guard = nullptr;
-    Clock::Handle frame = 0;
+    int layoutListener = 0;
     QUrl lastUrl;
     bool loaded = false;
     QRect full, visible;
@@ -137,14 +138,16 @@ WebView::WebView(Group* parent, double width, double height) : d(new Private), w
     QObject::connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) { d->loaded = ok; });
     if (stageView)
         QObject::connect(stageView, &StageView::letterboxChanged, this, [this] { place(); });
-    d->frame = clock().onFrame([this] { place(); });
+    d->layoutListener = stage().addLayoutListener([this] { place(); });
 
     if (parent)
         parent->insert(this);
 }
 
 WebView::~WebView() {
-    clock().removeFrame(d->frame);
+    if (Platform::isInstalled())
+        if (Stage* s = Platform::current().stageIfAny())
+            s->removeLayoutListener(d->layoutListener);
     if (d->page)
         d->page->report = nullptr;
     delete d->holder.data();

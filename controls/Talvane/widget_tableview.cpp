@@ -94,6 +94,7 @@ TableView::TableView(platform::Group* parent, TableViewOptions options, const pl
         if (e == platform::AppEvent::Resume)
             ensureFrameStep();
     });
+    layoutListener_ = platform::stage().addLayoutListener([this] { layoutChanged(); });
     if (parent)
         parent->insert(this);
 }
@@ -110,6 +111,9 @@ void TableView::finalise() {
         platform::clock().removeFrame(frameHandle_);
     frameHandle_ = 0;
     platform::appEvents().removeListener(resumeListener_);
+    if (platform::Platform::isInstalled())
+        if (platform::Stage* s = platform::Platform::current().stageIfAny())
+            s->removeLayoutListener(layoutListener_);
     cancelScrollAnimation();
     if (_view && _view->scroll.springBack)
         platform::transition::cancel(_view->scroll.springBack);
@@ -126,6 +130,21 @@ void TableView::ensureFrameStep() {
     if (frameHandle_ || removed_)
         return;
     frameHandle_ = platform::clock().onFrame([this] { frame(); });
+}
+
+bool TableView::needsFrames() const {
+    const auto& st = _view->scroll;
+    return st.tracking || st.coasting || st.touchInProgress || st.velocity != 0 || rowViewMade_ ||
+           (lastPhase_ == Phase::Began && initialTouch_) || scrollAnimation_ ||
+           (st.springBack && platform::transition::isActive(st.springBack)) || !activeTouches_.empty();
+}
+
+// Content moved by someone else while the list rests: its step runs now, in this frame.
+void TableView::layoutChanged() {
+    if (frameHandle_ || removed_ || !viewGuard_ || !viewGuard_->parent() || _view->y() == lastFramePosition_)
+        return;
+    ensureFrameStep();
+    frame();
 }
 
 void TableView::sendListenerEvent(const ListEvent& e) {
@@ -155,6 +174,7 @@ bool TableView::insertRow(const RowOptions& o) {
         qWarning().noquote() << "WARNING: trying to insert a row into a non-existant tableView";
         return false;
     }
+    ensureFrameStep();
     Row r;
     r.index = int(rows_.size()) + 1;
     r.id = o.id.isValid() ? o.id : QVariant(r.index);
@@ -261,6 +281,7 @@ double TableView::distanceFromTop(const Row& r) const {
 void TableView::reloadData() {
     if (rows_.empty())
         return;
+    ensureFrameStep();
     QPointer<TableView> self(this);
     const quint64 generation = generation_;
     const double p = _view->y();
@@ -281,6 +302,7 @@ void TableView::reloadData() {
 }
 
 void TableView::deleteAllRows() {
+    ensureFrameStep();
     ++generation_;
     for (int index : std::vector<int>(drawn_.begin(), drawn_.end()))
         if (index >= 1 && index <= int(rows_.size()))
@@ -313,6 +335,7 @@ void TableView::cancelScrollAnimation() {
 }
 
 void TableView::animateTo(double y, int time, platform::Easing easing, std::function<void()> onComplete) {
+    ensureFrameStep();
     cancelScrollAnimation();
     // A spring-back still running would move the content on after this move ends and
     // leave it at the old limit (after deleteAllRows, far past the new end).
@@ -398,6 +421,10 @@ void TableView::frame() {
     if (xScale() != 1 || yScale() != 1) {
         setScale(1, 1);
         qWarning().noquote() << "WARNING: tableView does not support scaling";
+    }
+    if (!needsFrames()) {
+        platform::clock().removeFrame(frameHandle_);
+        frameHandle_ = 0;
     }
 }
 
@@ -526,6 +553,7 @@ void TableView::sendRowTouch(const QString& phase, platform::DisplayObject* targ
 }
 
 bool TableView::touch(const TouchEvent& in) {
+    ensureFrameStep();
     QPointer<TableView> self(this);
     TouchEvent e = in;
     auto& st = _view->scroll;

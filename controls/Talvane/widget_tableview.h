@@ -193,7 +193,12 @@ private:
     void cancelScrollAnimation();
     void animateTo(double y, int time, platform::Easing easing, std::function<void()> onComplete);
     void finalise();
+    // The frame step runs while something moves or waits: a touch, momentum, a scroll or
+    // spring-back, a row press on its delay, rows to draw; at rest the list takes no frames
+    // and only watches for its content being moved from outside.
     void ensureFrameStep();
+    bool needsFrames() const;
+    void layoutChanged();
     int firstRowFrom(double contentTop) const;
     double distanceFromTop(const Row& r) const;
 
@@ -222,6 +227,7 @@ private:
     bool removed_ = false;
     platform::Clock::Handle frameHandle_ = 0;
     int resumeListener_ = 0;
+    int layoutListener_ = 0;
     double lastFramePosition_ = 0;
     platform::transition::Handle scrollAnimation_ = 0;
     quint64 animationToken_ = 0;

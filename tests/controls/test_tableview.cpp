@@ -502,6 +502,33 @@ private slots:
         QVERIFY(list->getRowAtIndex(int((400 - list->getContentPosition()) / 40)));
     }
 
+    // At rest the list takes no frames; a touch, a move from outside or new rows wake it.
+    void restingListTakesNoFrames() {
+        auto* list = makeList(log, {}, 100);
+        frames(2);
+        QVERIFY(!platform::clock().wantsFrames());
+        dragY(160, 300, 200, 10);
+        QVERIFY(platform::clock().wantsFrames());
+        frames(400);
+        QVERIFY(!platform::clock().wantsFrames());
+        const double rested = list->getContentPosition();
+        list->_view->setY(rested - 1000);
+        frames();
+        QVERIFY(list->getRowAtIndex(int((1000 - rested) / 40) + 2)); // drawn in that frame
+        frames();
+        QVERIFY(!platform::clock().wantsFrames());
+        list->insertRow({.rowHeight = 40.0});
+        QVERIFY(platform::clock().wantsFrames());
+        frames(3);
+        QVERIFY(!platform::clock().wantsFrames());
+        down(160, 100);
+        frames(20);
+        QVERIFY(platform::clock().wantsFrames()); // the finger is still down
+        up(160, 100);
+        frames(3);
+        QVERIFY(!platform::clock().wantsFrames());
+    }
+
     void resumeKeepsOneFrameStep() {
         auto* list = makeList(log, {}, 400);
         list->scrollToY({-6000, 0, {}});

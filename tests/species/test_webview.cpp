@@ -269,9 +269,12 @@ private slots:
         QCOMPARE(w->nativeGeometry(), sv->contentToWidget(QRectF(10, 70, 300, 400)));
         QCOMPARE(w->visibleGeometry(), w->nativeGeometry());
         QCOMPARE(engineOf(w)->zoomFactor(), sv->contentToWidget(QRectF(0, 0, 300, 400)).width() / 300.0);
+        // Placed, it wants no frames until something on the stage changes.
+        QVERIFY(!platform::clock().wantsFrames());
 
         // A slide moves the group: the view follows on the next frame, cut at the screen's edge.
         group->setX(200);
+        QVERIFY(platform::clock().wantsFrames());
         platform::clock().step();
         QCOMPARE(w->nativeGeometry(), sv->contentToWidget(QRectF(210, 70, 300, 400)));
         QCOMPARE(w->visibleGeometry(), sv->contentToWidget(QRectF(210, 70, 110, 400)));
