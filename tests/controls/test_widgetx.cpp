@@ -129,7 +129,11 @@ private slots:
         watch(button, "button");
         watch(inner, "inner group");
         frames();
-        QVERIFY(platform::clock().frameListenerCount() >= framesBefore + 2); // both lists step
+        // Both lists scroll, so both step.
+        nested->scrollToY({-100, 300, {}});
+        later->scrollToY({-100, 300, {}});
+        frames();
+        QVERIFY(platform::clock().frameListenerCount() >= framesBefore + 2);
         QVERIFY(platform::appEvents().listenerCount() >= resumesBefore + 2);
         outer->removeSelf();
         QCOMPARE(order, (QStringList{"button", "later list", "nested list", "rect", "inner group"}));
