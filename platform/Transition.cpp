@@ -170,12 +170,26 @@ Handle from(DisplayObject* obj, TweenParams p) {
     return start(obj, std::move(back));
 }
 
+namespace {
+
+// With nothing left to move, the frames stop at once.
+void stopFramesIfIdle() {
+    if (reg().tweens.empty() && reg().frame) {
+        clock().removeFrame(reg().frame);
+        reg().frame = 0;
+    }
+}
+
+} // namespace
+
 void cancel(Handle h) {
     reg().tweens.erase(h);
+    stopFramesIfIdle();
 }
 
 void cancelAll(DisplayObject* obj) {
     std::erase_if(reg().tweens, [obj](auto& kv) { return kv.second.obj == obj || kv.second.obj.isNull(); });
+    stopFramesIfIdle();
 }
 
 int activeCount() {
