@@ -1,5 +1,7 @@
 #include "browse/MapView.h"
 #include "app/Specs.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
 #include "platform/Display.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 struct MapView::Private {
     QPointer<platform::Container> box;
     QList<QPointer<platform::Circle>> markers;
+    platform::Clock::Handle markerTimer = 0;
 };
 
 std::optional<MapView::Region> MapView::regionFor(const QStringList& mapRange,
@@ -43,6 +46,20 @@ MapView::MapView(platform::Group* parent, double x, double y, double width, doub
     d->box->name = "MapView";
     auto* sea = new platform::Rect(d->box, width, height);
     sea->setFillColor(platform::Color::rgb(0.82, 0.89, 0.95));
+    // Android's map view takes its markers only once it is up.
+    if (platform::device().isAndroid())
+        d->markerTimer = platform::clock().after(kAndroidMarkerDelayMs, [this, locations] {
+            d->markerTimer = 0;
+            addMarkers(locations);
+        });
+    else
+        addMarkers(locations);
+}
+
+void MapView::addMarkers(const QList<LocationRecord>& locations) {
+    if (!d->box)
+        return;
+    const double width = d->box->width(), height = d->box->height();
     const Region r = region_.value_or(Region{0, 0, 180, 360});
     for (const LocationRecord& l : locations) {
         auto* marker = new platform::Circle(d->box, 6);
@@ -60,6 +77,8 @@ MapView::MapView(platform::Group* parent, double x, double y, double width, doub
 }
 
 MapView::~MapView() {
+    if (d->markerTimer)
+        platform::clock().cancel(d->markerTimer);
     if (d->box)
         d->box->removeSelf();
 }

@@ -22,6 +22,7 @@ public:
     // The smallest span the camera gets, so one region (or regions on one point) still
     // shows a neighbourhood rather than a zero-sized box.
     static constexpr double kMinimumSpan = 0.5;
+    static constexpr int kAndroidMarkerDelayMs = 500;
 
     // width × height centred at (x, y) in parent.
     MapView(platform::Group* parent, double x, double y, double width, double height,
@@ -42,6 +43,7 @@ public:
     std::optional<Region> region() const { return region_; }
 
 private:
+    void addMarkers(const QList<LocationRecord>& locations);
     struct Private;
     std::unique_ptr<Private> d;
     std::optional<Region> region_;

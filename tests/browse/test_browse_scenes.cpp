@@ -287,6 +287,8 @@ private slots:
         QVERIFY(p->inMapMode());
         QVERIFY(!p->regionList()->isVisible());
         QCOMPARE(p->toggleButton()->label(), QString("List"));
+        QCOMPARE(p->map()->markerCount(), 0); // on Android the markers come half a second later
+        fixture::settle(MapView::kAndroidMarkerDelayMs);
         QCOMPARE(p->map()->markerCount(), 2);
 
         // Cancel in map mode: the next show has the list.
@@ -300,7 +302,12 @@ private slots:
         QVERIFY(!fixture::find("MapView"));
 
         fixture::tapOn(p->toggleButton());
-        p->map()->tapMarker("Saltmarsh Coast");
+        fixture::tapOn(p->toggleButton()); // back to the list before the markers came: no late markers
+        fixture::settle(MapView::kAndroidMarkerDelayMs * 2);
+        QVERIFY(!fixture::find("MapView.marker.Saltmarsh Coast"));
+        fixture::tapOn(p->toggleButton());
+        fixture::settle(MapView::kAndroidMarkerDelayMs);
+        fixture::tapOn(fixture::find("MapView.marker.Saltmarsh Coast"));
         fixture::settle(50);
         QCOMPARE(vars().get(keys::curLocation), QString("Saltmarsh Coast"));
         QVERIFY(!p->isShown());
