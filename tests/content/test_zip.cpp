@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QThreadPool>
 #include <QtTest>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -169,6 +170,21 @@ private slots:
         QCOMPARE(QFile::exists(dest() + "/sounds/000003/s.mp3"), good);
         if (good)
             QCOMPARE(events.first().files, QStringList{"sounds/000003/s.mp3"});
+    }
+
+    // A cancelled extraction stops at its next entry and its listener is never called.
+    void cancelledExtractionNeverAnswers() {
+        QVERIFY(writeZip(archive(), {{"sounds/000003/a.mp3", "ogg"}, {"sounds/000003/b.mp3", "ogg"}}));
+        int events = 0;
+        platform::Handle h = Utils::unzip("pack.zip", scratch->documents(), dest(), {},
+                                          [&](const Utils::UnzipEvent&) { ++events; });
+        QVERIFY(h.isActive());
+        h.cancel();
+        QVERIFY(!h.isActive());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(events, 0);
     }
 };
 

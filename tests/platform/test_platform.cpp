@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Device.h"
 #include "platform/Display.h"
+#include "platform/Http.h"
 #include "platform/Native.h"
 #include "platform/Runtime.h"
 #include "platform/Scene.h"
@@ -479,8 +480,8 @@ private slots:
         QVERIFY(t.width() > 40);
         QVERIFY(t.height() >= 20);
         QCOMPARE(t.resolvedFamily(), QString("Liberation Sans"));
-        Text wrapped(nullptr, "a long line of words that must wrap into several lines", "Helvetica", 14, 80, 0,
-                     TextAlign::Center);
+        Text wrapped(nullptr, "a long line of words that must wrap into several lines", "Helvetica", 14, 80,
+                     0, TextAlign::Center);
         QCOMPARE(wrapped.width(), 80.0);
         QVERIFY(wrapped.height() > 2 * t.height());
     }
@@ -513,7 +514,8 @@ private slots:
             stage().touch(TouchEvent::Began, 0, 0, 0);
         } else {
             // The dialog's button slot calls this; nothing may escape into the event loop.
-            QVERIFY(testing::fakeNative().answerAlert(native().showAlert("T", "M", {"OK"}, [&](int) { boom(); }), 0));
+            QVERIFY(testing::fakeNative().answerAlert(
+                native().showAlert("T", "M", {"OK"}, [&](int) { boom(); }), 0));
         }
         QCOMPARE(messages, QStringList({"boom"}));
         QVERIFY(stackTrace.contains("in " + source));
@@ -558,6 +560,59 @@ private slots:
         QCOMPARE(platform::device().setting("contentServer"), QString("http://127.0.0.1:9/"));
         scratch = testsupport::startPlatform();
         QCOMPARE(platform::device().setting("contentServer"), shipped);
+    }
+
+    // Each test's platform starts from nothing: no scenes, variables, timers, stage content
+    // or alerts of the one before, and none of the old timers fire on the new clock.
+    void aNewPlatformKeepsNothingOfTheLastOne() {
+        bool oldTimerFired = false;
+        platform::clock().after(100, [&] { oldTimerFired = true; });
+        composer().registerScene("Old", [] { return std::make_unique<Scene>(); });
+        composer().gotoScene("Old");
+        new Rect(&stage().overlay(), 10, 10);
+        native().showAlert("T", "M", {"OK"});
+        scratch = testsupport::startPlatform();
+        QVERIFY(!composer().isRegistered("Old"));
+        QVERIFY(composer().currentName().isEmpty());
+        QCOMPARE(stage().overlay().numChildren(), 0);
+        QVERIFY(testing::fakeNative().pendingAlerts().isEmpty());
+        QVERIFY(!platform::clock().wantsFrames());
+        platform::clock().advance(200);
+        QVERIFY(!oldTimerFired);
+    }
+
+    // The fake answers on the platform clock: refused addresses on the next tick, silence
+    // with a time-out; a cancelled request gets nothing.
+    void fakeHttpAnswersOnTheClock() {
+        auto& fake = testing::fakeHttp();
+        QList<Http::Response> answers;
+        auto record = [&](const Http::Response& r) { answers << r; };
+        Http::Request slow;
+        slow.url = QUrl("https://example.org/slow");
+        slow.timeoutMs = 500;
+        Handle a = http().request(slow, record);
+        Http::Request plain;
+        plain.url = QUrl("http://example.org/plain");
+        Handle b = http().request(plain, record);
+        Handle c = http().request(slow, record);
+        c.cancel();
+        QCOMPARE(fake.requests().size(), 3);
+        QVERIFY(answers.isEmpty());
+        platform::clock().advance(1);
+        QCOMPARE(answers.size(), 1); // plain http to another host is refused
+        QVERIFY(answers[0].isError);
+        platform::clock().advance(500);
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers[1].errorMessage, QString("timed out"));
+        QVERIFY(!a.isActive() && !b.isActive());
+
+        Handle d = http().request(slow, record);
+        Http::Response ok;
+        ok.status = 200;
+        ok.body = "hi";
+        QVERIFY(fake.respond(fake.indexOf("/slow"), ok));
+        QCOMPARE(answers.last().body, QByteArray("hi"));
+        QVERIFY(!fake.respond(0, ok)); // nothing left to answer
     }
 
     void alertsAreAnsweredAsync() {
