@@ -220,8 +220,11 @@ void Data::readSpeciesList(const QString& fileName) {
 
 void Data::openIndex() {
     const QString path = documentsPath(indexFileName(language_));
-    if (QFile::exists(path) && index_.open(path) && SpeciesIndex::hasSpeciesTable(index_))
+    search_.reset();
+    if (QFile::exists(path) && index_.open(path) && SpeciesIndex::hasSpeciesTable(index_)) {
+        loadSearch();
         return;
+    }
     // Missing, or a file that is no index (a damaged file, a build that never finished).
     index_.close();
     QList<SpeciesRow> rows;
@@ -250,8 +253,18 @@ void Data::openIndex() {
         qWarning() << "species index not built:" << error;
         return;
     }
-    if (!index_.open(path, &error))
+    if (!index_.open(path, &error)) {
         qWarning() << "species index not opened:" << error;
+        return;
+    }
+    loadSearch();
+}
+
+void Data::loadSearch() {
+    QString error;
+    search_ = SpeciesSearch::load(index_, &error);
+    if (!error.isEmpty())
+        qWarning() << "species index not read:" << error;
 }
 
 void Data::readTexts() {
@@ -601,6 +614,8 @@ platform::Database::Rows Data::run(const BoundStatement& statement) const {
 
 QList<SpeciesListRow> Data::querySpeciesList(const SpeciesListRequest& request) const {
     const QStringList ids = request.location == "noloc" ? QStringList() : getTaxonsInLocation(request.location);
+    if (search_ && SpeciesSearch::handles(request.searchText))
+        return search_->query(request, ids);
     QList<SpeciesListRow> out;
     for (const platform::Database::Row& r : run(SpeciesQueries::speciesList(request, ids)))
         out.append({r.value(0).toString(), r.value(1).toLongLong()});

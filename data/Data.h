@@ -9,6 +9,7 @@
 #include "app/Specs.h"
 #include "data/SpeciesQueries.h"
 #include "platform/Clock.h"
+#include "data/SpeciesSearch.h"
 #include "platform/Database.h"
 #include "platform/Http.h"
 #include "platform/Location.h"
@@ -177,6 +178,7 @@ private:
     Data() = default;
     void readSpeciesList(const QString& fileName);
     void openIndex();
+    void loadSearch();
     void readTexts();
     void readRegions();
     void readLifeList();
@@ -189,6 +191,9 @@ private:
 
     QString language_;
     platform::Database index_;
+    // The species list's search in memory, read from the index whenever it is opened or
+    // built; null when the index holds values it cannot answer for (SQL answers then).
+    std::unique_ptr<SpeciesSearch> search_;
     // Key names of the species list, from the edition sheet.
     QString keyTaxonId_, keyComName_, keySciName_, keyCodes_, keyGroupId_, keyOrder_, keyThumbnails_,
         keyVariants_, keyYearAbundance_;

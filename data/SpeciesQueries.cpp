@@ -9,23 +9,48 @@ namespace {
 bool regionIds(const QString& location, const QStringList& ids, QVariantList& values) {
     if (location == "noloc")
         return true;
-    QStringList whole;
-    for (const QString& id : ids) {
-        bool ok = false;
-        const qint64 n = id.trimmed().toLongLong(&ok);
-        if (ok)
-            whole << QString::number(n); // only integers reach the statement
-    }
-    const QString list = jsonIdList(whole);
-    if (list == "[]")
+    const QList<qint64> whole = regionTaxonIds(ids);
+    if (whole.isEmpty())
         return false;
-    values << list;
+    QString list = "[";
+    for (qint64 id : whole)
+        list += (list.size() > 1 ? "," : "") + QString::number(id);
+    values << list + "]";
     return true;
 }
 
 const QString kRegionClause = "TAXONID IN (SELECT value FROM json_each(?))";
 
 } // namespace
+
+QList<qint64> regionTaxonIds(const QStringList& ids) {
+    QList<qint64> out;
+    for (const QString& id : ids) {
+        bool ok = false;
+        const qint64 n = id.trimmed().toLongLong(&ok);
+        if (ok && n >= 0)
+            out << n; // only whole numbers reach the statement
+    }
+    return out;
+}
+
+QString otherApostrophe(const QString& text) {
+    QString out = text;
+    if (out.contains('\''))
+        out.replace('\'', QChar(0x2019));
+    else if (out.contains(QChar(0x2019)))
+        out.replace(QChar(0x2019), '\'');
+    return out;
+}
+
+QString speciesListOrder(const QString& sortType, const QString& nameType) {
+    if (sortType == "TAXONID")
+        return "CAST(GROUPID as integer), SPECIESORDER";
+    if (sortType == "LASTNAME")
+        return nameType == "scientificName" ? "GROUPNAME, CAST(GROUPID as integer), SCILASTNAME"
+                                            : "GROUPNAME, CAST(GROUPID as integer), LASTNAME";
+    return "GROUPNAME, CAST(GROUPID as integer), COMNAME";
+}
 
 BoundStatement speciesList(const SpeciesListRequest& r, const QStringList& ids) {
     BoundStatement q;
@@ -34,21 +59,8 @@ BoundStatement speciesList(const SpeciesListRequest& r, const QStringList& ids) 
         return q;
     }
     const bool scientific = r.nameType == "scientificName";
-    QString t2 = r.searchText;
-    if (t2.contains('\''))
-        t2.replace('\'', QChar(0x2019));
-    else if (t2.contains(QChar(0x2019)))
-        t2.replace(QChar(0x2019), '\'');
-
-    QString order;
-    if (r.sortType == "TAXONID")
-        order = "CAST(GROUPID as integer), SPECIESORDER";
-    else if (r.sortType == "LASTNAME")
-        order = scientific ? "GROUPNAME, CAST(GROUPID as integer), SCILASTNAME"
-                           : "GROUPNAME, CAST(GROUPID as integer), LASTNAME";
-    else
-        order = "GROUPNAME, CAST(GROUPID as integer), COMNAME";
-
+    const QString t2 = otherApostrophe(r.searchText);
+    const QString order = speciesListOrder(r.sortType, r.nameType);
     const QString name = scientific ? "SCINAME" : "COMNAME";
     const QString region = q.values.isEmpty() ? QString() : kRegionClause + " AND ";
     q.sql = "SELECT TAXONID, GROUPID FROM SPECIES WHERE " + region + "(" + name + " LIKE ? OR TAXONID LIKE ? OR " +

@@ -44,6 +44,13 @@ namespace SpeciesQueries {
 BoundStatement speciesList(const SpeciesListRequest& request, const QStringList& regionIds);
 // The group counts of a region ("noloc" for all) in the order sortType gives the list.
 BoundStatement groups(const QString& location, const QStringList& regionIds, const QString& sortType);
+// The ORDER BY terms of the species list.
+QString speciesListOrder(const QString& sortType, const QString& nameType);
+// The search text's other apostrophe form: every "'" made "’" when it holds one, else
+// every "’" made "'".
+QString otherApostrophe(const QString& text);
+// The whole numbers >= 0 among a region's ids, in order.
+QList<qint64> regionTaxonIds(const QStringList& ids);
 // The ids as a JSON array of canonical whole numbers; anything else is left out.
 QString jsonIdList(const QStringList& taxonIds);
 

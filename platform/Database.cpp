@@ -1,10 +1,15 @@
 #include "platform/Database.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <atomic>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +26,7 @@ bool fail(QString* error, const QString& what) {
 // One named Qt connection; removed when the database and its last statement are gone.
 struct Database::Connection {
     QString name;
+    sqlite3* handle = nullptr; // the Qt driver's own, for cursors
     explicit Connection(QString n) : name(std::move(n)) {}
     ~Connection() {
         {
@@ -63,6 +69,80 @@ std::optional<Database::Rows> Database::Statement::run(const QVariantList& value
     return rows;
 }
 
+struct Database::Cursor::Impl {
+    std::shared_ptr<Connection> connection; // closed only after the statement is finalized
+    sqlite3_stmt* statement = nullptr;
+    std::vector<std::string> texts; // bound texts, alive until the next bind
+    QStringEncoder utf8{QStringEncoder::Utf8};
+    ~Impl() { sqlite3_finalize(statement); }
+    bool failed(QString* error) {
+        fail(error, QString::fromUtf8(sqlite3_errmsg(connection->handle)));
+        sqlite3_reset(statement);
+        return false;
+    }
+};
+
+Database::Cursor::Cursor(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+Database::Cursor::~Cursor() = default;
+
+void Database::Cursor::bind(int index, qint64 value) {
+    sqlite3_bind_int64(d_->statement, index + 1, value);
+}
+
+void Database::Cursor::bind(int index, QStringView text) {
+    if (index < 0 || size_t(index) >= d_->texts.size())
+        return;
+    std::string& buffer = d_->texts[size_t(index)];
+    buffer.resize(size_t(text.size()) * 3); // the most UTF-8 one UTF-16 unit can need
+    const char* end = d_->utf8.appendToBuffer(buffer.data(), text);
+    buffer.resize(size_t(end - buffer.data()));
+    sqlite3_bind_text(d_->statement, index + 1, buffer.data(), int(buffer.size()), SQLITE_STATIC);
+}
+
+bool Database::Cursor::exec(QString* error) {
+    int rc;
+    while ((rc = sqlite3_step(d_->statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        return d_->failed(error);
+    sqlite3_reset(d_->statement);
+    return true;
+}
+
+bool Database::Cursor::next(QString* error) {
+    const int rc = sqlite3_step(d_->statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        return d_->failed(error);
+    sqlite3_reset(d_->statement);
+    return false;
+}
+
+Database::Cursor::Type Database::Cursor::type(int column) const {
+    switch (sqlite3_column_type(d_->statement, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
+
+qint64 Database::Cursor::integer(int column) const {
+    return sqlite3_column_int64(d_->statement, column);
+}
+
+QByteArrayView Database::Cursor::text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(d_->statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(d_->statement, column));
+}
+
 Database::Database() = default;
 Database::~Database() = default;
 Database::Database(Database&&) noexcept = default;
@@ -76,6 +156,11 @@ bool Database::open(const QString& path, QString* error) {
     db.setDatabaseName(path);
     if (!db.open())
         return fail(error, db.lastError().text());
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        c->handle = *static_cast<sqlite3* const*>(handle.constData());
+    if (!c->handle)
+        return fail(error, "no SQLite handle");
     c_ = std::move(c);
     return true;
 }
@@ -96,6 +181,22 @@ std::unique_ptr<Database::Statement> Database::prepare(const QString& sql, QStri
         return nullptr;
     }
     return std::unique_ptr<Statement>(new Statement(std::move(impl)));
+}
+
+std::unique_ptr<Database::Cursor> Database::cursor(const QString& sql, QString* error) const {
+    if (!c_) {
+        fail(error, "database not open");
+        return nullptr;
+    }
+    auto impl = std::make_unique<Cursor::Impl>();
+    impl->connection = c_;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(c_->handle, text.constData(), int(text.size()), &impl->statement, nullptr) != SQLITE_OK) {
+        fail(error, QString::fromUtf8(sqlite3_errmsg(c_->handle)));
+        return nullptr;
+    }
+    impl->texts.resize(size_t(sqlite3_bind_parameter_count(impl->statement)));
+    return std::unique_ptr<Cursor>(new Cursor(std::move(impl)));
 }
 
 std::optional<Database::Rows> Database::query(const QString& sql, const QVariantList& values,

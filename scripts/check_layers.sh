@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a file includes a header of a folder its layer may not use, or when a file
-# outside platform/ includes a Qt widget, network, multimedia, web, positioning or SQL header.
+# outside platform/ includes a Qt widget, network, multimedia, web, positioning, SQL or SQLite header.
 # Layers, each using only those before it: platform, app core, data, controls, then browse /
 # species / sightings / content (never each other), then the shell and the executable.
 set -euo pipefail
@@ -38,7 +38,7 @@ may_use() { # layer, used layer
     esac
 }
 
-qt_platform_only='^(Qt(Widgets|Network|Multimedia|MultimediaWidgets|WebEngine[A-Za-z]*|WebChannel|Positioning|Location|Sql)/|Q(Application|Widget|MainWindow|MessageBox|Dialog|Graphics[A-Za-z]*|Network[A-Za-z]*|Http[A-Za-z]*|Ssl[A-Za-z]*|TcpSocket|UdpSocket|HostAddress|Sql[A-Za-z]*|WebEngine[A-Za-z]*|Media[A-Za-z]*|Audio[A-Za-z]*|SoundEffect|Camera[A-Za-z]*|VideoSink|Geo[A-Za-z]*|Nmea[A-Za-z]*)$|qt6keychain/|quazip/)'
+qt_platform_only='^(Qt(Widgets|Network|Multimedia|MultimediaWidgets|WebEngine[A-Za-z]*|WebChannel|Positioning|Location|Sql)/|Q(Application|Widget|MainWindow|MessageBox|Dialog|Graphics[A-Za-z]*|Network[A-Za-z]*|Http[A-Za-z]*|Ssl[A-Za-z]*|TcpSocket|UdpSocket|HostAddress|Sql[A-Za-z]*|WebEngine[A-Za-z]*|Media[A-Za-z]*|Audio[A-Za-z]*|SoundEffect|Camera[A-Za-z]*|VideoSink|Geo[A-Za-z]*|Nmea[A-Za-z]*)$|sqlite3\.h$|qt6keychain/|quazip/)'
 
 status=0
 while IFS= read -r f; do

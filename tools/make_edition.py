@@ -198,6 +198,9 @@ SYLLABLES = ["qua", "fen", "lor", "mi", "ta", "rex", "bo", "lin", "ca", "dru", "
 WORDS = ["Tufted", "Creeping", "Ribbon", "Lantern", "Whorled", "Feather", "Marsh", "Ridge", "Pale", "Dusk",
          "Silver", "Copper", "Lesser", "Greater", "Mist", "Brook", "Ledge", "Hollow", "Ember", "Frost"]
 
+# Names that the search folds: accents in both cases, and the letters LIKE has no case for.
+ACCENTED = ["Común", "Île", "Fougère", "ÉCLAT", "Ñandú", "Pâle"]
+
 
 def synthetic_name(i):
     a = SYLLABLES[i % 20] + SYLLABLES[(i // 20) % 20]
@@ -215,7 +218,16 @@ def write_synthetic(out, count):
     for i in range(count):
         tid = 100000 + i * 3
         first, second = synthetic_name(i)
-        com = "%s %s Quill" % (WORDS[i % 20], first) if i % 11 else "%s's %s Quill" % (first, WORDS[(i // 3) % 20])
+        if i % 11 == 0:
+            com = "%s's %s Quill" % (first, WORDS[(i // 3) % 20])
+        elif i % 13 == 6:
+            com = "%s\u2019s %s Quill" % (first, WORDS[(i // 3) % 20])
+        elif i % 17 == 4:
+            com = "%s %s Quill" % (ACCENTED[(i // 17) % len(ACCENTED)], first)
+        elif i % 97 == 9:
+            com = '%s "Fifty%%" %s_Quill' % (WORDS[i % 20], first)
+        else:
+            com = "%s %s Quill" % (WORDS[i % 20], first)
         rec = {"taxon_id": tid, "common_name": com, "scientific_name": "%s %s" % (first, second),
                "codes": [(first[:2] + second[:2]).upper()], "group_id": 1 + i % 40, "order": 1 + i // 40,
                "thumbnails": [{"thumbnail": "https://%s/thumbnails/%06d/%d-1.jpg" % (CONTENT_HOST, tid, tid)}],
