@@ -1,7 +1,8 @@
-// The species data store: building the index of 10,000 species against a bare SQLite
-// C-API program inserting the same rows in one transaction; the species list's work per
-// keystroke on 10,000 species; and building the store for the shipped edition with and
-// without an existing index.
+// The species data store: building the index of 1,000, 10,000 and 100,000 species against a
+// bare SQLite C-API program inserting the same rows in one transaction, the two taking turns
+// in each iteration; the species list's work per keystroke on 10,000 and 100,000 species
+// through the store (the search in memory) against the list's SQL statement; and building
+// the store for the shipped edition with and without an existing index.
 #include "app/Specs.h"
 #include "browse/SpeciesView.h"
 #include "data/Data.h"
@@ -48,12 +49,17 @@ QString indexPath() {
     return platform::device().documentsDir() + "/" + Data::indexFileName("en-US");
 }
 
-// The rows the store writes for the synthetic edition, read back from its index.
-const QList<SpeciesRow>& syntheticRows() {
-    static QList<SpeciesRow> rows;
+QString syntheticEdition(int species) {
+    return QStringLiteral(SYNTHETIC_EDITIONS) + "/" + QString::number(species);
+}
+
+// The rows the store writes for a synthetic edition, read back from its index.
+const QList<SpeciesRow>& syntheticRows(int species) {
+    static std::map<int, QList<SpeciesRow>> bySize;
+    QList<SpeciesRow>& rows = bySize[species];
     if (!rows.isEmpty())
         return rows;
-    startOn(SYNTHETIC_EDITION);
+    startOn(syntheticEdition(species));
     DataPtr data = createData();
     platform::Database db;
     db.open(indexPath());
@@ -65,69 +71,93 @@ const QList<SpeciesRow>& syntheticRows() {
     return rows;
 }
 
-void IndexBuildQt(benchmark::State& state) {
-    const QList<SpeciesRow>& rows = syntheticRows();
-    const QString path = scratch->path() + "/qt-index.sql";
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(path);
-        state.ResumeTiming();
-        if (!SpeciesIndex::build(path, rows))
-            state.SkipWithError("index build failed");
-    }
-    state.counters["rows"] = double(rows.size());
-}
-BENCHMARK(IndexBuildQt)->Unit(benchmark::kMillisecond);
-
 struct CRow {
     std::string comName, lastName, stripped, groupName, sciName, sciLastName, codes;
     sqlite3_int64 groupId, order, taxonId;
 };
 
-void IndexBuildSqliteC(benchmark::State& state) {
-    std::vector<CRow> rows;
-    for (const SpeciesRow& r : syntheticRows())
-        rows.push_back({r.comName.toStdString(), r.lastName.toStdString(), r.comNameStripped.toStdString(),
-                        r.groupName.toStdString(), r.sciName.toStdString(), r.sciLastName.toStdString(),
-                        r.codeNames.toStdString(), r.groupId, r.speciesOrder, r.taxonId});
-    const std::string path = (scratch->path() + "/c-index.sql").toStdString();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::remove(path.c_str());
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        for (const char* pragma : SpeciesIndex::kBuildPragmas)
-            sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
-        sqlite3_exec(
-            db,
-            "CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
-            "GROUPNAME TEXT, SPECIESORDER INTEGER, SCINAME TEXT, SCILASTNAME TEXT, CODENAMES TEXT, "
-            "TAXONID INTEGER)",
-            nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO SPECIES VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
-        for (const CRow& r : rows) {
-            sqlite3_bind_text(st, 1, r.comName.data(), int(r.comName.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, r.lastName.data(), int(r.lastName.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, r.stripped.data(), int(r.stripped.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(st, 4, r.groupId);
-            sqlite3_bind_text(st, 5, r.groupName.data(), int(r.groupName.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(st, 6, r.order);
-            sqlite3_bind_text(st, 7, r.sciName.data(), int(r.sciName.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 8, r.sciLastName.data(), int(r.sciLastName.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 9, r.codes.data(), int(r.codes.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(st, 10, r.taxonId);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+// The same table, pragmas and rows, straight through SQLite's C API with the texts already
+// in UTF-8.
+void buildWithSqliteC(const std::string& path, const std::vector<CRow>& rows) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    for (const char* pragma : SpeciesIndex::kBuildPragmas)
+        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE SPECIES (COMNAME TEXT, LASTNAME TEXT, COMNAMESTRIPPED TEXT, GROUPID INTEGER, "
+                 "GROUPNAME TEXT, SPECIESORDER INTEGER, SCINAME TEXT, SCILASTNAME TEXT, CODENAMES TEXT, "
+                 "TAXONID INTEGER)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO SPECIES VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
+    for (const CRow& r : rows) {
+        sqlite3_bind_text(st, 1, r.comName.data(), int(r.comName.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, r.lastName.data(), int(r.lastName.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, r.stripped.data(), int(r.stripped.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 4, r.groupId);
+        sqlite3_bind_text(st, 5, r.groupName.data(), int(r.groupName.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 6, r.order);
+        sqlite3_bind_text(st, 7, r.sciName.data(), int(r.sciName.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 8, r.sciLastName.data(), int(r.sciLastName.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 9, r.codes.data(), int(r.codes.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 10, r.taxonId);
+        sqlite3_step(st);
+        sqlite3_reset(st);
     }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
-BENCHMARK(IndexBuildSqliteC)->Unit(benchmark::kMillisecond);
+
+struct BuildTimes {
+    std::vector<double> store, bare; // milliseconds, one pair per iteration
+};
+std::map<int, BuildTimes> buildMs;
+
+// Each iteration builds the index once through the store's path and once through the bare
+// program, in turns, so both see the same load from other work on the machine.
+void IndexBuild(benchmark::State& state) {
+    const int species = int(state.range(0));
+    const QList<SpeciesRow>& rows = syntheticRows(species);
+    std::vector<CRow> cRows;
+    for (const SpeciesRow& r : rows)
+        cRows.push_back({r.comName.toStdString(), r.lastName.toStdString(), r.comNameStripped.toStdString(),
+                         r.groupName.toStdString(), r.sciName.toStdString(), r.sciLastName.toStdString(),
+                         r.codeNames.toStdString(), r.groupId, r.speciesOrder, r.taxonId});
+    const QString storePath = scratch->path() + "/store-index.sql";
+    const std::string barePath = (scratch->path() + "/bare-index.sql").toStdString();
+    BuildTimes& times = buildMs[species];
+    bool storeFirst = true;
+    for (auto _ : state) {
+        QFile::remove(storePath);
+        std::remove(barePath.c_str());
+        double store = 0, bare = 0;
+        bool built = true;
+        // Who goes first alternates, so neither always follows the other's file sync.
+        for (int turn = 0; turn < 2; ++turn) {
+            QElapsedTimer timer;
+            timer.start();
+            if ((turn == 0) == storeFirst) {
+                built = SpeciesIndex::build(storePath, rows);
+                store = timer.nsecsElapsed() / 1.0e6;
+            } else {
+                buildWithSqliteC(barePath, cRows);
+                bare = timer.nsecsElapsed() / 1.0e6;
+            }
+        }
+        storeFirst = !storeFirst;
+        if (!built) {
+            state.SkipWithError("index build failed");
+            break;
+        }
+        times.store.push_back(store);
+        times.bare.push_back(bare);
+        state.SetIterationTime((store + bare) / 1000.0);
+    }
+    state.counters["rows"] = double(rows.size());
+}
+BENCHMARK(IndexBuild)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The keystrokes of a user searching the list: a name typed letter by letter and erased
 // again, a code, a scientific name, a name with an apostrophe, and the empty search.
@@ -161,63 +191,69 @@ std::vector<Keystroke> keystrokes() {
     return out;
 }
 
-std::map<std::string, std::vector<double>> keystrokeMs;
+struct KeystrokeTimes {
+    std::vector<double> store, statement; // milliseconds, one pair per keystroke
+    double rowsPerQuery = 0;
+};
+std::map<int, KeystrokeTimes> keystrokeMs;
 
-// The species list's work for one keystroke: the statement it builds, bound, run and read
-// as it reads it (TAXONID, GROUPID), and its rows and group headers built. preparedOnce
-// keeps one prepared statement per statement text on a connection of its own; otherwise
-// each keystroke goes through the store's query, which prepares its statement anew.
-void runKeystrokes(benchmark::State& state, bool preparedOnce) {
-    syntheticRows();
-    startOn(SYNTHETIC_EDITION);
+// The species list's work for one keystroke, twice in turns: through the store's query (the
+// search in memory) and through the list's SQL statement (prepared once per statement text
+// on a connection of its own, then bound, run and read as the store would read it); each
+// followed by building its rows and group headers.
+void KeystrokeStoreAndStatement(benchmark::State& state) {
+    const int species = int(state.range(0));
+    startOn(syntheticEdition(species));
     DataPtr data = createData();
     const std::vector<Keystroke> cases = keystrokes();
     platform::Database db;
     db.open(indexPath());
     std::map<QString, std::unique_ptr<platform::Database::Statement>> prepared;
-    std::vector<double>& times = keystrokeMs[preparedOnce ? "prepared once" : "prepared each time"];
-    times.clear();
+    KeystrokeTimes& times = keystrokeMs[species];
     size_t step = 0;
     qint64 rowsRead = 0;
     for (auto _ : state) {
         const Keystroke& k = cases[step++ % cases.size()];
+        const SpeciesListRequest request{k.text, k.location, k.sortType, k.nameType};
         QElapsedTimer timer;
         timer.start();
-        const SpeciesListRequest request{k.text, k.location, k.sortType, k.nameType};
-        QList<SpeciesListRow> rows;
-        if (preparedOnce) {
-            const QStringList ids =
-                k.location == "noloc" ? QStringList() : data->getTaxonsInLocation(k.location);
-            const BoundStatement query = SpeciesQueries::speciesList(request, ids);
-            std::unique_ptr<platform::Database::Statement>& slot = prepared[query.sql];
-            if (!slot)
-                slot = db.prepare(query.sql);
-            const auto result = slot ? slot->run(query.values) : std::nullopt;
-            if (!result) {
-                state.SkipWithError("species query failed");
-                break;
-            }
-            for (const platform::Database::Row& r : *result)
-                rows.append({r.value(0).toString(), r.value(1).toLongLong()});
-        } else {
-            rows = data->querySpeciesList(request);
-        }
-        const QList<SpeciesView::Item> items = SpeciesView::buildItems(rows, *data);
-        benchmark::DoNotOptimize(items.size());
-        rowsRead += rows.size();
-        times.push_back(timer.nsecsElapsed() / 1.0e6);
-    }
-    state.counters["rows/query"] = double(rowsRead) / double(std::max<size_t>(step, 1));
-}
+        const QList<SpeciesListRow> rows = data->querySpeciesList(request);
+        benchmark::DoNotOptimize(SpeciesView::buildItems(rows, *data).size());
+        const double store = timer.nsecsElapsed() / 1.0e6;
 
-void KeystrokePreparedEachTime(benchmark::State& state) {
-    runKeystrokes(state, false);
+        timer.restart();
+        const QStringList ids = k.location == "noloc" ? QStringList() : data->getTaxonsInLocation(k.location);
+        const BoundStatement query = SpeciesQueries::speciesList(request, ids);
+        std::unique_ptr<platform::Database::Statement>& slot = prepared[query.sql];
+        if (!slot)
+            slot = db.prepare(query.sql);
+        const auto result = slot ? slot->run(query.values) : std::nullopt;
+        if (!result) {
+            state.SkipWithError("species query failed");
+            break;
+        }
+        QList<SpeciesListRow> sqlRows;
+        for (const platform::Database::Row& r : *result)
+            sqlRows.append({r.value(0).toString(), r.value(1).toLongLong()});
+        benchmark::DoNotOptimize(SpeciesView::buildItems(sqlRows, *data).size());
+        const double statement = timer.nsecsElapsed() / 1.0e6;
+        if (sqlRows != rows) {
+            state.SkipWithError("the store and the statement disagree");
+            break;
+        }
+        rowsRead += rows.size();
+        times.store.push_back(store);
+        times.statement.push_back(statement);
+        state.SetIterationTime(store / 1000.0);
+    }
+    times.rowsPerQuery = double(rowsRead) / double(std::max<size_t>(step, 1));
 }
-void KeystrokePreparedOnce(benchmark::State& state) {
-    runKeystrokes(state, true);
-}
-BENCHMARK(KeystrokePreparedEachTime)->Iterations(int(keystrokes().size()))->Unit(benchmark::kMillisecond);
-BENCHMARK(KeystrokePreparedOnce)->Iterations(int(keystrokes().size()))->Unit(benchmark::kMillisecond);
+BENCHMARK(KeystrokeStoreAndStatement)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(int(keystrokes().size()))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void ConstructShippedWithIndex(benchmark::State& state) {
     startOn(QStringLiteral(QUILL_SOURCE_DIR) + "/resources");
@@ -238,6 +274,16 @@ void ConstructShippedWithoutIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(ConstructShippedWithoutIndex)->Unit(benchmark::kMillisecond);
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+double median(const std::vector<double>& values) {
+    return percentile(values, 0.5);
+}
 
 class Reporter : public benchmark::ConsoleReporter {
 public:
@@ -264,20 +310,24 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     auto& ms = reporter.milliseconds;
-    if (ms.count("IndexBuildQt") && ms.count("IndexBuildSqliteC"))
-        std::printf("\nindex build, %lld species: %.2f ms through Qt SQL, %.2f ms through the SQLite C API; "
-                    "ratio %.2f (goal at most 1.3)\n",
-                    static_cast<long long>(syntheticRows().size()), ms["IndexBuildQt"],
-                    ms["IndexBuildSqliteC"], ms["IndexBuildQt"] / ms["IndexBuildSqliteC"]);
-    for (auto& [name, times] : keystrokeMs) {
-        if (times.empty())
+    std::printf("\n");
+    for (auto& [species, t] : buildMs) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < t.store.size(); ++i)
+            ratios.push_back(t.store[i] / t.bare[i]);
+        std::printf("index build, %d species: median %.2f ms through the store, %.2f ms bare SQLite C; "
+                    "ratio %.2f (median of %zu turns; goal at most 1.3)\n",
+                    species, median(t.store), median(t.bare), median(ratios), ratios.size());
+    }
+    for (auto& [species, t] : keystrokeMs) {
+        if (t.store.empty())
             continue;
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        std::printf("keystroke on 10,000 species, statement %s: median %.3f ms, 90th percentile %.3f ms, "
-                    "max %.3f ms over %zu keystrokes (goal: median at most 2 ms)\n",
-                    name.c_str(), sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], sorted.back(),
-                    sorted.size());
+        std::printf("keystroke, %d species: median %.3f ms (90th percentile %.3f, max %.3f) through the store, "
+                    "%.3f ms (90th percentile %.3f) through the SQL statement; ratio %.3f; %.0f rows a query "
+                    "over %zu keystrokes (goal: median at most %s)\n",
+                    species, median(t.store), percentile(t.store, 0.9), percentile(t.store, 1.0),
+                    median(t.statement), percentile(t.statement, 0.9), median(t.store) / median(t.statement),
+                    t.rowsPerQuery, t.store.size(), species <= 10000 ? "2 ms" : "8 ms");
     }
     if (ms.count("ConstructShippedWithIndex") && ms.count("ConstructShippedWithoutIndex"))
         std::printf("store construction, shipped edition: %.2f ms with the index, %.2f ms building it\n",

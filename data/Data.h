@@ -8,8 +8,8 @@
 // const reference are the store's own: read them, never change them.
 #include "app/Specs.h"
 #include "data/SpeciesQueries.h"
-#include "platform/Clock.h"
 #include "data/SpeciesSearch.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Http.h"
 #include "platform/Location.h"

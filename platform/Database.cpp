@@ -8,7 +8,6 @@
 #include <QStringEncoder>
 #include <atomic>
 #include <sqlite3.h>
-#include <string>
 #include <vector>
 
 namespace platform {
@@ -72,7 +71,7 @@ std::optional<Database::Rows> Database::Statement::run(const QVariantList& value
 struct Database::Cursor::Impl {
     std::shared_ptr<Connection> connection; // closed only after the statement is finalized
     sqlite3_stmt* statement = nullptr;
-    std::vector<std::string> texts; // bound texts, alive until the next bind
+    std::vector<QByteArray> texts; // bound texts, alive until the next bind (no zero fill on resize)
     QStringEncoder utf8{QStringEncoder::Utf8};
     ~Impl() { sqlite3_finalize(statement); }
     bool failed(QString* error) {
@@ -92,10 +91,10 @@ void Database::Cursor::bind(int index, qint64 value) {
 void Database::Cursor::bind(int index, QStringView text) {
     if (index < 0 || size_t(index) >= d_->texts.size())
         return;
-    std::string& buffer = d_->texts[size_t(index)];
-    buffer.resize(size_t(text.size()) * 3); // the most UTF-8 one UTF-16 unit can need
+    QByteArray& buffer = d_->texts[size_t(index)];
+    buffer.resize(text.size() * 3); // the most UTF-8 one UTF-16 unit can need
     const char* end = d_->utf8.appendToBuffer(buffer.data(), text);
-    buffer.resize(size_t(end - buffer.data()));
+    buffer.resize(end - buffer.constData());
     sqlite3_bind_text(d_->statement, index + 1, buffer.data(), int(buffer.size()), SQLITE_STATIC);
 }
 
