@@ -52,11 +52,20 @@ inline constexpr BannerKey topBannerSightingMap{"topBannerSightingMap"};
 inline constexpr BannerKey topBannerSWV{"topBannerSWV"};
 inline constexpr BannerKey topBannerManageAccount{"topBannerManageAccount"};
 inline constexpr BannerKey topBannerSelectSpecies{"topBannerSelectSpecies"};
-inline constexpr std::array<BannerKey, 14> bannerKeys = {
-    topBanner,        topBannerSpecies,         topBannerSettings,    topBannerIntroduction, topBannerGlossary,
-    topBannerIllustrations, topBannerRange,     topBannerFilter,      topBannerSubmit,
-    topBannerSubmissionsHelp, topBannerSightingMap, topBannerSWV, topBannerManageAccount,
-    topBannerSelectSpecies};
+inline constexpr std::array<BannerKey, 14> bannerKeys = {topBanner,
+                                                         topBannerSpecies,
+                                                         topBannerSettings,
+                                                         topBannerIntroduction,
+                                                         topBannerGlossary,
+                                                         topBannerIllustrations,
+                                                         topBannerRange,
+                                                         topBannerFilter,
+                                                         topBannerSubmit,
+                                                         topBannerSubmissionsHelp,
+                                                         topBannerSightingMap,
+                                                         topBannerSWV,
+                                                         topBannerManageAccount,
+                                                         topBannerSelectSpecies};
 
 // The two tab bars, in the order changeTabBar hides them.
 inline constexpr TabBarKey tabBar{"tabBar"};
@@ -97,6 +106,14 @@ inline constexpr Key<bool> sortOrderChanged{"sortOrderChanged"};
 inline constexpr Key<bool> lifeListChanged{"lifeListChanged"};
 inline constexpr Key<bool> reloadSpeciesView{"reloadSpeciesView"};
 inline constexpr Key<bool> saveLocDetails{"saveLocDetails"};
+// The sighting place: {latitude, longitude: double}; absent until a fix or a tap.
+inline constexpr Key<QVariantMap> userLoc{"userLoc"};
+// The place's address: countryCode, region, regionDetail, city, street, streetDetail (texts,
+// each may be absent); absent until an address arrived.
+inline constexpr Key<QVariantMap> userLocDetails{"userLocDetails"};
+inline constexpr Key<bool> shouldResetLocation{"shouldResetLocation"};
+// False while a picker or the photo sheet of the sighting form is open.
+inline constexpr Key<bool> canTapSubmit{"canTapSubmit"};
 // The species list's content position at its last hide.
 inline constexpr Key<double> scrollLoc{"scrollLoc"};
 // A QVariantMap {downloaded, totalDownload: qint64 bytes}, or the QString "complete".

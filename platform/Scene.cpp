@@ -9,11 +9,30 @@ Scene::~Scene() = default;
 
 SceneManager::~SceneManager() { removeAll(); }
 
-void SceneManager::registerScene(const QString& name, Factory f) { factories_[name] = std::move(f); }
+void SceneManager::registerScene(const QString& name, Factory f) {
+    factories_[name] = std::move(f);
+}
 
 Scene* SceneManager::scene(const QString& name) const {
     auto it = scenes_.find(name);
     return it == scenes_.end() ? nullptr : it->second.get();
+}
+
+Scene* SceneManager::loadScene(const QString& name, const SceneParams& params) {
+    if (Scene* s = scene(name))
+        return s;
+    auto it = factories_.find(name);
+    if (it == factories_.end())
+        return nullptr;
+    auto made = it->second();
+    Scene* next = made.get();
+    next->name_ = name;
+    next->view_ = new Group(&Stage::instance().sceneLayer());
+    next->view_->name = name;
+    next->view_->setVisible(false);
+    scenes_[name] = std::move(made);
+    next->create(params);
+    return scene(name);
 }
 
 void SceneManager::gotoScene(const QString& name, SceneEffect effect, int timeMs, const SceneParams& params) {

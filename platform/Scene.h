@@ -19,8 +19,12 @@ namespace platform {
 
 // Scene parameters. A move back carries fromBack = true.
 using SceneParams = QVariantMap;
-inline SceneParams backParams() { return {{"fromBack", true}}; }
-inline bool isFromBack(const SceneParams& p) { return p.value("fromBack").toBool(); }
+inline SceneParams backParams() {
+    return {{"fromBack", true}};
+}
+inline bool isFromBack(const SceneParams& p) {
+    return p.value("fromBack").toBool();
+}
 
 class Scene {
 public:
@@ -44,8 +48,8 @@ private:
 
 enum class SceneEffect {
     None,
-    FromRight, // the new scene slides in from the right (forward moves)
-    FromLeft,  // the new scene slides in from the left (moves back)
+    FromRight,  // the new scene slides in from the right (forward moves)
+    FromLeft,   // the new scene slides in from the left (moves back)
     FromBottom, // the new scene slides up over the old one
     Fade,
 };
@@ -67,6 +71,8 @@ public:
                    const SceneParams& params = {});
     // By value: callers may pass the registry's own key, which the removal frees.
     void removeScene(QString name);
+    // Creates the scene (create phase only) without showing it; an existing one stays as it is.
+    Scene* loadScene(const QString& name, const SceneParams& params = {});
     void removeAll();
 
     QString currentName() const { return current_; }

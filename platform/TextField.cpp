@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <algorithm>
 
 namespace platform {
@@ -40,25 +41,41 @@ private:
 
 } // namespace
 
-TextField::TextField(const QRectF& contentRect) : rect_(contentRect) {
+TextField::TextField(const QRectF& contentRect, Kind kind)
+    : multiLine_(kind == Kind::MultiLine), rect_(contentRect) {
     registry().append(this);
     StageView* view = Runtime::view();
-    edit_ = new QLineEdit(view ? view->viewport() : nullptr);
-    edit_->setFrame(true);
-    edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit_->installEventFilter(new FocusWatcher(this, [this](bool in) {
+    QWidget* parent = view ? view->viewport() : nullptr;
+    if (kind == Kind::MultiLine) {
+        box_ = new QPlainTextEdit(parent);
+        widget_ = box_.data();
+        QObject::connect(box_, &QPlainTextEdit::textChanged, this, [this] {
+            // Text set from code sends nothing, as on a phone.
+            if (settingText_)
+                return;
+            if (!hasFocus())
+                setFocus(true);
+            emitEvent(TextFieldEvent::Editing);
+        });
+    } else {
+        edit_ = new QLineEdit(parent);
+        edit_->setFrame(true);
+        widget_ = edit_.data();
+        QObject::connect(edit_, &QLineEdit::textEdited, this, [this] {
+            if (!hasFocus())
+                setFocus(true);
+            emitEvent(TextFieldEvent::Editing);
+        });
+        QObject::connect(edit_, &QLineEdit::returnPressed, this,
+                         [this] { emitEvent(TextFieldEvent::Submitted); });
+    }
+    widget_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    widget_->installEventFilter(new FocusWatcher(this, [this](bool in) {
         if (in && focusedField() != this)
             setFocus(true);
         else if (!in && focusedField() == this)
             setFocus(false);
     }));
-    QObject::connect(edit_, &QLineEdit::textEdited, this, [this] {
-        if (!hasFocus())
-            setFocus(true);
-        emitEvent(TextFieldEvent::Editing);
-    });
-    QObject::connect(edit_, &QLineEdit::returnPressed, this,
-                     [this] { emitEvent(TextFieldEvent::Submitted); });
     if (view)
         letterbox_ = QObject::connect(view, &StageView::letterboxChanged, this, [this] { place(); });
     place();
@@ -72,7 +89,7 @@ TextField::~TextField() {
     if (focusedField() == this)
         focusedField() = nullptr;
     QObject::disconnect(letterbox_);
-    delete edit_.data();
+    delete widget_.data();
 }
 
 QList<TextField*> TextField::all() {
@@ -85,38 +102,49 @@ void TextField::setRect(const QRectF& contentRect) {
 }
 
 void TextField::place() {
-    if (!edit_)
+    if (!widget_)
         return;
     StageView* view = Runtime::view();
     double pxPerPoint = 1;
-    if (view && edit_->parentWidget()) {
+    if (view && widget_->parentWidget()) {
         const QRect r = view->contentToWidget(rect_);
-        edit_->setGeometry(r);
+        widget_->setGeometry(r);
         if (rect_.height() > 0)
             pxPerPoint = r.height() / rect_.height();
     } else {
-        edit_->setGeometry(rect_.toRect());
+        widget_->setGeometry(rect_.toRect());
     }
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(std::max(1, int(fontSize_ * pxPerPoint + 0.5)));
-    edit_->setFont(f);
+    widget_->setFont(f);
 }
 
 void TextField::setText(const QString& text) {
     if (edit_)
         edit_->setText(text);
+    if (box_) {
+        settingText_ = true;
+        box_->setPlainText(text);
+        settingText_ = false;
+    }
 }
 
 QString TextField::text() const {
+    if (box_)
+        return box_->toPlainText();
     return edit_ ? edit_->text() : QString();
 }
 
 void TextField::setPlaceholder(const QString& text) {
     if (edit_)
         edit_->setPlaceholderText(text);
+    if (box_)
+        box_->setPlaceholderText(text);
 }
 
 QString TextField::placeholder() const {
+    if (box_)
+        return box_->placeholderText();
     return edit_ ? edit_->placeholderText() : QString();
 }
 
@@ -127,8 +155,8 @@ void TextField::setFontSize(double size) {
 
 void TextField::setAutocorrection(bool on) {
     autocorrection_ = on;
-    if (edit_)
-        edit_->setInputMethodHints(on ? Qt::ImhNone : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    if (widget_)
+        widget_->setInputMethodHints(on ? Qt::ImhNone : Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
 }
 
 void TextField::setSecure(bool on) {
@@ -172,20 +200,20 @@ void TextField::setVisible(bool visible) {
 }
 
 void TextField::applyAlpha() {
-    if (!edit_)
+    if (!widget_)
         return;
     if (alpha_ >= 1.0) {
-        edit_->setGraphicsEffect(nullptr);
+        widget_->setGraphicsEffect(nullptr);
     } else {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(edit_->graphicsEffect());
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget_->graphicsEffect());
         if (!effect) {
-            effect = new QGraphicsOpacityEffect(edit_);
-            edit_->setGraphicsEffect(effect);
+            effect = new QGraphicsOpacityEffect(widget_);
+            widget_->setGraphicsEffect(effect);
         }
         effect->setOpacity(alpha_);
     }
     // Only a field laid over a window is shown; a headless one keeps its state alone.
-    edit_->setVisible(visible_ && edit_->parentWidget() != nullptr);
+    widget_->setVisible(visible_ && widget_->parentWidget() != nullptr);
 }
 
 bool TextField::hasFocus() const {
@@ -203,18 +231,18 @@ void TextField::setFocus(bool focus) {
         if (TextField* old = focusedField())
             old->setFocus(false);
         focusedField() = this;
-        if (edit_ && edit_->isVisible())
-            edit_->setFocus(Qt::OtherFocusReason);
+        if (widget_ && widget_->isVisible())
+            widget_->setFocus(Qt::OtherFocusReason);
         emitEvent(TextFieldEvent::Began);
     } else {
         if (!hasFocus())
             return;
         focusedField() = nullptr;
-        if (edit_ && edit_->hasFocus()) {
+        if (widget_ && widget_->hasFocus()) {
             if (StageView* view = Runtime::view())
                 view->setFocus(Qt::OtherFocusReason);
             else
-                edit_->clearFocus();
+                widget_->clearFocus();
         }
         emitEvent(TextFieldEvent::Ended);
     }
@@ -228,8 +256,7 @@ void TextField::clearFocus() {
 void TextField::userEdit(const QString& text) {
     if (!hasFocus())
         setFocus(true);
-    if (edit_)
-        edit_->setText(text);
+    setText(text);
     emitEvent(TextFieldEvent::Editing);
 }
 

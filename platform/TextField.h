@@ -1,5 +1,5 @@
 #pragma once
-// A native single-line text field laid over the stage at a rectangle in content points,
+// A native text field (one line, or a multi-line box) laid over the stage at a rectangle in content points,
 // like a phone's text field: it floats above every display object, follows the window's
 // letterbox, and reports "began", "editing", "submitted" and "ended" events. Without a
 // window (tests) the field keeps the same state and events and is driven by userEdit /
@@ -11,6 +11,8 @@
 #include <functional>
 
 class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
 
 namespace platform {
 
@@ -26,7 +28,11 @@ struct TextFieldEvent {
 class TextField : public QObject {
     Q_OBJECT
 public:
-    explicit TextField(const QRectF& contentRect);
+    // A multi-line box wraps its text and takes the return key as a line break (it sends no
+    // "submitted").
+    enum class Kind { SingleLine, MultiLine };
+    explicit TextField(const QRectF& contentRect, Kind kind = Kind::SingleLine);
+    bool isMultiLine() const { return multiLine_; }
     ~TextField() override;
 
     void setRect(const QRectF& contentRect);
@@ -79,7 +85,11 @@ private:
     void focusGained();
     void focusLost();
 
+    QPointer<QWidget> widget_;
     QPointer<QLineEdit> edit_;
+    QPointer<QPlainTextEdit> box_;
+    bool settingText_ = false;
+    bool multiLine_ = false;
     QRectF rect_;
     double fontSize_ = 12;
     double alpha_ = 1;

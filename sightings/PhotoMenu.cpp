@@ -106,3 +106,8 @@ void PhotoMenu::cancel() {
     if (auto fn = onComplete_)
         fn(QString());
 }
+
+void PhotoMenu::deliverPhoto() {
+    if (auto fn = onComplete_)
+        fn(photoFile_);
+}

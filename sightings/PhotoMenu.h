@@ -29,6 +29,8 @@ public:
 
     // Hides the sheet and reports no photo (the Cancel button, the backdrop, the cropper's Cancel).
     void cancel();
+    // Reports the photo file current now (the cropper saved it there).
+    void deliverPhoto();
 
 private:
     std::function<void(const QString&)> onComplete_;

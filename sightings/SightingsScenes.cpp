@@ -7,12 +7,13 @@
 #include "sightings/LogInView.h"
 #include "sightings/ManageAccountView.h"
 #include "sightings/SimpleWebView.h"
+#include "sightings/SubmitSightingView.h"
 
 using platform::vars;
 
 void registerSightingsScenes() {
     auto& c = platform::composer();
-    registerRoadStandIn(scenes::SubmitSightingView, {{}, [] { shell::hideTabBars(); }, {}});
+    c.registerScene(scenes::SubmitSightingView, [] { return std::make_unique<SubmitSightingView>(); });
     c.registerScene(scenes::LogInView, [] { return std::make_unique<LogInView>(); });
     c.registerScene(scenes::ManageAccountView, [] { return std::make_unique<ManageAccountView>(); });
     c.registerScene(scenes::SimpleWebView, [] { return std::make_unique<SimpleWebView>(); });

@@ -24,6 +24,7 @@ per-path rules with these keys:
     delayMs     waits this long before answering (a slow server)
     drop        closes the connection without answering
     redirect    answers 307 to this address
+    statuses    photo path only: the status of each photo post by arrival index (0-based)
     order       photo path only: holds the answers until len(order) photo posts have
                 arrived, then answers them in this order of arrival indexes (0-based)
 """
@@ -106,6 +107,9 @@ class Handler(BaseHTTPRequestHandler):
                 self.end_headers()
                 return
             status, payload = self.answer(parts.path, rule, rules.get("users"), body)
+            if photo_index is not None and "statuses" in rule:
+                statuses = rule["statuses"]
+                status = int(statuses[photo_index % len(statuses)])
             self.send(status, payload)
         finally:
             if photo_index is not None and "order" in rule:
