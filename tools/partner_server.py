@@ -5,7 +5,8 @@
 
 It prints "PORT <n>" once it listens. Every request is appended to the log as one JSON
 line (method, path, query, headers, body, arrival number) as soon as it has been read,
-before it is answered.
+before it is answered; each answer adds a line {"answered": arrival, "path": "answer:<path>"}
+just before it is sent.
 
 Endpoints and their default answers:
     POST /users/login/partner     200 {} (401 when "users" is set and the body's
@@ -107,12 +108,17 @@ class Handler(BaseHTTPRequestHandler):
                 self.end_headers()
                 return
             status, payload = self.answer(parts.path, rule, rules.get("users"), body)
+            with LOCK:
+                with open(self.server.log_path, "a", encoding="utf-8") as f:
+                    f.write(json.dumps({"answered": arrival, "path": "answer:" + parts.path}) + "\n")
             if photo_index is not None and "statuses" in rule:
                 statuses = rule["statuses"]
                 status = int(statuses[photo_index % len(statuses)])
             self.send(status, payload)
         finally:
             if photo_index is not None and "order" in rule:
+                # A gap, so that the client reads each answer before the next one is sent.
+                time.sleep(0.4)
                 with LOCK:
                     STATE["photoTurn"] += 1
                     LOCK.notify_all()
