@@ -9,9 +9,7 @@ Scene::~Scene() = default;
 
 SceneManager::~SceneManager() { removeAll(); }
 
-void SceneManager::registerScene(const QString& name, Factory f) {
-    factories_[name] = std::move(f);
-}
+void SceneManager::registerScene(const QString& name, Factory f) { factories_[name] = std::move(f); }
 
 Scene* SceneManager::scene(const QString& name) const {
     auto it = scenes_.find(name);
@@ -27,7 +25,7 @@ Scene* SceneManager::loadScene(const QString& name, const SceneParams& params) {
     auto made = it->second();
     Scene* next = made.get();
     next->name_ = name;
-    next->view_ = new Group(&Stage::instance().sceneLayer());
+    next->view_ = new Group(&stage().sceneLayer());
     next->view_->name = name;
     next->view_->setVisible(false);
     scenes_[name] = std::move(made);

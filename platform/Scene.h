@@ -19,12 +19,8 @@ namespace platform {
 
 // Scene parameters. A move back carries fromBack = true.
 using SceneParams = QVariantMap;
-inline SceneParams backParams() {
-    return {{"fromBack", true}};
-}
-inline bool isFromBack(const SceneParams& p) {
-    return p.value("fromBack").toBool();
-}
+inline SceneParams backParams() { return {{"fromBack", true}}; }
+inline bool isFromBack(const SceneParams& p) { return p.value("fromBack").toBool(); }
 
 class Scene {
 public:
@@ -48,8 +44,8 @@ private:
 
 enum class SceneEffect {
     None,
-    FromRight,  // the new scene slides in from the right (forward moves)
-    FromLeft,   // the new scene slides in from the left (moves back)
+    FromRight, // the new scene slides in from the right (forward moves)
+    FromLeft,  // the new scene slides in from the left (moves back)
     FromBottom, // the new scene slides up over the old one
     Fade,
 };

@@ -52,7 +52,7 @@ void SightingSubmission::start(const SightingReport& report, std::function<void(
         return;
     }
     for (const QByteArray& photo : photos) {
-        platform::http::Request r;
+        platform::Http::Request r;
         r.method = "POST";
         r.url = PartnerAccount::apiUrl("/taxa/sightings/photos/add");
         r.headers = PartnerAccount::jsonHeaders();
@@ -60,11 +60,11 @@ void SightingSubmission::start(const SightingReport& report, std::function<void(
         r.body = QJsonDocument(QJsonObject{{"photo", QString::fromLatin1(photo.toBase64())}})
                      .toJson(QJsonDocument::Compact);
         photoPosts_.push_back(
-            platform::http::request(r, [this](const platform::http::Response& a) { photoAnswered(a); }));
+            platform::http().request(r, [this](const platform::Http::Response& a) { photoAnswered(a); }));
     }
 }
 
-void SightingSubmission::photoAnswered(const platform::http::Response& r) {
+void SightingSubmission::photoAnswered(const platform::Http::Response& r) {
     if (failed_ || !running_)
         return;
     if (r.isError || (r.status != 200 && r.status != 204)) {
@@ -121,7 +121,7 @@ void SightingSubmission::sendSighting() {
             return;
         }
         const auto names = PartnerAccount::credentialHeaders();
-        platform::http::Request r;
+        platform::Http::Request r;
         r.method = "POST";
         r.url = PartnerAccount::apiUrl("/taxa/sightings/add");
         r.headers = PartnerAccount::jsonHeaders();
@@ -130,7 +130,7 @@ void SightingSubmission::sendSighting() {
         r.timeoutMs = kPostTimeoutMs;
         r.followRedirects = false;
         r.body = sightingBody(report_, photoIds_);
-        sightingPost_ = platform::http::request(r, [this](const platform::http::Response& a) {
+        sightingPost_ = platform::http().request(r, [this](const platform::Http::Response& a) {
             if (a.isError || (a.status != 200 && a.status != 204)) {
                 fail(Outcome::SightingFailed);
                 return;

@@ -56,15 +56,15 @@ public:
     static QString photoFile(int slot);
 
 private:
-    void photoAnswered(const platform::http::Response& r);
+    void photoAnswered(const platform::Http::Response& r);
     void sendSighting();
     void fail(Outcome outcome);
     void finish(const Result& r);
 
     SightingReport report_;
     std::function<void(const Result&)> done_;
-    std::vector<platform::http::Handle> photoPosts_;
-    platform::http::Handle sightingPost_;
+    std::vector<platform::Handle> photoPosts_;
+    platform::Handle sightingPost_;
     platform::CredentialHandle passwordRead_;
     QJsonArray photoIds_;
     int needed_ = 0;

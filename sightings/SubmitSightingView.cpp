@@ -34,7 +34,7 @@ std::shared_ptr<SubmitBannerFace> submitBanner() {
 }
 
 void dismissAlert(const QString& title, const QString& message) {
-    platform::native::showAlert(title, message, {"Dismiss"});
+    platform::native().showAlert(title, message, {"Dismiss"});
 }
 
 // The present address fields, joined with "-".
@@ -598,20 +598,20 @@ void SubmitSightingView::submit() {
                 platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromLeft, 300,
                                                platform::backParams());
                 shell::changeBanner(keys::topBanner);
-                platform::native::showAlert("Thank you", "Thank you for submitting to Quillfern.",
-                                            {"View", "Dismiss"}, [url](int button) {
-                                                if (button != 0 || url.isEmpty())
-                                                    return;
-                                                openWebPage("Submission", url, scenes::SpeciesView,
-                                                            keys::topBanner, 200);
-                                            });
+                platform::native().showAlert("Thank you", "Thank you for submitting to Quillfern.",
+                                             {"View", "Dismiss"}, [url](int button) {
+                                                 if (button != 0 || url.isEmpty())
+                                                     return;
+                                                 openWebPage("Submission", url, scenes::SpeciesView,
+                                                             keys::topBanner, 200);
+                                             });
             });
             return;
         }
         const bool photo = r.outcome == SightingSubmission::Outcome::PhotoFailed;
         popup_->onFailure([this, photo] {
-            platform::native::showAlert(photo ? "Failed to submit image" : "Failed to submit sighting",
-                                        "Please check connection or try again later.", {"Dismiss"});
+            platform::native().showAlert(photo ? "Failed to submit image" : "Failed to submit sighting",
+                                         "Please check connection or try again later.", {"Dismiss"});
             setFieldsShown(true);
         });
     });

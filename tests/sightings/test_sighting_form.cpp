@@ -7,9 +7,9 @@
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "app/Utils.h"
-#include "platform/CredentialStore_fake.h"
 #include "platform/Device.h"
 #include "platform/Native.h"
+#include "platform/Platform_fake.h"
 #include "platform/Stage.h"
 #include "sightings/SubmitSightingView.h"
 
@@ -33,9 +33,8 @@ struct Session {
 
 Session startSession() {
     Session s;
-    s.scratch = testsupport::startPlatform();
-    s.store = &platform::installFakeCredentialStore();
-    platform::native::setHeadless(true);
+    s.scratch = testsupport::startWirePlatform();
+    s.store = &platform::testing::fakeCredentialStore();
     testsupport::runStartup();
     s.server = std::make_unique<PartnerServer>();
     platform::device().overrideSetting("apiServer", s.server->baseUrl());
@@ -95,9 +94,9 @@ void fillForm(const QList<int>& photoSlots) {
 }
 
 QString pressSubmit() {
-    const int before = int(platform::native::pendingAlerts().size());
+    const int before = int(platform::testing::fakeNative().pendingAlerts().size());
     fixture::tapOn(fixture::find("topBannerSubmit.submit"));
-    const auto alerts = platform::native::pendingAlerts();
+    const auto alerts = platform::testing::fakeNative().pendingAlerts();
     return alerts.size() > before ? alerts.last().message : QString();
 }
 
@@ -176,10 +175,10 @@ private slots:
         for (int n = 1; n <= 3; ++n)
             QVERIFY(
                 !QFile::exists(platform::device().documentsDir() + QString("/selectedPhoto%1.jpg").arg(n)));
-        const auto alert = platform::native::pendingAlerts().last();
+        const auto alert = platform::testing::fakeNative().pendingAlerts().last();
         QCOMPARE(alert.title, QString("Thank you"));
         QCOMPARE(alert.buttons, (QStringList{"View", "Dismiss"}));
-        QVERIFY(platform::native::answerAlert(alert.handle, 0));
+        QVERIFY(platform::testing::fakeNative().answerAlert(alert.handle, 0));
         fixture::settle(400);
         QCOMPARE(composer().currentName(), QString(scenes::SimpleWebView));
     }
@@ -216,12 +215,12 @@ private slots:
         if (sightingPosts == 0)
             QVERIFY(s.server->requestsTo("/taxa/sightings/add").isEmpty());
         int failures = 0;
-        for (const auto& a : platform::native::pendingAlerts())
+        for (const auto& a : platform::testing::fakeNative().pendingAlerts())
             if (a.title.startsWith("Failed"))
                 ++failures;
         QCOMPARE(failures, 1);
-        QCOMPARE(platform::native::pendingAlerts().last().title, alert);
-        QCOMPARE(platform::native::pendingAlerts().last().message,
+        QCOMPARE(platform::testing::fakeNative().pendingAlerts().last().title, alert);
+        QCOMPARE(platform::testing::fakeNative().pendingAlerts().last().message,
                  QString("Please check connection or try again later."));
         // The form keeps every value and its photos.
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
@@ -244,8 +243,8 @@ private slots:
         QCOMPARE(posts.size(), 2);
         QCOMPARE(bodyOf(posts[1]).value("photos").toArray().size(), 2);
         // A 204 has no page: "View" only closes the alert.
-        const auto alert = platform::native::pendingAlerts().last();
-        QVERIFY(platform::native::answerAlert(alert.handle, 0));
+        const auto alert = platform::testing::fakeNative().pendingAlerts().last();
+        QVERIFY(platform::testing::fakeNative().answerAlert(alert.handle, 0));
         fixture::settle(400);
         QCOMPARE(composer().currentName(), QString(scenes::SpeciesView));
     }
@@ -268,7 +267,7 @@ private slots:
         QCOMPARE(submitAndWait(), QString("Failure"));
         QVERIFY(s.server->requestsTo("/taxa/sightings/add").isEmpty());
         QCOMPARE(s.server->requestsTo("/taxa/sightings/photos/add").size(), dropSecret ? 1 : 0);
-        QCOMPARE(platform::native::pendingAlerts().last().title, alert);
+        QCOMPARE(platform::testing::fakeNative().pendingAlerts().last().title, alert);
     }
 
     void projectIdFollowsTheChosenProject() {
