@@ -315,29 +315,39 @@ void Data::readRegions() {
         }
     }
 
+    // Only which files serve which region is settled here; a region's file is read when the
+    // region is first asked for (start-up shows every species, in no region).
     const QString folder = specs.text("abundanceFolder");
     for (const QString& file : specs.list("locations")) {
         const QString fileKey = abundanceFileKey(file);
-        for (const QString& region : std::as_const(locationNames_)) {
-            if (regionKey(region) != fileKey)
+        for (const QString& region : std::as_const(locationNames_))
+            if (regionKey(region) == fileKey)
+                abundanceFiles_[region].prepend(resourcePath(folder + "/" + file));
+    }
+}
+
+const Data::RegionAbundance& Data::regionAbundance(const QString& region) const {
+    auto it = abundanceByRegion_.constFind(region);
+    if (it != abundanceByRegion_.constEnd())
+        return *it;
+    RegionAbundance loaded;
+    if (locationNames_.contains(region)) {
+        // The file that comes later in the list wins; one that does not decode gives way.
+        for (const QString& path : abundanceFiles_.value(region)) {
+            const std::optional<QJsonDocument> doc = decodeFile(path);
+            if (!doc)
                 continue;
-            if (const std::optional<QJsonDocument> doc = decodeFile(resourcePath(folder + "/" + file)))
-                abundanceByLocation_.insert(region, doc->array().toVariantList());
-        }
-    }
-    for (const QString& region : std::as_const(locationNames_)) {
-        QHash<QString, QVariantList> byTaxon;
-        QStringList ids;
-        for (const QVariant& v : abundanceByLocation_.value(region)) {
-            const QVariantMap rec = v.toMap();
-            if (auto id = jsonTaxonId(QJsonValue::fromVariant(rec.value(keyTaxonId_)))) {
-                ids << *id;
-                byTaxon.insert(*id, rec.value(keyYearAbundance_).toList());
+            for (const QJsonValue& v : doc->array()) {
+                const QJsonObject rec = v.toObject();
+                if (auto id = jsonTaxonId(rec.value(keyTaxonId_))) {
+                    loaded.ids << *id;
+                    loaded.byTaxon.insert(*id, rec.value(keyYearAbundance_).toArray());
+                }
             }
+            break;
         }
-        taxonsByLocation_.insert(region, ids);
-        yearAbundanceByLocation_.insert(region, byTaxon);
     }
+    return *abundanceByRegion_.insert(region, loaded);
 }
 
 void Data::readLifeList() {
@@ -570,20 +580,20 @@ QString Data::getStoreLink() const {
 QStringList Data::getTaxonsInLocation(const QString& region) const {
     if (region == "nearby")
         return nearbyTaxa_;
-    return taxonsByLocation_.value(region);
+    return regionAbundance(region).ids;
 }
 
 std::optional<QVariantList> Data::getAbundanceData(const QString& taxonId, const QString& region) const {
     const std::optional<QString> id = validTaxonId(taxonId);
     if (!id)
         return std::nullopt;
-    auto byRegion = yearAbundanceByLocation_.constFind(region);
-    if (byRegion == yearAbundanceByLocation_.constEnd())
+    if (region != "nearby" && !locationNames_.contains(region))
         return std::nullopt;
-    auto it = byRegion->constFind(*id);
-    if (it == byRegion->constEnd())
+    const QHash<QString, QJsonArray>& byTaxon = regionAbundance(region).byTaxon;
+    auto it = byTaxon.constFind(*id);
+    if (it == byTaxon.constEnd())
         return std::nullopt;
-    return it.value();
+    return it.value().toVariantList();
 }
 
 std::optional<bool> Data::inLifeList(const QString& comName) const {
@@ -738,19 +748,17 @@ void Data::onNearbyAnswer(const platform::Http::Response& r) {
 }
 
 void Data::setNearbyRecords(const QVariantList& records) {
-    QHash<QString, QVariantList> byTaxon;
-    QVariantList kept;
+    // Each answer's abundance replaces the last one's; its ids join nearbyTaxa.
+    RegionAbundance& nearby = abundanceByRegion_["nearby"];
+    nearby = RegionAbundance{};
     for (const QVariant& v : records) {
         const QVariantMap rec = v.toMap();
         // Only whole numbers >= 0 become ids: they reach the species queries.
         if (auto id = jsonTaxonId(QJsonValue::fromVariant(rec.value(keyTaxonId_)))) {
             nearbyTaxa_ << *id;
-            byTaxon.insert(*id, rec.value(keyYearAbundance_).toList());
-            kept << rec;
+            nearby.byTaxon.insert(*id, QJsonArray::fromVariantList(rec.value(keyYearAbundance_).toList()));
         }
     }
-    abundanceByLocation_.insert("nearby", kept);
-    yearAbundanceByLocation_.insert("nearby", byTaxon);
 }
 
 void Data::getSightings(const SightingsQuery& query, std::function<void(const QVariantList&)> callback,

@@ -15,6 +15,7 @@
 #include "platform/Location.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -205,9 +206,17 @@ private:
     QString defaultPage_;
     QStringList locationNames_;
     QList<LocationRecord> locationData_;
-    QMap<QString, QVariantList> abundanceByLocation_;
-    QMap<QString, QStringList> taxonsByLocation_; // the valid ids of each list, in order
-    QMap<QString, QHash<QString, QVariantList>> yearAbundanceByLocation_;
+    // A region's abundance file, read on the region's first use and kept as decoded (a
+    // variant tree of every file would cost several times the memory and most of the
+    // start-up time of a large edition): the valid ids in file order, and each one's
+    // YearAbundance. "nearby" is filled by the nearby answer.
+    struct RegionAbundance {
+        QStringList ids;
+        QHash<QString, QJsonArray> byTaxon;
+    };
+    const RegionAbundance& regionAbundance(const QString& region) const;
+    QMap<QString, QStringList> abundanceFiles_; // region -> its files, the winning one first
+    mutable QMap<QString, RegionAbundance> abundanceByRegion_;
     QStringList nearbyTaxa_;
     QHash<QString, QStringList> statesByTaxon_;
     QMap<QString, bool> lifeList_;
