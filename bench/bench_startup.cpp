@@ -3,7 +3,8 @@
 // store, the content manager and the banners), and the first scene until its first rows are
 // drawn. The 2000 ms splash hold passes at once on the manual clock. Editions: the shipped
 // one and synthetic ones of 1,000, 10,000 and 100,000 species; first launches (empty
-// documents: the index is built) and later ones (documents of an earlier launch).
+// documents: the index is built) and later ones (documents of an earlier launch); both show
+// the species list (the tutorial is skipped).
 #include "app/SceneNames.h"
 #include "app/Startup.h"
 #include "browse/SpeciesView.h"
@@ -54,6 +55,9 @@ int launch(const QString& resources, const QString& documents, const QString& te
     Startup::main();
     QCoreApplication::processEvents();
     const qint64 atSplash = nowNs();
+    // Written after the release check, which clears it on a first launch: every launch shows
+    // the species list rather than the tutorial.
+    QFile(documents + "/checkFirst.txt").open(QIODevice::WriteOnly);
 
     qint64 atScene = 0;
     platform::composer().registerScene(scenes::SpeciesView, [&atScene] {
@@ -96,7 +100,6 @@ QList<QByteArray> runChild(const QString& edition, const QString& documents, con
                            qint64* atStart) {
     QDir().mkpath(documents);
     QDir().mkpath(temporary);
-    QFile(documents + "/checkFirst.txt").open(QIODevice::WriteOnly); // no tutorial
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     *atStart = nowNs();
