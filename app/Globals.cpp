@@ -1,4 +1,5 @@
 #include "app/Globals.h"
+#include "app/Specs.h"
 #include "platform/Device.h"
 #include "platform/Location.h"
 #include "platform/Native.h"
@@ -67,6 +68,20 @@ bool checkLocationAccess() {
                                             "Location access is required to use this feature", "Alert",
                                             "This feature cannot function without knowing your location."});
     return false;
+}
+
+} // namespace globals
+
+namespace globals {
+
+QString supportSubject() {
+    const auto& dev = platform::device();
+    return "Support message: " + Specs::get().text("title") + " - " + dev.platformName() + " - ver. " +
+           dev.appVersion();
+}
+
+void mailSupport(const QString& body) {
+    platform::native().showMailForm(platform::device().setting("supportEmail"), supportSubject(), body);
 }
 
 } // namespace globals

@@ -3,6 +3,8 @@
 // area), the simulator flag, the permission checks and the location timer slot.
 #include "platform/Clock.h"
 
+#include <QString>
+
 #include <optional>
 
 struct ScreenMetrics {
@@ -24,6 +26,11 @@ bool checkLocationAccess();
 
 // Sets the metrics from the device's content and safe area (start-up steps 4 and 8).
 void setScreenMetrics();
+
+// The support mail: "Support message: <title> - <platform> - ver. <version>" as its subject,
+// to the support address of the build's settings.
+QString supportSubject();
+void mailSupport(const QString& body);
 
 } // namespace globals
 

@@ -15,12 +15,13 @@
 #include <memory>
 
 class Data;
-class ContentManager;
+class ContentUpdates;
 class BannerFace;
 class TabBarFace;
 
 using DataPtr = std::shared_ptr<Data>;
-using ContentManagerPtr = std::shared_ptr<ContentManager>;
+// What screens outside content delivery may ask of it (app/ContentUpdates.h).
+using ContentUpdatesPtr = std::shared_ptr<ContentUpdates>;
 using BannerPtr = std::shared_ptr<BannerFace>;
 using TabBarFacePtr = std::shared_ptr<TabBarFace>;
 using BannerKey = platform::Key<BannerPtr>;
@@ -35,7 +36,7 @@ using platform::Key;
 // The data store of the content language, and the one for "en-US".
 inline constexpr Key<DataPtr> data{"data"};
 inline constexpr Key<DataPtr> dataenUS{"dataen-US"};
-inline constexpr Key<ContentManagerPtr> contentManager{"contentManager"};
+inline constexpr Key<ContentUpdatesPtr> contentManager{"contentManager"};
 
 // The fourteen top banners, in the order changeBanner hides them.
 inline constexpr BannerKey topBanner{"topBanner"};
@@ -83,7 +84,7 @@ inline constexpr Key<QString> curLanguage{"curLanguage"};
 inline constexpr Key<QString> curLanguageDevice{"curLanguageDevice"};
 // "commonName" or "scientificName".
 inline constexpr Key<QString> nameType{"nameType"};
-// "COMNAME" or "TAXONID".
+// "TAXONID", "COMNAME" or "LASTNAME".
 inline constexpr Key<QString> sortType{"sortType"};
 // The chosen region's name, or "noloc".
 inline constexpr Key<QString> curLocation{"curLocation"};

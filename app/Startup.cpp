@@ -171,17 +171,12 @@ void showFirstScene() {
 }
 
 void onUnhandledError(const QString& message, const QString& stackTrace) {
-    platform::native().showAlert(
-        "An unexpected error occurred", "Please try restarting the app.", {"Report Error", "Dismiss"},
-        [message, stackTrace](int index) {
-            if (index != 0)
-                return;
-            auto& dev = platform::device();
-            const QString subject = "Support message: " + Specs::get().text("title") + " - " +
-                                    dev.platformName() + " - ver. " + dev.appVersion();
-            const QString body = "Error occured. \n" + message + "\n" + stackTrace;
-            platform::native().showMailForm(dev.setting("supportEmail"), subject, body);
-        });
+    platform::native().showAlert("An unexpected error occurred", "Please try restarting the app.",
+                                 {"Report Error", "Dismiss"}, [message, stackTrace](int index) {
+                                     if (index != 0)
+                                         return;
+                                     globals::mailSupport("Error occured. \n" + message + "\n" + stackTrace);
+                                 });
 }
 
 } // namespace Startup

@@ -2,13 +2,14 @@
 // The content manager: the one object through which the app reaches content delivery.
 // Start-up creates it with its build continuation and asks it to retrieve content; the
 // settings and the update progress screen start and cancel an update through it.
+#include "app/ContentUpdates.h"
 #include "content/ContentPacks.h"
 #include "content/ContentUpdater.h"
 
 #include <functional>
 #include <memory>
 
-class ContentManager {
+class ContentManager : public ContentUpdates {
 public:
     // Builds the pack table from the edition specification and the content server's
     // address (the setting "contentServer"); sends nothing yet.
@@ -16,8 +17,9 @@ public:
     // Runs the continuation once, synchronously, then checks for newer content unless an
     // update is already known to be available.
     void retrieveContent();
-    void doUpdate();
-    void cancelUpdate();
+    void doUpdate() override;
+    void cancelUpdate() override;
+    bool isUpdating() const override { return updater_->isRunning(); }
 
     ContentUpdater& updater() { return *updater_; }
 

@@ -5,7 +5,7 @@
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "app/Specs.h"
-#include "content/ContentManager.h"
+#include "app/ContentUpdates.h"
 
 #include <cmath>
 

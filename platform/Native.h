@@ -48,6 +48,9 @@ public:
     void showMailForm(const QString& to, const QString& subject, const QString& body);
     static QUrl mailtoUrl(const QString& to, const QString& subject, const QString& body);
 
+    // Puts the text on the system clipboard.
+    virtual void copyToClipboard(const QString& text) = 0;
+
     // Shows the request (an alert on the desktop); its outcome is not awaited.
     virtual void requestPermission(const PermissionRequest& r) = 0;
 

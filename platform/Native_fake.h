@@ -23,6 +23,7 @@ public:
     bool canOpenAddress(const QString& address) override;
     void showStorePage(const StorePage& page) override { storePages << page; }
     void requestPermission(const PermissionRequest& r) override;
+    void copyToClipboard(const QString& text) override { clipboard = text; }
     void setStatusBarHidden(bool hidden) override { statusBarHidden_ = hidden; }
     void setIdleTimer(bool enabled) override { idleTimer_ = enabled; }
     void setAudioMixMode(const QString& mode) override { audioMixMode_ = mode; }
@@ -44,6 +45,7 @@ public:
     QStringList openable{"http:", "https:", "mailto:"};
     QStringList asked; // every address asked about, in order
     QList<StorePage> storePages;
+    QString clipboard; // the text copied last
 
 private:
     struct Alert {

@@ -1,7 +1,9 @@
 #include "platform/Native_qt.h"
 #include "platform/Runtime.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -48,6 +50,11 @@ void QtNative::cancelAlert(AlertHandle h) {
     if (it->second.box)
         it->second.box->close();
     alerts_.erase(it);
+}
+
+void QtNative::copyToClipboard(const QString& text) {
+    if (QClipboard* c = QGuiApplication::clipboard())
+        c->setText(text);
 }
 
 bool QtNative::openURL(const QUrl& url) {

@@ -21,6 +21,7 @@ public:
     bool canOpenAddress(const QString& address) override;
     void showStorePage(const StorePage& page) override;
     void requestPermission(const PermissionRequest& r) override;
+    void copyToClipboard(const QString& text) override;
     void setStatusBarHidden(bool) override {}
     void setIdleTimer(bool) override {}
     void setAudioMixMode(const QString&) override {}

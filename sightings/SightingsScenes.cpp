@@ -1,4 +1,8 @@
 #include "sightings/SightingsScenes.h"
+#include "sightings/SetLanguageView.h"
+#include "sightings/SetNameTypeView.h"
+#include "sightings/SetOrderView.h"
+#include "sightings/SettingsView.h"
 #include "app/LocalizableStrings.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
@@ -18,19 +22,10 @@ void registerSightingsScenes() {
     c.registerScene(scenes::ManageAccountView, [] { return std::make_unique<ManageAccountView>(); });
     c.registerScene(scenes::SimpleWebView, [] { return std::make_unique<SimpleWebView>(); });
     c.registerScene(scenes::SubmissionsHelpView, [] { return std::make_unique<SubmissionsHelpView>(); });
-    registerRoadStandIn(
-        scenes::SettingsView,
-        {{},
-         [] {
-             shell::changeBanner(keys::topBannerSettings);
-             if (auto b = vars().get(keys::topBannerSettings)) {
-                 b->setTitle(LocalizableStrings::getTerm("settings", vars().get(keys::curLanguage).left(2)));
-                 b->hideBackButton();
-             }
-             shell::changeTabBar(keys::tabBar);
-         },
-         {}});
-    for (const char* name : {scenes::SightingLocationView, scenes::ImageCropperView, scenes::SetLanguageView,
-                             scenes::SetNameTypeView, scenes::SetOrderView})
+    c.registerScene(scenes::SettingsView, [] { return std::make_unique<SettingsView>(); });
+    c.registerScene(scenes::SetOrderView, [] { return std::make_unique<SetOrderView>(); });
+    c.registerScene(scenes::SetNameTypeView, [] { return std::make_unique<SetNameTypeView>(); });
+    c.registerScene(scenes::SetLanguageView, [] { return std::make_unique<SetLanguageView>(); });
+    for (const char* name : {scenes::SightingLocationView, scenes::ImageCropperView})
         registerStandInScene(name);
 }

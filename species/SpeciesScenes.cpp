@@ -1,13 +1,14 @@
 #include "species/SpeciesScenes.h"
 #include "app/SceneNames.h"
-#include "app/StandInScene.h"
 #include "species/DescriptionView.h"
 #include "species/GlossaryView.h"
 #include "species/IllustrationsView.h"
 #include "species/ImagesView.h"
+#include "species/IntroductionView.h"
 #include "species/RangeView.h"
 #include "species/SingleIllustrationView.h"
 #include "species/SoundsView.h"
+#include "species/TutorialView.h"
 
 void registerSpeciesScenes() {
     auto& c = platform::composer();
@@ -19,6 +20,6 @@ void registerSpeciesScenes() {
     c.registerScene(scenes::SoundsView, [] { return std::make_unique<SoundsView>(); });
     c.registerScene(scenes::RangeView, [] { return std::make_unique<RangeView>(); });
     c.registerScene(scenes::SingleRangeView, [] { return std::make_unique<SingleRangeView>(); });
-    for (const char* name : {scenes::TutorialView, scenes::IntroductionView})
-        registerStandInScene(name);
+    c.registerScene(scenes::IntroductionView, [] { return std::make_unique<IntroductionView>(); });
+    c.registerScene(scenes::TutorialView, [] { return std::make_unique<TutorialView>(); });
 }

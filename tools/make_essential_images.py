@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the app's own images: resources/essentialImages (cover, share image, map marker,
-directions icon) and the sounds tab's play and pause icons."""
+directions icon, settings row arrow) and the sounds tab's play and pause icons."""
 import os
 import sys
 
@@ -70,12 +70,22 @@ def directions(path):
     c.save(path)
 
 
+def arrow(path):
+    # The settings rows' chevron, 8 x 12 points drawn at four times that.
+    c = Canvas(32, 48)
+    grey = (170, 170, 175, 255)
+    c.line(8, 6, 24, 24, 4, grey)
+    c.line(24, 24, 8, 42, 4, grey)
+    c.save(path)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     cover(os.path.join(OUT, "cover.png"))
     share(os.path.join(OUT, "share.png"))
     marker(os.path.join(OUT, "circle_red_small.png"))
     directions(os.path.join(OUT, "directionsIcon_white.png"))
+    arrow(os.path.join(OUT, "arrow.png"))
     assets = os.path.join(OUT, "..", "Brantis-Images.xcassets")
     for name, draw in (("controls_play", play_icon), ("controls_pause", pause_icon)):
         folder = os.path.join(assets, name + ".imageset")

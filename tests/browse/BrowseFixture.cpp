@@ -157,8 +157,11 @@ App start(const Options& options) {
     testsupport::PlatformOptions platformOptions;
     platformOptions.device = options.device;
     platformOptions.resourceDir = app.resources->path();
+    platformOptions.language = options.language;
     platformOptions.services = options.services;
     app.scratch = testsupport::startPlatform(platformOptions);
+    for (auto it = options.settings.begin(); it != options.settings.end(); ++it)
+        platform::device().overrideSetting(it.key(), it.value());
     QDir().mkpath(app.documents());
     if (options.skipTutorial) {
         // The release check wipes the documents of another version: say this is the same one.

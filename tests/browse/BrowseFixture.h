@@ -30,13 +30,16 @@ struct App {
 struct Options {
     QString device = "android";
     // Cells of this edition's row of the sheet to replace: field -> raw cell text.
-    QMap<QString, QString> sheet;
+    QMap<QString, QString> sheet{};
+    // The device's interface language (empty: the profile's) and build settings for the run.
+    QString language{};
+    QMap<QString, QString> settings{};
     bool signedIn = false;
     bool skipTutorial = true;
     // Let the first scene finish its first build.
     bool settle = true;
     // Fakes unless a test picks Qt services (real requests to a local server).
-    platform::testing::TestOptions services;
+    platform::testing::TestOptions services{};
 };
 
 // The resource folder alone.

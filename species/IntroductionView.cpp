@@ -1,0 +1,63 @@
+#include "species/IntroductionView.h"
+#include "app/DisplayFunctions.h"
+#include "app/Globals.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
+#include "app/Specs.h"
+#include "app/Utils.h"
+#include "platform/Device.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+QString introFolder() {
+    return Specs::get().text("introFolder");
+}
+} // namespace
+
+QString IntroductionView::pageDirectory() {
+    const auto& dev = platform::device();
+    return (dev.isAndroid() ? dev.documentsDir() : dev.resourceDir()) + "/" + introFolder();
+}
+
+bool IntroductionView::placeAndroidCopy() {
+    const auto& dev = platform::device();
+    const QString folder = dev.documentsDir() + "/" + introFolder();
+    if (Utils::fileExists(folder + "/index.html"))
+        return true;
+    QFile source(dev.resourceDir() + "/" + introFolder() + "/index.html.txt");
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray page = source.readAll();
+    return QDir().mkpath(folder) && Utils::writeFileAtomic(folder + "/index.html", page);
+}
+
+void IntroductionView::create(const platform::SceneParams&) {
+    if (platform::device().isAndroid() && !placeAndroidCopy())
+        qWarning("The introduction page could not be placed in the documents directory");
+    group_ = new platform::Group(view());
+    group_->setPosition(S().LEFT, S().TOP);
+}
+
+void IntroductionView::willShow(const platform::SceneParams&) {
+    shell::changeBanner(keys::topBannerIntroduction);
+    const double W = S().W, H = S().H;
+    if (!back_)
+        back_ = DisplayFunctions::createRect(W, H - 40, 0, 0, 0, 40, platform::Color::white(), group_);
+    // The page reaches 20 points below the usable area; the strip covers its foot.
+    web_ = new platform::WebView(group_, W, H - 20);
+    web_->setAnchor(0, 0);
+    web_->setPosition(0, 40);
+    web_->setHasBackground(true);
+    web_->request("index.html", pageDirectory());
+    strip_ = DisplayFunctions::createRect(W, 52, 0, 0, 0, H - 52, platform::Color::white(), group_);
+    strip_->toFront();
+}
+
+void IntroductionView::willHide() {
+    if (strip_)
+        strip_->removeSelf();
+    if (web_)
+        web_->removeSelf();
+}
