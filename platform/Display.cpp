@@ -176,6 +176,7 @@ void DisplayObject::setAnchor(double ax, double ay) {
     anchorX_ = ax;
     anchorY_ = ay;
     geometryChanged();
+    anchorChanged();
 }
 
 void DisplayObject::setAlpha(double a) {

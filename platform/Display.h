@@ -144,6 +144,8 @@ protected:
     double topEdge() const { return -anchorY_ * height(); }
     void geometryChanged();
     void updateTransform();
+    // Called after the anchor point moved.
+    virtual void anchorChanged() {}
 
 private:
     friend class Group;

@@ -36,6 +36,7 @@ void Stage::reset() {
     active_.clear();
     runtimeListeners_.clear();
     layoutListeners_.clear();
+    wheelListeners_.clear();
     Group* old = root_;
     root_ = scenes_ = overlay_ = nullptr;
     delete old;
@@ -92,6 +93,25 @@ void Stage::runLayoutListeners() {
             continue;
         Runtime::guarded("layout", fn);
     }
+}
+
+int Stage::addWheelListener(WheelListener fn) {
+    int id = nextRuntimeId_++;
+    wheelListeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Stage::removeWheelListener(int id) {
+    std::erase_if(wheelListeners_, [id](auto& p) { return p.first == id; });
+}
+
+void Stage::wheel(double x, double y, double notches) {
+    auto listeners = wheelListeners_;
+    Runtime::guarded("wheel", [&] {
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+            if (it->second(x, y, notches))
+                break;
+    });
 }
 
 void Stage::objectDestroyed(DisplayObject* obj) {

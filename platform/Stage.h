@@ -41,6 +41,13 @@ public:
     // The entry of every touch, from the view or from tests. Coordinates in content points.
     void touch(TouchEvent::Phase phase, int id, double x, double y);
 
+    // Mouse-wheel turns (the simulator), in notches (positive: away from the user), at a
+    // content point: the newest listener that returns true takes them.
+    using WheelListener = std::function<bool(double x, double y, double notches)>;
+    int addWheelListener(WheelListener fn);
+    void removeWheelListener(int id);
+    void wheel(double x, double y, double notches);
+
     // Test helpers: a whole touch with moves in steps; the clock is not advanced.
     void tap(double x, double y, int id = 0);
 
@@ -65,6 +72,7 @@ private:
     std::map<int, QPointer<DisplayObject>> focus_;
     std::map<int, ActiveTouch> active_;
     std::vector<std::pair<int, TouchListener>> runtimeListeners_;
+    std::vector<std::pair<int, WheelListener>> wheelListeners_;
     int nextRuntimeId_ = 1;
     std::vector<std::pair<int, std::function<void()>>> layoutListeners_;
     int nextLayoutId_ = 1;

@@ -98,7 +98,14 @@ void StageView::mouseReleaseEvent(QMouseEvent* e) {
     mirrorTouch_ = false;
 }
 
-void StageView::wheelEvent(QWheelEvent* e) { e->accept(); }
+void StageView::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    const QPointF p = mapToScene(e->position().toPoint());
+    // angleDelta counts eighths of a degree; a notch is 15 degrees.
+    const double notches = e->angleDelta().y() / 120.0;
+    if (notches != 0)
+        stage().wheel(p.x(), p.y(), notches);
+}
 
 bool StageView::viewportEvent(QEvent* e) {
     switch (e->type()) {
