@@ -7,8 +7,11 @@
 #include "app/Specs.h"
 #include "data/Data.h"
 #include "platform/Device.h"
+#include "platform/Location.h"
+#include "platform/Native.h"
 #include "platform/Stage.h"
 #include "species/PageTouch.h"
+#include "species/SightingsMap.h"
 #include "species/ZoomableImage.h"
 
 
@@ -62,19 +65,146 @@ void RangeView::willShow(const platform::SceneParams&) {
     if (auto bar = vars().get(keys::tabBarSpecies))
         bar->setSelected("Range");
     const QString taxon = vars().get(keys::curTaxon);
-    if (built_ && taxon == builtTaxon_)
+    if (!built_ || taxon != builtTaxon_) {
+        built_ = true;
+        view()->clear();
+        content_ = new platform::Group(view());
+        content_->setPosition(0, S().TOP);
+        builtTaxon_ = taxon;
+        data_ = vars().get(keys::data);
+        if (Specs::get().content.contains("maps")) {
+            pager_ = SlideshowSpecies::create([this](const QString& t, const QString&) { return buildPage(t); },
+                                              false, {}, -1, S().H / 2);
+            content_->insert(pager_);
+        }
+    }
+    if (Specs::get().content.contains("sightings"))
+        showSightingsMap();
+}
+
+void RangeView::willHide() {
+    if (locationListener_)
+        platform::location().removeListener(locationListener_);
+    locationListener_ = 0;
+    // The answer of this visit's request finds no map and is dropped.
+    if (map_)
+        map_->removeSelf();
+    if (panel_)
+        panel_->removeSelf();
+    if (auto bar = vars().get(keys::tabBarSpecies))
+        bar->setSelected("Range");
+}
+
+void RangeView::showSightingsMap() {
+    if (map_)
+        map_->removeSelf();
+    if (panel_)
+        panel_->removeSelf();
+    map_ = new platform::MapView(content_, S().W, S().H - 110 - 40);
+    map_->setAnchor(0, 0);
+    map_->setPosition(0, 40);
+    map_->name = "sightingsMap";
+    const std::optional<platform::LocationEvent> fix = platform::location().lastKnownPosition();
+    if (fix && fix->hasPosition)
+        map_->setUserLocation(platform::GeoPoint{fix->latitude, fix->longitude});
+    if (!locationListener_)
+        locationListener_ = platform::location().addListener([this](const platform::LocationEvent& e) {
+            if (map_ && e.hasPosition)
+                map_->setUserLocation(platform::GeoPoint{e.latitude, e.longitude});
+        });
+
+    panel_ = new platform::Group(content_);
+    panel_->name = "sightingsPanel";
+    DisplayFunctions::createRect(S().W, 56, 0, 1, 0, S().H - 53, Color::white(), panel_);
+    panelTitle_ = DisplayFunctions::createDisplayText("No location specified", "Helvetica", 16, 0, 0, 5,
+                                                      S().H - 105, panel_);
+    panelSubtitle_ = DisplayFunctions::createDisplayText("Tap location", "Helvetica-Light", 14, 0, 0, 5,
+                                                         S().H - 80, panel_, false, Color::rgb(0.5, 0.5, 0.5));
+
+    // The map's own fix first, then the device's last one; the fixed point only without either.
+    SightingsQuery query;
+    query.taxonid = vars().get(keys::curTaxon);
+    query.latitude = kFallbackLatitude;
+    query.longitude = kFallbackLongitude;
+    if (auto where = map_->userLocation()) {
+        query.latitude = where->latitude;
+        query.longitude = where->longitude;
+    }
+    if (!data_)
         return;
-    built_ = true;
-    view()->clear();
-    auto* content = new platform::Group(view());
-    content->setPosition(0, S().TOP);
-    builtTaxon_ = taxon;
-    data_ = vars().get(keys::data);
-    if (!Specs::get().content.contains("maps"))
+    QPointer<platform::MapView> visit = map_;
+    data_->getSightings(query, [this, visit](const QVariantList& sightings) {
+        if (visit && visit == map_)
+            placeMarkers(sightings);
+    });
+}
+
+void RangeView::placeMarkers(const QVariantList& sightings) {
+    int n = 0;
+    for (const QVariant& v : sightings) {
+        const QVariantMap record = v.toMap();
+        platform::MapMarker m;
+        m.id = QString("sighting%1").arg(++n);
+        m.latitude = record.value("lat").toDouble();
+        m.longitude = record.value("lng").toDouble();
+        m.image = "essentialImages/circle_red_small.png";
+        m.title = record.value("name").toString();
+        m.subtitle = sightingsmap::subtitle(record);
+        map_->addMarker(m, [this](const platform::MapMarker& tapped) { showMarker(tapped); });
+    }
+    const QStringList range = Specs::get().list("mapRange");
+    if (!sightings.isEmpty() && range.size() < 3) {
+        const QVariantMap first = sightings.first().toMap();
+        map_->setRegion({first.value("lat").toDouble(), first.value("lng").toDouble(), 50, 50}, true);
+    } else if (range.size() >= 3) {
+        const double span = range[2].toDouble();
+        map_->setRegion({range[0].toDouble(), range[1].toDouble(), span, span}, false);
+    }
+    // No map range and no sightings: the map keeps the region it opened with.
+}
+
+void RangeView::showMarker(const platform::MapMarker& marker) {
+    if (!panel_)
         return;
-    pager_ = SlideshowSpecies::create([this](const QString& t, const QString&) { return buildPage(t); }, false,
-                                      {}, -1, S().H / 2);
-    content->insert(pager_);
+    if (panelTitle_)
+        panelTitle_->removeSelf();
+    if (panelSubtitle_)
+        panelSubtitle_->removeSelf();
+    if (directions_)
+        directions_->removeSelf();
+    // Names from the server are plain text in a text object, never markup.
+    const bool long_ = sightingsmap::isLongTitle(marker.title);
+    panelTitle_ = new platform::Text(panel_, marker.title, "Helvetica", long_ ? 14 : 18,
+                                     long_ ? 0.75 * S().W : S().W, 60);
+    DisplayFunctions::setObjPos(panelTitle_, 0, 0, 5, S().H - 105);
+    panelTitle_->name = "markerTitle";
+    panelSubtitle_ = new platform::Text(panel_, marker.subtitle, "Helvetica", 14, long_ ? 0.75 * S().W : S().W, 60);
+    panelSubtitle_->setFillColor(Color::rgb(0.4, 0.4, 0.4));
+    DisplayFunctions::setObjPos(panelSubtitle_, 0, 0, 5, S().H - 72);
+    panelSubtitle_->name = "markerSubtitle";
+    directions_ = DisplayFunctions::createDisplayImg("essentialImages/directionsIcon_white.png", 46, 46, 0.5, 0.5,
+                                                     S().W - 36, S().H - 74, panel_);
+    directions_->setFillColor(editionColor());
+    directions_->name = "directions";
+    const double lat = marker.latitude, lng = marker.longitude;
+    directions_->addTapListener([this, lat, lng](const platform::TapEvent&) {
+        openDirections(lat, lng);
+        return true;
+    });
+}
+
+void RangeView::openDirections(double latitude, double longitude) {
+    std::optional<sightingsmap::Point> start;
+    if (map_)
+        if (auto where = map_->userLocation())
+            start = sightingsmap::Point{where->latitude, where->longitude};
+    const auto& dev = platform::device();
+    const bool googleApp = platform::native().canOpenURL(QUrl("comgooglemaps:"));
+    const QUrl url = sightingsmap::directionsUrl(dev.platformName(), googleApp, start, {latitude, longitude},
+                                                 dev.setting("googleMapsDirectionsURL"),
+                                                 dev.setting("appleMapsDirectionsURL"));
+    if (!url.isEmpty())
+        platform::native().openURL(url);
 }
 
 platform::Group* RangeView::buildPage(const QString& taxonId) {

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 namespace speciesfixture {
 
@@ -93,6 +95,26 @@ QVariantList speciesList(int n) {
                            {"comname", species()[i].comName},
                            {"sciname", species()[i].sciName}};
     return out;
+}
+
+QString resourcesWithSheetEdit(const QString& from, const QString& to) {
+    static std::map<std::pair<QString, QString>, std::unique_ptr<QTemporaryDir>> copies;
+    auto& dir = copies[{from, to}];
+    if (dir)
+        return dir->path();
+    dir = std::make_unique<QTemporaryDir>();
+    copyTree(resources(), dir->path());
+    QFile sheet(dir->path() + "/specsSheet.csv");
+    if (!sheet.open(QIODevice::ReadOnly))
+        qFatal("no edition sheet in the test resources");
+    QString text = QString::fromUtf8(sheet.readAll());
+    sheet.close();
+    if (!text.contains(from))
+        qFatal("the edition sheet has no %s", qPrintable(from));
+    text.replace(from, to);
+    if (!sheet.open(QIODevice::WriteOnly | QIODevice::Truncate) || sheet.write(text.toUtf8()) < 0)
+        qFatal("cannot write the edited edition sheet");
+    return dir->path();
 }
 
 QString resources() {

@@ -22,6 +22,9 @@ QString region();
 QVariantList abundance(int speciesNumber);
 // The resource folder, built once per run.
 QString resources();
+// A copy of it whose edition sheet has every `from` replaced by `to` (an edition with other
+// content kinds or another map range), built once per run for each pair.
+QString resourcesWithSheetEdit(const QString& from, const QString& to);
 // curSpeciesList entries for the first n species.
 QVariantList speciesList(int n);
 

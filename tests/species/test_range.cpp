@@ -38,7 +38,9 @@ class TestRange : public QObject {
 
 private slots:
     void init() {
-        scratch = testsupport::startPlatform("android", 0, 0, speciesfixture::resources());
+        // An edition with range maps and no sightings map, which would cover the page.
+        scratch = testsupport::startPlatform("android", 0, 0,
+                                             speciesfixture::resourcesWithSheetEdit(",sightings}", "}"));
         testsupport::runStartup();
         // Range maps for species 1 to 4 in the documents; species 5 has none.
         for (int i = 1; i <= 4; ++i) {
