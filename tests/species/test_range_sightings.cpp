@@ -37,6 +37,13 @@ QJsonArray twoSightings() {
             QJsonObject{{"name", "<b>Ridge</b> & trail"}, {"lat", 44.0}, {"lng", -72.9}}};
 }
 
+// A fix seen earlier in the run, by a listener that has gone since.
+void fixSeenEarlier() {
+    const int id = platform::location().addListener([](const platform::LocationEvent&) {});
+    platform::testing::fakeLocation().sendFix(44.25, -72.5);
+    platform::location().removeListener(id);
+}
+
 } // namespace
 
 class TestRangeSightings : public QObject {
@@ -77,12 +84,8 @@ private slots:
         QFETCH(bool, hadFix);
         QFETCH(QString, lat);
         QFETCH(QString, lng);
-        if (hadFix) {
-            // A fix seen earlier in the run, by a listener that has gone since.
-            const int id = platform::location().addListener([](const platform::LocationEvent&) {});
-            platform::testing::fakeLocation().sendFix(44.25, -72.5);
-            platform::location().removeListener(id);
-        }
+        if (hadFix)
+            fixSeenEarlier();
         openTab("RangeView", 2);
         platform::MapView* map = range()->map();
         QVERIFY(map);
@@ -117,9 +120,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, subtitle);
         QFETCH(QString, destination);
-        const int id = platform::location().addListener([](const platform::LocationEvent&) {});
-        platform::testing::fakeLocation().sendFix(44.25, -72.5);
-        platform::location().removeListener(id);
+        fixSeenEarlier();
         openTab("RangeView", 2);
         platform::MapView* map = range()->map();
         QVERIFY(spinUntil([&] { return map->markerCount() == 2; }, Data::kSightingsPollMs));
