@@ -3,12 +3,12 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Display.h"
+#include "platform/MapView.h"
 
 #include <algorithm>
 
 struct MapView::Private {
-    QPointer<platform::Container> box;
-    QList<QPointer<platform::Circle>> markers;
+    QPointer<platform::MapView> map;
     platform::Clock::Handle markerTimer = 0;
 };
 
@@ -41,11 +41,11 @@ MapView::MapView(platform::Group* parent, double x, double y, double width, doub
                  const QList<LocationRecord>& locations, std::function<void(const QString&)> onSelect)
     : d(std::make_unique<Private>()), onSelect_(std::move(onSelect)) {
     region_ = regionFor(Specs::get().list("mapRange"), locations);
-    d->box = new platform::Container(parent, width, height);
-    d->box->setPosition(x, y);
-    d->box->name = "MapView";
-    auto* sea = new platform::Rect(d->box, width, height);
-    sea->setFillColor(platform::Color::rgb(0.82, 0.89, 0.95));
+    d->map = new platform::MapView(parent, width, height);
+    d->map->setPosition(x, y);
+    d->map->name = "MapView";
+    if (region_)
+        d->map->setRegion({region_->latitude, region_->longitude, region_->latitudeSpan, region_->longitudeSpan});
     // Android's map view takes its markers only once it is up.
     if (platform::device().isAndroid())
         d->markerTimer = platform::clock().after(kAndroidMarkerDelayMs, [this, locations] {
@@ -57,38 +57,31 @@ MapView::MapView(platform::Group* parent, double x, double y, double width, doub
 }
 
 void MapView::addMarkers(const QList<LocationRecord>& locations) {
-    if (!d->box)
+    if (!d->map)
         return;
-    const double width = d->box->width(), height = d->box->height();
-    const Region r = region_.value_or(Region{0, 0, 180, 360});
     for (const LocationRecord& l : locations) {
-        auto* marker = new platform::Circle(d->box, 6);
-        marker->setFillColor(platform::Color::rgb(0.85, 0.1, 0.1));
-        marker->setPosition((l.longitude - r.longitude) / r.longitudeSpan * width,
-                            (r.latitude - l.latitude) / r.latitudeSpan * height);
-        marker->name = "MapView.marker." + l.name;
-        const QString name = l.name;
-        marker->addTapListener([this, name](const platform::TapEvent&) {
-            tapMarker(name);
-            return true;
-        });
-        d->markers << marker;
+        platform::MapMarker marker;
+        marker.id = l.name;
+        marker.latitude = l.latitude;
+        marker.longitude = l.longitude;
+        marker.title = l.name;
+        d->map->addMarker(marker, [this](const platform::MapMarker& m) { tapMarker(m.id); });
     }
 }
 
 MapView::~MapView() {
     if (d->markerTimer)
         platform::clock().cancel(d->markerTimer);
-    if (d->box)
-        d->box->removeSelf();
+    if (d->map)
+        d->map->removeSelf();
 }
 
 platform::DisplayObject* MapView::object() const {
-    return d->box;
+    return d->map;
 }
 
 int MapView::markerCount() const {
-    return int(d->markers.size());
+    return d->map ? d->map->markerCount() : 0;
 }
 
 void MapView::tapMarker(const QString& name) {

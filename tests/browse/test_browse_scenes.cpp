@@ -13,11 +13,13 @@
 #include "browse/SmartSearchView.h"
 #include "browse/SpeciesView.h"
 #include "data/Data.h"
+#include "platform/MapView.h"
 #include "platform/Scene.h"
 #include "platform/ScrollView.h"
 #include "platform/Stage.h"
 
 #include <QtTest>
+#include <cmath>
 
 using platform::vars;
 
@@ -290,6 +292,13 @@ private slots:
         QCOMPARE(p->map()->markerCount(), 0); // on Android the markers come half a second later
         fixture::settle(MapView::kAndroidMarkerDelayMs);
         QCOMPARE(p->map()->markerCount(), 2);
+        // The camera is the chooser's region.
+        auto* shown = qobject_cast<platform::MapView*>(p->map()->object());
+        QVERIFY(shown && p->map()->region());
+        QVERIFY(std::abs(shown->region().latitude - p->map()->region()->latitude) < 1e-6);
+        QVERIFY(std::abs(shown->region().longitude - p->map()->region()->longitude) < 1e-6);
+        QVERIFY(shown->region().latitudeSpan >= p->map()->region()->latitudeSpan - 1e-6);
+        QVERIFY(shown->region().longitudeSpan >= p->map()->region()->longitudeSpan - 1e-6);
 
         // Cancel in map mode: the next show has the list.
         fixture::tapOn(p->cancelButton());
@@ -304,10 +313,10 @@ private slots:
         fixture::tapOn(p->toggleButton());
         fixture::tapOn(p->toggleButton()); // back to the list before the markers came: no late markers
         fixture::settle(MapView::kAndroidMarkerDelayMs * 2);
-        QVERIFY(!fixture::find("MapView.marker.Saltmarsh Coast"));
+        QVERIFY(!fixture::find("marker:Saltmarsh Coast"));
         fixture::tapOn(p->toggleButton());
         fixture::settle(MapView::kAndroidMarkerDelayMs);
-        fixture::tapOn(fixture::find("MapView.marker.Saltmarsh Coast"));
+        fixture::tapOn(fixture::find("marker:Saltmarsh Coast"));
         fixture::settle(50);
         QCOMPARE(vars().get(keys::curLocation), QString("Saltmarsh Coast"));
         QVERIFY(!p->isShown());
