@@ -152,8 +152,8 @@ private slots:
         QCOMPARE(h.value("QARN-Quillfern-Password").toString(), QString("s3cret"));
         QCOMPARE(h.value("Content-Type").toString(), QString("application/json"));
         const QJsonObject b = bodyOf(sightings[0]);
-        // The answers came back for photoSlots 3, 1, 2.
-        const QJsonArray ids{idOf(3), idOf(1), idOf(2)};
+        // The server answered the third arrival first, then the first, then the second.
+        const QJsonArray ids{idOf(slotOfArrival[2]), idOf(slotOfArrival[0]), idOf(slotOfArrival[1])};
         QCOMPARE(b.value("photos").toArray(), ids);
         QCOMPARE(b.value("protocol").toString(), QString("Quillfern"));
         QCOMPARE(b.value("quantity").toInt(), 1);
