@@ -41,7 +41,9 @@ Credits bookCover() {
     c.authors = {{"Mira Okonkwo and Tobias Lindqvist", "Baskerville", 18, kBrown},
                  {"Illustrated by", "Baskerville", 12, kOlive},
                  {"Hana Sato and Idris Mabuza", "Baskerville", 16, kOlive}};
-    c.subtitles = {{"Sounds Provided by", "Baskerville", 11, kBrown},
+    // The offline map's coastlines are LGPL data that asks for its credit.
+    c.subtitles = {{"Map outlines: GSHHG, P. Wessel and W. H. F. Smith (LGPL)", "Baskerville", 9, kBrown},
+                   {"Sounds Provided by", "Baskerville", 11, kBrown},
                    {"The Fernbrook Sound Archive", "Baskerville", 14, kBrown},
                    {"This electronic title is published by", "Baskerville", 12, kBrown},
                    {"Quillfern Labs", "Baskerville", 18, kBrown},

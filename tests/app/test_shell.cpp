@@ -320,6 +320,7 @@ private slots:
         auto* assoc = find("in association with");
         auto* company = find("Quillfern Labs");
         QVERIFY(last && assoc && company);
+        QVERIFY(find("Map outlines: GSHHG, P. Wessel and W. H. F. Smith (LGPL)")); // the coastline data's credit
         QCOMPARE(last->y(), S().H * 0.97);
         QVERIFY(qAbs(assoc->y() - (last->y() - last->height() - 2)) < 1e-6); // size 18: 2 points
         QVERIFY(qAbs(company->y() - (assoc->y() - assoc->height() - 8)) < 1e-6); // size 12: 8 points
