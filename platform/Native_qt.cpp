@@ -1,5 +1,6 @@
 #include "platform/Native_qt.h"
 #include "platform/Runtime.h"
+#include "platform/StageView.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -18,7 +19,8 @@ QtNative::~QtNative() {
 Native::AlertHandle QtNative::showAlert(const QString& title, const QString& message,
                                         const QStringList& buttons, std::function<void(int)> onButton) {
     const AlertHandle h = next_++;
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, message);
+    // Over the phone window, as a phone shows its alerts, not wherever the desktop puts a loose dialog.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, Runtime::view());
     box->setAttribute(Qt::WA_DeleteOnClose);
     for (int i = 0; i < buttons.size(); ++i) {
         QPushButton* b = box->addButton(buttons[i], QMessageBox::AcceptRole);
