@@ -49,3 +49,18 @@ platform::Color editionColor() {
 platform::Color editionOverColor() {
     return platform::Color::fromList(Specs::get().list("overColorScheme"));
 }
+
+platform::ButtonOptions editionButtonOptions(const QString& label, double width, double height, const QString& font,
+                                             double fontSize) {
+    platform::ButtonOptions o;
+    o.width = width;
+    o.height = height;
+    o.shape = true;
+    o.fillDefault = editionColor();
+    o.fillOver = editionOverColor();
+    o.label = label;
+    o.font = font;
+    o.fontSize = fontSize;
+    o.labelDefault = o.labelOver = platform::Color::white();
+    return o;
+}

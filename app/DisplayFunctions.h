@@ -1,5 +1,6 @@
 #pragma once
 // One-call creators: make a display object, set its anchor and position, put it in a group.
+#include "platform/Button.h"
 #include "platform/Display.h"
 
 namespace DisplayFunctions {
@@ -24,3 +25,6 @@ void setObjPos(platform::DisplayObject* obj, double anchorX, double anchorY, dou
 // The edition colours `colorScheme` and `overColorScheme`.
 platform::Color editionColor();
 platform::Color editionOverColor();
+// A filled button in the edition colours with a white label; the caller adds its action.
+platform::ButtonOptions editionButtonOptions(const QString& label, double width, double height, const QString& font,
+                                             double fontSize);

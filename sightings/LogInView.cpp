@@ -76,16 +76,7 @@ void LogInView::create(const platform::SceneParams&) {
             platform::TextField::clearFocus();
     });
 
-    platform::ButtonOptions lo;
-    lo.width = 80;
-    lo.height = 30;
-    lo.shape = true;
-    lo.fillDefault = editionColor();
-    lo.fillOver = editionOverColor();
-    lo.label = "LOG IN";
-    lo.font = "HelveticaLight";
-    lo.fontSize = 14;
-    lo.labelDefault = lo.labelOver = Color::white();
+    platform::ButtonOptions lo = editionButtonOptions("LOG IN", 80, 30, "HelveticaLight", 14);
     lo.onRelease = [this](const platform::ButtonEvent&) { logIn(); };
     auto* logInButton = new platform::Button(v, lo);
     logInButton->name = "LogInView.login";

@@ -28,16 +28,7 @@ AccountLinks links() {
 
 platform::Button* accountButton(platform::Group* parent, const QString& label, double y,
                                 std::function<void()> fn) {
-    platform::ButtonOptions o;
-    o.width = 0.8 * S().W;
-    o.height = 40;
-    o.shape = true;
-    o.fillDefault = editionColor();
-    o.fillOver = editionOverColor();
-    o.label = label;
-    o.font = "Helvetica";
-    o.fontSize = 14;
-    o.labelDefault = o.labelOver = platform::Color::white();
+    platform::ButtonOptions o = editionButtonOptions(label, 0.8 * S().W, 40, "Helvetica", 14);
     o.onRelease = [fn = std::move(fn)](const platform::ButtonEvent&) { fn(); };
     auto* b = new platform::Button(parent, o);
     b->name = "ManageAccountView." + label;

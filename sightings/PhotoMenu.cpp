@@ -11,17 +11,7 @@ namespace {
 
 platform::Button* sheetButton(platform::Group* parent, const QString& label, double y,
                               std::function<void()> fn) {
-    platform::ButtonOptions o;
-    o.width = 0.95 * S().W;
-    o.height = 40;
-    o.shape = true;
-    o.fillDefault = editionColor();
-    o.fillOver = editionOverColor();
-    o.label = label;
-    o.font = "HelveticaLight";
-    o.fontSize = 16;
-    o.labelDefault = Color::white();
-    o.labelOver = Color::white();
+    platform::ButtonOptions o = editionButtonOptions(label, 0.95 * S().W, 40, "HelveticaLight", 16);
     o.onRelease = [fn = std::move(fn)](const platform::ButtonEvent&) { fn(); };
     auto* b = new platform::Button(parent, o);
     b->name = "photoMenu." + label;
