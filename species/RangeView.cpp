@@ -5,6 +5,7 @@
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "app/Specs.h"
+#include "controls/ZoomableImage.h"
 #include "data/Data.h"
 #include "platform/Device.h"
 #include "platform/Location.h"
@@ -12,7 +13,6 @@
 #include "platform/Stage.h"
 #include "species/PageTouch.h"
 #include "species/SightingsMap.h"
-#include "species/ZoomableImage.h"
 
 
 using platform::Color;

@@ -1,9 +1,9 @@
 #include "species/Slideshow.h"
 #include "app/Globals.h"
+#include "controls/ZoomableImage.h"
 #include "platform/Device.h"
 #include "platform/Stage.h"
 #include "species/PageTouch.h"
-#include "species/ZoomableImage.h"
 
 #include <QFileInfo>
 #include <algorithm>

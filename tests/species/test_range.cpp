@@ -3,11 +3,11 @@
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
+#include "controls/ZoomableImage.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Scene.h"
 #include "species/RangeView.h"
-#include "species/ZoomableImage.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // The zoomable image and the image pager's zoomable mode, driven by platform touches (two
 // fingers as two touch ids) on the stepped clock.
 #include "app/Globals.h"
+#include "controls/ZoomableImage.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Stage.h"
 #include "platform/Transition.h"
 #include "species/Slideshow.h"
-#include "species/ZoomableImage.h"
 #include "support/TestSupport.h"
 
 #include <QImage>

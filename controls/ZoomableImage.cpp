@@ -1,4 +1,4 @@
-#include "species/ZoomableImage.h"
+#include "controls/ZoomableImage.h"
 #include "app/Globals.h"
 #include "platform/Stage.h"
 
