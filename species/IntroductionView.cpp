@@ -45,10 +45,13 @@ void IntroductionView::willShow(const platform::SceneParams&) {
     const double W = S().W, H = S().H;
     if (!back_)
         back_ = DisplayFunctions::createRect(W, H - 40, 0, 0, 0, 40, platform::Color::white(), group_);
-    // The page reaches 20 points below the usable area; the strip covers its foot.
-    web_ = new platform::WebView(group_, W, H - 20);
+    // The page reaches 20 points below the usable area; the strip covers its foot. A native
+    // page draws over every display object, so it is clipped where the strip begins.
+    clip_ = new platform::Container(group_, W, H - 52 - 40);
+    clip_->setAnchor(0, 0);
+    clip_->setPosition(0, 40);
+    web_ = new platform::WebView(clip_, W, H - 20);
     web_->setAnchor(0, 0);
-    web_->setPosition(0, 40);
     web_->setHasBackground(true);
     web_->request("index.html", pageDirectory());
     strip_ = DisplayFunctions::createRect(W, 52, 0, 0, 0, H - 52, platform::Color::white(), group_);
@@ -58,6 +61,6 @@ void IntroductionView::willShow(const platform::SceneParams&) {
 void IntroductionView::willHide() {
     if (strip_)
         strip_->removeSelf();
-    if (web_)
-        web_->removeSelf();
+    if (clip_)
+        clip_->removeSelf();
 }

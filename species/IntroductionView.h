@@ -26,5 +26,6 @@ public:
 private:
     QPointer<platform::Group> group_;
     QPointer<platform::Rect> back_, strip_;
+    QPointer<platform::Container> clip_;
     QPointer<platform::WebView> web_;
 };

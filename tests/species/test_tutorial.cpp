@@ -189,6 +189,13 @@ private slots:
         QVERIFY(webtest::isLoaded(intro->webView()));
         QCOMPARE(intro->webView()->url().toLocalFile(), QDir(base).filePath("intro_qf/index.html"));
         QCOMPARE(intro->webView()->height(), S().H - 20);
+        // The page shows only above the bottom strip, which it would otherwise cover.
+        platform::clock().step();
+        QVERIFY(intro->webView()->isNativeShown());
+        const QRect shown = intro->webView()->visibleGeometry(), full = intro->webView()->nativeGeometry();
+        QCOMPARE(shown.top(), full.top());
+        // In points the page is H - 20 high and shows H - 92 of it (1 pixel of rounding).
+        QVERIFY(std::abs(shown.height() * (S().H - 20) - full.height() * (S().H - 92)) <= full.height());
         QVERIFY(bannerShown(keys::topBannerIntroduction));
         if (device == "android") {
             QFile shipped(platform::device().resourceDir() + "/intro_qf/index.html.txt");
