@@ -2,35 +2,21 @@
 // Drag with the mouse to scroll, flick to coast, pull past an end to see the bounce, and
 // drag the bar at the right edge while it shows.
 #include "controls/Talvane/widgetX.h"
+#include "demo/DemoStart.h"
 #include "platform/Device.h"
 #include "platform/Display.h"
-#include "platform/Runtime.h"
 #include "platform/Stage.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QStringList rest;
-    QString error;
-    platform::RunOptions options = platform::RunOptions::parse(app.arguments().mid(1), &rest, &error);
-    int rows = 10000;
-    for (int i = 0; i + 1 < rest.size(); ++i)
-        if (rest[i] == "--rows")
-            rows = std::max(0, rest[i + 1].toInt());
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "listdemo: %s\nusage: listdemo [--device android|ios] [--rows N]\n",
-                     qPrintable(error));
+    DemoStart demo;
+    if (!demo.start(app, "listdemo", "listdemo [--device android|ios] [--rows N]"))
         return 2;
-    }
-    QTemporaryDir scratch;
-    if (options.documentsDir.isEmpty())
-        options.documentsDir = scratch.path() + "/documents";
-    if (options.temporaryDir.isEmpty())
-        options.temporaryDir = scratch.path() + "/temporary";
-    platform::Runtime::start(options);
+    const QString rowsOption = demo.option("--rows");
+    const int rows = rowsOption.isEmpty() ? 10000 : std::max(0, rowsOption.toInt());
 
     const auto& area = platform::device().content();
     widgetX::TableViewOptions o;

@@ -2,39 +2,24 @@
 //         [--region LAT,LNG,LATSPAN,LNGSPAN]
 // The map view in a window of its own. Drag to pan, the wheel zooms; marker taps and map
 // taps are printed.
+#include "demo/DemoStart.h"
 #include "platform/Device.h"
 #include "platform/Display.h"
 #include "platform/MapView.h"
-#include "platform/Runtime.h"
 #include "platform/Stage.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QStringList rest;
-    QString error;
-    platform::RunOptions options = platform::RunOptions::parse(app.arguments().mid(1), &rest, &error);
-    platform::MapRegion region{45.52, -122.68, 30, 30};
-    for (int i = 0; i + 1 < rest.size(); ++i) {
-        if (rest[i] == "--region") {
-            const QStringList v = rest[i + 1].split(',');
-            if (v.size() == 4)
-                region = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble()};
-        }
-    }
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "mapdemo: %s\n", qPrintable(error));
+    DemoStart demo;
+    if (!demo.start(app, "mapdemo",
+                    "mapdemo [--device android|ios] [--setting mapTileURL=URL] [--region LAT,LNG,LATSPAN,LNGSPAN]"))
         return 2;
-    }
-    QTemporaryDir scratch;
-    if (options.documentsDir.isEmpty())
-        options.documentsDir = scratch.path() + "/documents";
-    if (options.temporaryDir.isEmpty())
-        options.temporaryDir = scratch.path() + "/temporary";
-    platform::Runtime::start(options);
+    platform::MapRegion region{45.52, -122.68, 30, 30};
+    if (const QStringList v = demo.option("--region").split(','); v.size() == 4)
+        region = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble()};
 
     const auto& area = platform::device().content();
     auto* title = new platform::Text(&platform::stage().sceneLayer(), "Map view", "HelveticaBold", 16);
