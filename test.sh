@@ -8,3 +8,6 @@ top=$(cd "$(dirname "$0")" && pwd)
 export QT_QPA_PLATFORM=offscreen
 cd "$top/build"
 ctest --output-on-failure -j "$(nproc)" --timeout 600
+# The fuzz targets: a clang build of the parsers' libraries, then each target for a short
+# fixed time on its seed corpus.
+"$top/scripts/fuzz.sh" "${QUILL_FUZZ_SECONDS:-20}"
