@@ -50,6 +50,8 @@ public:
     double tabX(int index) const;
     double tabY() const;
     QString tabLabel(int index) const;
+    // The Submit tab's photo sheet, once a press made one.
+    PhotoMenu* photoMenu() const { return photoMenu_.get(); }
 
 protected:
     TabBar(const TabBarKey& key, QList<TabSpec> tabs, int overlayIndex);

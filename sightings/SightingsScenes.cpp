@@ -8,6 +8,7 @@
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "app/StandInScene.h"
+#include "sightings/ImageCropperView.h"
 #include "sightings/LogInView.h"
 #include "sightings/ManageAccountView.h"
 #include "sightings/SimpleWebView.h"
@@ -26,6 +27,6 @@ void registerSightingsScenes() {
     c.registerScene(scenes::SetOrderView, [] { return std::make_unique<SetOrderView>(); });
     c.registerScene(scenes::SetNameTypeView, [] { return std::make_unique<SetNameTypeView>(); });
     c.registerScene(scenes::SetLanguageView, [] { return std::make_unique<SetLanguageView>(); });
-    for (const char* name : {scenes::SightingLocationView, scenes::ImageCropperView})
-        registerStandInScene(name);
+    c.registerScene(scenes::ImageCropperView, [] { return std::make_unique<ImageCropperView>(); });
+    registerStandInScene(scenes::SightingLocationView);
 }

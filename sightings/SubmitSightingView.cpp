@@ -80,12 +80,16 @@ void SubmitSightingView::willShow(const platform::SceneParams& params) {
                                                     .hideScrollBar = true});
         scroll_->name = "SubmitSightingView.scroll";
     }
-    // The Submit tab's road: the cropper returns to a form whose own sheet is not open. It
-    // starts a fresh form with the cropped photo in slot 1.
-    const bool fromTab = params.value("fromCropped").toBool() && pendingSlot_ == 0;
+    // The Submit tab's road: the cropper returns to a form that did not open the sheet. It
+    // starts a fresh form, with the cropped photo in slot 1 when one was selected.
+    const bool fromCropped = params.value("fromCropped").toBool();
+    const bool fromTab = fromCropped && !ownPhotoRoad_;
+    if (fromCropped)
+        ownPhotoRoad_ = false;
+    const bool keepFirstPhoto = fromTab && params.value("firstPhoto").toBool();
     const bool update = params.value("update").toBool() || fromTab || !built_;
     if (update) {
-        build(fromTab);
+        build(keepFirstPhoto);
         vars().set(keys::selectedTaxon, vars().get(keys::curTaxon));
         shownTaxon_ = vars().get(keys::curTaxon);
     }
@@ -95,7 +99,7 @@ void SubmitSightingView::willShow(const platform::SceneParams& params) {
         drawSpeciesHeader(shownTaxon_);
     // A return without a new species (the selection's back) keeps the one the form shows.
     vars().set(keys::selectedTaxon, shownTaxon_);
-    if (fromTab && QFile::exists(SightingSubmission::photoFile(1)))
+    if (keepFirstPhoto && QFile::exists(SightingSubmission::photoFile(1)))
         showPhoto(1, SightingSubmission::photoFile(1));
     setFieldsShown(true);
     submitGuard_ = false;
@@ -443,11 +447,10 @@ void SubmitSightingView::tapPhoto(int slot) {
         return;
     vars().set(keys::canTapSubmit, false);
     const bool wasFilled = filled_[size_t(slot - 1)];
-    pendingSlot_ = slot;
+    ownPhotoRoad_ = true;
     const QString file = QString("selectedPhoto%1.jpg").arg(slot);
     std::weak_ptr<bool> alive = alive_;
     auto afterSheet = [this, alive] {
-        pendingSlot_ = 0;
         platform::clock().after(kReenableMs, [alive] {
             if (auto a = alive.lock(); a && *a)
                 vars().set(keys::canTapSubmit, true);

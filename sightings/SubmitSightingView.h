@@ -98,7 +98,9 @@ private:
     bool firstVisit_ = true;
     bool selectingSpecies_ = false;
     bool submitGuard_ = false;
-    int pendingSlot_ = 0;
+    // Set while a photo of this form's own sheet may come back from the cropper; a cropper
+    // return without it is the Submit tab's road.
+    bool ownPhotoRoad_ = false;
     double restingHeight_ = 0;
     platform::Clock::Handle guardTimer_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

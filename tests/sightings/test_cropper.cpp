@@ -1,0 +1,259 @@
+// The square cropper driven by platform touches on the stepped clock: the photo's start,
+// the release rules of its box, Select's JPEG of the box on the Submit tab's road and on the
+// form's own, and Cancel.
+#include "BrowseFixture.h"
+#include "app/Globals.h"
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
+#include "app/TabBar.h"
+#include "controls/ZoomableImage.h"
+#include "platform/Device.h"
+#include "platform/Stage.h"
+#include "sightings/ImageCropperView.h"
+#include "sightings/SubmitSightingView.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+#include <cmath>
+
+using platform::composer;
+using platform::TouchEvent;
+
+namespace {
+
+// Left half red, right half blue.
+QString writePhoto(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QPainter(&img).fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    const QString path = platform::device().temporaryDir() + QString("/photo%1x%2.png").arg(w).arg(h);
+    img.save(path);
+    return path;
+}
+
+ImageCropperView* cropper() {
+    return dynamic_cast<ImageCropperView*>(composer().scene(scenes::ImageCropperView));
+}
+
+SubmitSightingView* form() {
+    return dynamic_cast<SubmitSightingView*>(composer().scene(scenes::SubmitSightingView));
+}
+
+// What the photo sheet does with a finished pick: the photo goes to the cropper with the
+// sheet's actions.
+void handToCropper(PhotoMenu* menu, int w, int h) {
+    menu->hide();
+    shell::changeBanner(shell::noBanner);
+    CropRequest r;
+    r.image = new platform::Image(&platform::stage().overlay(), writePhoto(w, h));
+    r.cancel = [menu] { menu->cancel(); };
+    r.select = [menu] { menu->deliverPhoto(); };
+    r.photoFile = menu->photoFile();
+    r.firstPhoto = menu->isFirstPhoto();
+    composer().gotoScene(scenes::ImageCropperView, platform::SceneEffect::None, 0, r.toParams());
+}
+
+// A cropper with a photo of its own and actions that do nothing.
+void openCropper(int w, int h) {
+    CropRequest r;
+    r.image = new platform::Image(&platform::stage().overlay(), writePhoto(w, h));
+    r.cancel = [] {};
+    r.select = [] {};
+    r.photoFile = "selectedPhoto1.jpg";
+    composer().gotoScene(scenes::ImageCropperView, platform::SceneEffect::None, 0, r.toParams());
+}
+
+PhotoMenu* pressSubmitTab() {
+    fixture::tapOn(fixture::find("tabBar.Submit"));
+    fixture::settle(10);
+    auto bar = std::dynamic_pointer_cast<TabBar>(shell::tabBar(keys::tabBar));
+    return bar ? bar->photoMenu() : nullptr;
+}
+
+void touch(TouchEvent::Phase phase, int id, double x, double y) {
+    platform::stage().touch(phase, id, x, y);
+}
+
+QString photoPath() {
+    return platform::device().documentsDir() + "/selectedPhoto1.jpg";
+}
+
+// JPEG keeps colours only roughly.
+bool near(QRgb px, int r, int g, int b) {
+    const QColor c(px);
+    return std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 && std::abs(c.blue() - b) < 40;
+}
+
+// The file shown in a form's photo square, if any.
+QString shownFile(int slot) {
+    platform::Group* square = form()->photoSquare(slot);
+    for (int i = 0; square && i < square->numChildren(); ++i)
+        if (auto* img = qobject_cast<platform::Image*>(square->child(i)))
+            return QFileInfo(img->path()).fileName();
+    return {};
+}
+
+} // namespace
+
+class TestCropper : public QObject {
+    Q_OBJECT
+
+private slots:
+    void photoStartsAtScreenWidthOverSquareBox_data() {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::newRow("wider than tall") << 400 << 200;
+        QTest::newRow("taller than wide") << 200 << 400;
+    }
+    void photoStartsAtScreenWidthOverSquareBox() {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        auto app = fixture::start();
+        openCropper(w, h);
+        platform::Image* photo = cropper()->photo();
+        QVERIFY(photo);
+        QCOMPARE(photo->parent()->parent(), cropper()->view());
+        QCOMPARE(photo->contentWidth(), S().W);
+        const platform::Bounds box = cropper()->box();
+        const double boxW = box.xMax - box.xMin;
+        QVERIFY(std::abs(boxW - 0.893333 * S().W) < 1e-6);
+        QVERIFY(std::abs((box.yMax - box.yMin) - boxW) < 0.01); // the mask is twice as tall as wide
+        const platform::Bounds shown = photo->contentBounds();
+        QVERIFY(std::abs((box.yMin + box.yMax) / 2 - (shown.yMin + shown.yMax) / 2) < 1e-6);
+        const ZoomableImage* z = ZoomableImage::of(photo);
+        QVERIFY(z->notInSlider && z->isPinchZoom());
+        QCOMPARE(z->xBoundL, box.xMin);
+        // At resetScale the photo's longer side spans the box.
+        QVERIFY(std::abs(z->resetScale * std::max(w, h) - boxW) < 0.01);
+        QCOMPARE(qobject_cast<platform::Image*>(fixture::find("ImageCropperView.mask"))->alpha(), 0.5);
+    }
+
+    void releaseRulesOfTheBox_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("pinched below resetScale") << "small";
+        QTest::newRow("zoomed beyond 2") << "large";
+        QTest::newRow("gap on the left") << "gap";
+    }
+    void releaseRulesOfTheBox() {
+        QFETCH(QString, gesture);
+        auto app = fixture::start();
+        openCropper(400, 200); // 320 x 160 at rest, resetScale about 0.71
+        platform::Image* photo = cropper()->photo();
+        const ZoomableImage* z = ZoomableImage::of(photo);
+        const double cy = S().TOP + S().H / 2;
+        if (gesture == "gap") {
+            testsupport::drag(160, cy, 220, cy);
+        } else {
+            // Fingers 120 apart closing to 40 (scale × 2/3), or 20 apart opening to 100 (× 3).
+            const bool small = gesture == "small";
+            touch(TouchEvent::Began, 1, small ? 100 : 150, cy);
+            touch(TouchEvent::Began, 2, small ? 220 : 170, cy);
+            testsupport::advance(16);
+            touch(TouchEvent::Moved, 2, small ? 140 : 250, cy);
+            QVERIFY(photo->xScale() < z->resetScale || photo->xScale() > 2);
+            touch(TouchEvent::Ended, 2, small ? 140 : 250, cy);
+            touch(TouchEvent::Ended, 1, small ? 100 : 150, cy);
+        }
+        fixture::settle(ZoomableImage::kSnapMs + 50);
+        const platform::Bounds b = photo->contentBounds();
+        if (gesture == "small") {
+            QVERIFY(std::abs(photo->xScale() - z->resetScale) < 1e-6);
+            QCOMPARE(photo->x(), S().W / 2);
+            QCOMPARE(photo->y(), S().H / 2);
+            QVERIFY(std::abs((b.xMax - b.xMin) - (cropper()->box().xMax - cropper()->box().xMin)) < 1e-6);
+        } else if (gesture == "large") {
+            QCOMPARE(photo->xScale(), 2.0);
+        } else {
+            QVERIFY(std::abs(b.xMin - cropper()->box().xMin) < 1e-6);
+            QCOMPARE(photo->xScale(), S().W / 400);
+        }
+    }
+
+    // The Submit tab's road: Select at once saves what the box shows, black where the photo
+    // does not cover it, and a fresh form opens with the crop in slot 1.
+    void selectSavesTheBoxIntoSlotOne_data() {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("android") << "android";
+        QTest::newRow("ios, safe area below the top") << "ios";
+    }
+    void selectSavesTheBoxIntoSlotOne() {
+        QFETCH(QString, device);
+        auto app = fixture::start({.device = device, .signedIn = true});
+        PhotoMenu* menu = pressSubmitTab();
+        QVERIFY(menu);
+        handToCropper(menu, 400, 200);
+        fixture::tapOn(fixture::find("ImageCropperView.Select"));
+
+        const platform::Bounds box = cropper()->box();
+        const double scale = platform::device().contentScale(), side = box.xMax - box.xMin;
+        QImage saved(photoPath(), "JPG");
+        QCOMPARE(saved.width(), int(std::lround(side * scale)));
+        QCOMPARE(saved.height(), int(std::lround((box.yMax - box.yMin) * scale)));
+        // The photo's band: 160 points high in the middle of the box, red then blue.
+        const double bandTop = (side - 160) / 2, bandBottom = bandTop + 160;
+        auto at = [&](double x, double y) { return saved.pixel(int(x * scale), int(y * scale)); };
+        QVERIFY(near(at(1.5, side / 2), 255, 0, 0)); // the mask leaves the box's edge clear
+        QVERIFY(near(at(side - 1.5, side / 2), 0, 0, 255));
+        QVERIFY(near(at(side / 2 - 10, bandTop + 4), 255, 0, 0));
+        QVERIFY(near(at(side / 2 - 10, bandTop - 4), 0, 0, 0));
+        QVERIFY(near(at(side / 2 + 10, bandBottom - 4), 0, 0, 255));
+        QVERIFY(near(at(side / 2 + 10, bandBottom + 4), 0, 0, 0));
+
+        fixture::settle(400);
+        QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
+        QVERIFY(form()->isSlotFilled(1));
+        QCOMPARE(shownFile(1), QString("selectedPhoto1.jpg"));
+        QVERIFY(!form()->isSlotFilled(2));
+        QVERIFY(shell::banner(keys::topBannerSubmit)->isShown());
+        QVERIFY(!shell::tabBar(keys::tabBar)->isShown());
+        // The photo went with the scene's view.
+        QCOMPARE(cropper()->view()->numChildren(), 0);
+    }
+
+    void cancelReportsNoPhotoAndOpensAnEmptyForm() {
+        auto app = fixture::start({.signedIn = true});
+        QFile stale(photoPath()); // an earlier crop that was never sent
+        QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("old") == 3);
+        stale.close();
+        PhotoMenu* menu = pressSubmitTab();
+        QStringList reports;
+        menu->setCompleteFunction([&reports](const QString& file) { reports << "complete:" + file; });
+        handToCropper(menu, 400, 200);
+        fixture::tapOn(fixture::find("ImageCropperView.Cancel"));
+        fixture::settle(400);
+        QCOMPARE(reports, QStringList{"complete:"});
+        QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
+        QVERIFY(!form()->isSlotFilled(1));
+        QVERIFY(!QFile::exists(photoPath()));
+        QVERIFY(shell::banner(keys::topBannerSubmit)->isShown());
+    }
+
+    // A crop for the form's own slot fills that slot and keeps what the form holds.
+    void selectForTheFormsSlotKeepsTheForm() {
+        auto app = fixture::start({.signedIn = true});
+        platform::vars().set(keys::curTaxon, fixture::kBracken);
+        composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
+                             {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+        shell::changeBanner(keys::topBannerSubmit);
+        fixture::settle(100);
+        form()->notesField()->updateText("On a mossy boulder");
+        fixture::tapOn(form()->photoSquare(2));
+        QVERIFY(form()->photoMenu());
+        handToCropper(form()->photoMenu(), 200, 400);
+        fixture::tapOn(fixture::find("ImageCropperView.Select"));
+        fixture::settle(400);
+        QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
+        QVERIFY(form()->isSlotFilled(2));
+        QCOMPARE(shownFile(2), QString("selectedPhoto2.jpg"));
+        QVERIFY(!form()->isSlotFilled(1));
+        QCOMPARE(form()->notesField()->getText(), QString("On a mossy boulder"));
+        QVERIFY(QFile::exists(platform::device().documentsDir() + "/selectedPhoto2.jpg"));
+    }
+};
+
+QTEST_MAIN(TestCropper)
+#include "test_cropper.moc"
