@@ -15,36 +15,26 @@ keys:
     json         a value sent as JSON
     body         a text body; contentType sets its type (default text/plain)
     delay        seconds to wait before answering (a slow server)
-    drop         closes the connection without an answer
+and the hostile answers of localserver.py (drop, endless, contentLength, drip, stall, cut).
 Without a rule, ".../nearby" answers a nearby list made from the species file (every third
 species, with a made-up seasonal abundance that peaks in another season for each), ".../sightings" answers three sightings around
 the asked point, anything else 404.
 """
-import argparse
 import json
 import os
 import sys
-import threading
-import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from urllib.parse import parse_qs, urlsplit
 
-LOG_LOCK = threading.Lock()
+import localserver
+
 # The edition's key names of the taxon id and the seasonal abundance.
 TAXON_KEY = "taxon_id"
 ABUNDANCE_KEY = "year_abundance"
 
 
-def read_json(path, default):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return json.load(f)
-    except (OSError, ValueError):
-        return default
-
-
 def species_ids(path):
-    data = read_json(path, {})
+    data = localserver.read_json(path, {})
     for value in data.values() if isinstance(data, dict) else []:
         if isinstance(value, list) and value and isinstance(value[0], dict) and TAXON_KEY in value[0]:
             return [s[TAXON_KEY] for s in value]
@@ -88,16 +78,12 @@ def make_handler(args):
 
         def answer(self):
             parts = urlsplit(self.path)
-            length = int(self.headers.get("Content-Length") or 0)
-            body = self.rfile.read(length) if length else b""
-            entry = {"method": self.command, "path": parts.path, "query": parts.query,
-                     "headers": {k: v for k, v in self.headers.items()},
-                     "body": body.decode("utf-8", "replace")}
-            if args.log:
-                with LOG_LOCK, open(args.log, "a", encoding="utf-8") as f:
-                    f.write(json.dumps(entry) + "\n")
-            rules = read_json(args.rules, {}) if args.rules else {}
-            rule = rules.get(parts.path)
+            body = localserver.read_body(self)
+            localserver.append_log(self.server, {
+                "method": self.command, "path": parts.path, "query": parts.query,
+                "headers": {k: v for k, v in self.headers.items()},
+                "body": body.decode("utf-8", "replace")})
+            rule = localserver.read_rules(self.server).get(parts.path)
             query = parse_qs(parts.query)
             if rule is None:
                 if parts.path.endswith("/nearby"):
@@ -106,46 +92,20 @@ def make_handler(args):
                     rule = {"json": default_sightings(query)}
                 else:
                     rule = {"status": 404, "body": "not found"}
-            if rule.get("delay"):
-                time.sleep(float(rule["delay"]))
-            if rule.get("drop"):
-                self.close_connection = True
-                self.connection.close()
-                return
-            status = int(rule.get("status", 200))
+            payload, ctype = None, None
             if "json" in rule:
-                payload = json.dumps(rule["json"]).encode()
-                ctype = "application/json"
-            else:
-                payload = rule.get("body", "").encode()
-                ctype = rule.get("contentType", "text/plain")
-            self.send_response(status)
-            if status != 204:
-                self.send_header("Content-Type", ctype)
-                self.send_header("Content-Length", str(len(payload)))
-            self.end_headers()
-            if status != 204:
-                self.wfile.write(payload)
+                payload, ctype = json.dumps(rule["json"]).encode(), "application/json"
+            localserver.send(self, rule, int(rule.get("status", 200)), payload, ctype)
 
     return Handler
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--rules")
-    p.add_argument("--log")
+    p = localserver.arguments(__doc__)
     p.add_argument("--species", default=os.path.join(here, "..", "resources", "species_qf.json"))
-    p.add_argument("--port", type=int, default=0)
     args = p.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(args))
-    server.daemon_threads = True
-    print("PORT %d" % server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    return 0
+    return localserver.serve(args, make_handler(args))
 
 
 if __name__ == "__main__":

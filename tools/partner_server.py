@@ -22,22 +22,24 @@ per-path rules with these keys:
     status      the status code to answer with
     json        the answer body (a JSON value) in place of the default
     noPhotoId   a photo answer without "photo_id"
-    delayMs     waits this long before answering (a slow server)
-    drop        closes the connection without answering
+    body        a text body in place of the JSON answer (contentType sets its type)
     redirect    answers 307 to this address
     statuses    photo path only: the status of each photo post by arrival index (0-based)
     order       photo path only: holds the answers until len(order) photo posts have
                 arrived, then answers them in this order of arrival indexes (0-based)
+and the hostile answers of localserver.py (delayMs, drop, endless, contentLength, drip,
+stall, cut...).
 """
-import argparse
 import base64
 import hashlib
 import json
 import sys
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from urllib.parse import urlsplit
+
+import localserver
 
 LOCK = threading.Condition()
 STATE = {"arrivals": 0, "photoArrivals": 0, "photoTurn": 0}
@@ -61,17 +63,9 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         self.handle_any()
 
-    def rules(self):
-        try:
-            with open(self.server.rules_path, encoding="utf-8") as f:
-                return json.load(f)
-        except (OSError, ValueError):
-            return {}
-
     def handle_any(self):
         parts = urlsplit(self.path)
-        length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(length) if length else b""
+        body = localserver.read_body(self)
         with LOCK:
             arrival = STATE["arrivals"]
             STATE["arrivals"] += 1
@@ -91,21 +85,17 @@ class Handler(BaseHTTPRequestHandler):
             with open(self.server.log_path, "a", encoding="utf-8") as f:
                 f.write(json.dumps(record) + "\n")
             LOCK.notify_all()
-        rules = self.rules()
-        rule = rules.get(parts.path, {})
+        rules = localserver.read_rules(self.server)
+        rule = dict(rules.get(parts.path, {}))
+        rule.setdefault("redirectStatus", 307)
         if photo_index is not None and "order" in rule:
             self.wait_turn(rule["order"], photo_index)
         try:
-            if rule.get("delayMs"):
-                time.sleep(int(rule["delayMs"]) / 1000.0)
-            if rule.get("drop"):
-                self.close_connection = True
-                return
-            if rule.get("redirect"):
-                self.send_response(307)
-                self.send_header("Location", rule["redirect"])
-                self.send_header("Content-Length", "0")
-                self.end_headers()
+            localserver.wait(rule)
+            rule.pop("delayMs", None)
+            rule.pop("delay", None)
+            if rule.get("drop") or rule.get("redirect"):
+                localserver.send(self, rule, 0)
                 return
             status, payload = self.answer(parts.path, rule, rules.get("users"), body)
             with LOCK:
@@ -114,7 +104,8 @@ class Handler(BaseHTTPRequestHandler):
             if photo_index is not None and "statuses" in rule:
                 statuses = rule["statuses"]
                 status = int(statuses[photo_index % len(statuses)])
-            self.send(status, payload)
+            localserver.send(self, rule, status, None if "body" in rule else json.dumps(payload).encode(),
+                             "application/json")
         finally:
             if photo_index is not None and "order" in rule:
                 # A gap, so that the client reads each answer before the next one is sent.
@@ -160,34 +151,10 @@ class Handler(BaseHTTPRequestHandler):
             return status, rule.get("json", {"url": "https://partner.example/sighting/1"})
         return 404, {}
 
-    def send(self, status, payload):
-        self.send_response(status)
-        if status in (204, 304):
-            self.send_header("Content-Length", "0")
-            self.end_headers()
-            return
-        data = json.dumps(payload).encode()
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--rules", required=True)
-    ap.add_argument("--log", required=True)
-    ap.add_argument("--port", type=int, default=0)
-    args = ap.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
-    server.rules_path = args.rules
-    server.log_path = args.log
-    print("PORT %d" % server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    args = localserver.arguments(__doc__, rules_required=True, log_required=True).parse_args()
+    return localserver.serve(args, Handler)
 
 
 if __name__ == "__main__":

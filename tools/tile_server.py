@@ -10,17 +10,19 @@ when it arrives ("event": "request": path, headers, "inFlight": the requests bei
 held at that moment, this one included) and again when it ends ("event": "done" or
 "aborted" when the client went away). --delay-ms holds each answer that long, so a test
 can see how many requests a client keeps open at once. The rules file, read again on every
-request, may set "delayMs" and "maxZoom" in place of the options.
+request, may set "delayMs" and "maxZoom" in place of the options, and "tile": a rule for
+every tile answer with "status", "bomb" ([width, height]: a PNG tiny on the wire and huge
+decoded), "padBytes" (the tile grows by a chunk of this many bytes that decoders skip) and the hostile answers of localserver.py (endless, contentLength, drip, cut...).
 """
-import argparse
-import json
 import re
 import struct
 import sys
 import threading
 import time
 import zlib
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+import localserver
 
 LOCK = threading.Lock()
 STATE = {"inFlight": 0}
@@ -33,14 +35,25 @@ def tile_color(z, x, y):
     return (150 + (x * 37 + z * 11) % 100, 150 + (y * 53 + z * 7) % 100, 200 - (x + y) % 2 * 40)
 
 
-def png(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    raw = b"".join(b"\x00" + row for row in rows)
+
+def png_of(width, height, idat):
     header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", idat) + chunk(b"IEND", b"")
+
+
+def png(width, height, rows):
+    return png_of(width, height, zlib.compress(b"".join(b"\x00" + row for row in rows), 6))
+
+
+def make_bomb(width, height):
+    """A PNG of one colour that is small on the wire and huge once decoded."""
+    row = b"\x00" + bytes(width * 3)
+    z = zlib.compressobj(9)
+    return png_of(width, height, b"".join(z.compress(row) for _ in range(height)) + z.flush())
 
 
 def make_tile(z, x, y):
@@ -52,20 +65,6 @@ def make_tile(z, x, y):
     return png(SIZE, SIZE, rows)
 
 
-class TileHTTPServer(ThreadingHTTPServer):
-    daemon_threads = True
-    rules_path = None
-
-    def rules(self):
-        if not self.rules_path:
-            return {}
-        try:
-            with open(self.rules_path) as f:
-                return json.load(f)
-        except (OSError, ValueError):
-            return {}
-
-
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -73,11 +72,7 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def record(self, entry):
-        if not self.server.log_path:
-            return
-        with LOCK:
-            with open(self.server.log_path, "a") as f:
-                f.write(json.dumps(entry) + "\n")
+        localserver.append_log(self.server, entry)
 
     def do_GET(self):
         with LOCK:
@@ -88,8 +83,8 @@ class Handler(BaseHTTPRequestHandler):
         outcome = "done"
         counted = True
         try:
-            rules = self.server.rules()
-            delay = rules.get("delayMs", self.server.delay_ms) / 1000.0
+            rules = localserver.read_rules(self.server)
+            delay = rules.get("delayMs", self.server.args.delay_ms) / 1000.0
             if delay > 0:
                 time.sleep(delay)
             # Counted as held until the answer starts, so a client's next request cannot
@@ -99,16 +94,19 @@ class Handler(BaseHTTPRequestHandler):
             counted = False
             m = TILE.match(self.path.split("?")[0])
             z, x, y = (int(v) for v in m.groups()) if m else (-1, 0, 0)
-            if not m or z > rules.get("maxZoom", self.server.max_zoom) or not (0 <= x < 2 ** z and 0 <= y < 2 ** z):
+            if not m or z > rules.get("maxZoom", self.server.args.max_zoom) or not (0 <= x < 2 ** z and 0 <= y < 2 ** z):
                 body, status, kind = b"no such tile\n", 404, "text/plain"
             else:
                 body, status, kind = make_tile(z, x, y), 200, "image/png"
-            self.send_response(status)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-            self.wfile.flush()
+            tile_rule = rules.get("tile", {})
+            if tile_rule.get("bomb"):
+                body = make_bomb(*tile_rule["bomb"])
+            if tile_rule.get("padBytes"):
+                # An ancillary chunk that decoders skip, just before IEND (12 bytes).
+                body = body[:-12] + chunk(b"zaPd", bytes(int(tile_rule["padBytes"]))) + body[-12:]
+            if not localserver.send(self, tile_rule, int(tile_rule.get("status", status)),
+                                    None if "body" in tile_rule else body, kind):
+                outcome = "aborted"
         except (BrokenPipeError, ConnectionResetError):
             outcome = "aborted"
         finally:
@@ -119,24 +117,10 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--rules")
-    ap.add_argument("--log")
+    ap = localserver.arguments(__doc__)
     ap.add_argument("--delay-ms", type=int, default=0)
-    ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--max-zoom", type=int, default=19)
-    args = ap.parse_args()
-    server = TileHTTPServer(("127.0.0.1", args.port), Handler)
-    server.rules_path = args.rules
-    server.log_path = args.log
-    server.delay_ms = args.delay_ms
-    server.max_zoom = args.max_zoom
-    print("PORT %d" % server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    return 0
+    return localserver.serve(ap.parse_args(), Handler)
 
 
 if __name__ == "__main__":
