@@ -2,11 +2,13 @@
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
@@ -23,6 +25,22 @@ constexpr qint64 kRetryAfterMs = 30000;
 constexpr qint64 kMaxAgeSeconds = 7 * 24 * 3600;
 constexpr int kPruneEveryWrites = 50;
 constexpr int kRequestTimeoutMs = 30000;
+// A tile is 256 pixels square, 512 on a dense screen. Larger answers are refused before they
+// are kept or decoded: a small compressed picture can decode to hundreds of megabytes, and
+// the memory set and the disk cache hold many tiles.
+constexpr int kMaxTileSide = 512;
+constexpr qint64 kMaxTileBytes = 2LL * 1024 * 1024;
+
+QImage decodeTile(const QByteArray& data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxTileSide || size.height() > kMaxTileSide)
+        return {};
+    return reader.read();
+}
 } // namespace
 
 QString tileUrl(const QString& urlTemplate, const TileKey& key) {
@@ -72,14 +90,18 @@ TileStore::TileStore(Options options, std::function<void()> onArrived) : d(new P
     }
 }
 
-TileStore::~TileStore() { cancelAll(); }
+TileStore::~TileStore() {
+    cancelAll();
+}
 
 void TileStore::cancelAll() {
     d->queue.clear();
     d->inFlight.clear(); // each handle's destructor aborts its request
 }
 
-int TileStore::fetchesInFlight() const { return int(d->inFlight.size()); }
+int TileStore::fetchesInFlight() const {
+    return int(d->inFlight.size());
+}
 
 const QImage* TileStore::image(const TileKey& key) const {
     auto it = d->memory.find(key);
@@ -154,6 +176,7 @@ void TileStore::Private::pump() {
         r.url = QUrl(tileUrl(o.urlTemplate, key));
         r.headers["User-Agent"] = o.userAgent;
         r.timeoutMs = kRequestTimeoutMs;
+        r.maxBytes = kMaxTileBytes;
         // The handle lives in inFlight, owned by this store: its destruction aborts the
         // request, so the callback never sees a removed store.
         inFlight[key] = http().request(r, [this, key](const Http::Response& resp) { finished(key, resp); });
@@ -163,7 +186,7 @@ void TileStore::Private::pump() {
 void TileStore::Private::finished(const TileKey& key, const Http::Response& r) {
     QImage img;
     if (!r.isError && r.status == 200)
-        img = QImage::fromData(r.body);
+        img = decodeTile(r.body);
     const bool arrived = !img.isNull();
     if (!arrived) {
         failedAt[key] = clock().now();
