@@ -18,9 +18,12 @@ public:
     struct Options {
         // Top-level folders the entries must lie in; empty allows any safe name.
         QStringList allowedFolders;
-        // The most the archive may unpack to, in bytes.
+        // The most disk the archive may take once unpacked, in bytes: every entry counts
+        // at least one block (kBlockBytes), however small, so many tiny files cannot pass.
         qint64 maxTotalBytes = 2LL * 1024 * 1024 * 1024;
     };
+
+    static constexpr qint64 kBlockBytes = 4096;
 
     struct Result {
         bool ok = false;

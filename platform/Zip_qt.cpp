@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -101,7 +102,9 @@ Zip::Result QtZip::extractNow(const QString& archivePath, const QString& destina
             why = checkEntryType(info);
         if (!why.isEmpty())
             return failure(QString("the entry \"%1\" %2").arg(info.name, why));
-        declared += qint64(info.uncompressedSize);
+        const qint64 blocks =
+            std::max<qint64>(1, (qint64(info.uncompressedSize) + kBlockBytes - 1) / kBlockBytes);
+        declared += blocks * kBlockBytes;
         if (declared > options.maxTotalBytes)
             return failure(QString("the archive unpacks to more than %1 bytes").arg(options.maxTotalBytes));
         entries.push_back({info.name, info.name.endsWith('/')});

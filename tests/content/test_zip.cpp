@@ -105,6 +105,11 @@ private slots:
         QTest::newRow("over the size cap")
             << QList<ZipItem>{good, {"illustrations/000012/z.png", QByteArray(5000, 0)}} << qint64(4096)
             << "more than";
+        // 300 bytes of data, but every file takes a block of the disk.
+        QList<ZipItem> tiny;
+        for (int i = 0; i < 300; ++i)
+            tiny << ZipItem{QString("illustrations/000012/%1.png").arg(i), "x"};
+        QTest::newRow("many tiny files over the cap in blocks") << tiny << qint64(1000000) << "more than";
     }
     void refusesTheWholeArchive() {
         QFETCH(QList<ZipItem>, items);
