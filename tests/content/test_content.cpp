@@ -36,6 +36,8 @@ namespace {
 const QString kMedia[] = {"/quills/illustrations.zip", "/quills/photos.zip", "/quills/sounds.zip",
                           "/quills/maps.zip", "/quills/thumbnails.zip"};
 const QString kTexts = "/guide/text";
+// Every request of content delivery.
+constexpr int kTimeOutMs = 300 * 1000;
 
 QString docs(const QString& name = {}) {
     const QString d = platform::device().documentsDir();
@@ -627,6 +629,9 @@ private slots:
                                                       {"data", "x"},
                                                       {"declaredSize", 3000000000.0}}})
                                   << true;
+        QTest::newRow("zip bomb that tells its size")
+            << kMedia[0]
+            << zip({QJsonObject{{"name", "illustrations/000012/zeros.png"}, {"zeros", 50000000}}}) << true;
         QTest::newRow("damaged entry after good ones")
             << kMedia[0]
             << zip({zipEntry("illustrations/000013/b.png", "b"),
@@ -694,6 +699,53 @@ private slots:
             before.remove(state + "/updateAvailable.txt");
             before.remove(state + "/lastUpdateDatetime.txt");
         }
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after == before);
+    }
+
+    // Packs that pass the download but not the extraction's disk cap, and packs that never
+    // end before the 300 s time-out: each fails alone, leaves the documents as they were and
+    // keeps the update offered.
+    void hostilePacksFailWithinTheirBounds_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<bool>("endsAtTimeOut");
+        QTest::newRow("100,000 tiny entries")
+            << zipRule({QJsonObject{
+                   {"name", "illustrations/000013/f{i}.png"}, {"data", "x"}, {"repeat", 100000}}})
+            << false;
+        const QJsonObject good = zipRule({zipEntry("illustrations/000012/a.png", "new a")});
+        QJsonObject drip = good;
+        drip.insert("drip", true);
+        drip.insert("dripMs", 200);
+        QTest::newRow("slow drip") << drip << true;
+        QJsonObject stall = good;
+        stall.insert("stall", true);
+        stall.insert("sendBytes", 10);
+        QTest::newRow("stall") << stall << true;
+    }
+    void hostilePacksFailWithinTheirBounds() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(bool, endsAtTimeOut);
+        start();
+        platform::device().overrideSetting("maxPackBytes", "20000000");
+        put("illustrations/000012/a.png", "old a");
+        put("updateAvailable.txt", "true");
+        server->setRules({{kMedia[0], rule}});
+        const Files before = snapshot(scratch->dir.path());
+        makeManager(true);
+        startRun();
+        if (endsAtTimeOut) {
+            QVERIFY(spinUntil([&] { return manager->updater().status("illustrationsZip").bytesSoFar > 0; }));
+            testsupport::advance(kTimeOutMs - 1000);
+            QCOMPARE(manager->updater().status("illustrationsZip").state, State::Downloading);
+            testsupport::advance(1000);
+        }
+        QVERIFY(runCompletes());
+        if (endsAtTimeOut)
+            QCOMPARE(manager->updater().status("illustrationsZip").state, State::Error);
+        QCOMPARE(manager->updater().error(), ContentUpdater::PacksFailed);
+        QVERIFY(vars().get(keys::updateAvailable));
+        const Files after = snapshot(scratch->dir.path());
         QCOMPARE(after.keys(), before.keys());
         QVERIFY(after == before);
     }
