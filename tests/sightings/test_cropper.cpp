@@ -9,6 +9,7 @@
 #include "app/TabBar.h"
 #include "controls/ZoomableImage.h"
 #include "platform/Device.h"
+#include "platform/Native_fake.h"
 #include "platform/Stage.h"
 #include "sightings/ImageCropperView.h"
 #include "sightings/SubmitSightingView.h"
@@ -214,7 +215,23 @@ private slots:
         QCOMPARE(cropper()->view()->numChildren(), 0);
     }
 
-    void cancelReportsNoPhotoAndOpensAnEmptyForm() {
+    // Cancel, and a Select whose file cannot be written, report no photo: the form opens
+    // empty, without the photo of an earlier crop.
+    void noPhotoOpensAnEmptyForm_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("photoFile");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("Cancel") << "Cancel"
+                                << "selectedPhoto1.jpg"
+                                << "";
+        QTest::newRow("Select, folder missing") << "Select"
+                                                << "missing/selectedPhoto1.jpg"
+                                                << "Photo not saved";
+    }
+    void noPhotoOpensAnEmptyForm() {
+        QFETCH(QString, button);
+        QFETCH(QString, photoFile);
+        QFETCH(QString, alert);
         auto app = fixture::start({.signedIn = true});
         QFile stale(photoPath()); // an earlier crop that was never sent
         QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("old") == 3);
@@ -222,10 +239,13 @@ private slots:
         PhotoMenu* menu = pressSubmitTab();
         QStringList reports;
         menu->setCompleteFunction([&reports](const QString& file) { reports << "complete:" + file; });
+        menu->setPhotoFile(photoFile);
         handToCropper(menu, 400, 200);
-        fixture::tapOn(fixture::find("ImageCropperView.Cancel"));
+        fixture::tapOn(fixture::find("ImageCropperView." + button));
         fixture::settle(400);
         QCOMPARE(reports, QStringList{"complete:"});
+        const auto alerts = platform::testing::fakeNative().pendingAlerts();
+        QCOMPARE(alerts.isEmpty() ? QString() : alerts.last().title, alert);
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         QVERIFY(!form()->isSlotFilled(1));
         QVERIFY(!QFile::exists(photoPath()));
