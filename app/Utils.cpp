@@ -48,7 +48,12 @@ bool writeFileAtomic(const QString& path, const QByteArray& content) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(content);
+    // Qt's commit renames the file into place even when its buffered bytes never reached the
+    // disk (a full disk): only bytes that were flushed are committed.
+    if (f.write(content) != content.size() || !f.flush()) {
+        f.cancelWriting();
+        return false;
+    }
     return f.commit();
 }
 

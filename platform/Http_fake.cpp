@@ -40,7 +40,7 @@ private:
 bool writeFile(const QString& path, const QByteArray& body) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(body) == body.size() && f.commit();
+    return f.open(QIODevice::WriteOnly) && f.write(body) == body.size() && f.flush() && f.commit();
 }
 
 } // namespace

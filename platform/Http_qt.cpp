@@ -515,7 +515,8 @@ void Transfer::complete() {
             if (!file_->open(QIODevice::WriteOnly))
                 file_.reset();
         }
-        saved = file_ && file_->commit();
+        // A failed flush must not reach commit, which would rename the short file into place.
+        saved = file_ && file_->flush() && file_->commit();
         if (!saved) {
             r.isError = true;
             r.errorMessage = QString("cannot write %1").arg(filePath);

@@ -194,7 +194,8 @@ void TileStore::Private::finished(const TileKey& key, const Http::Response& r) {
         failedAt.erase(key);
         if (const QString file = cacheFile(key); !file.isEmpty()) {
             QSaveFile f(file);
-            if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size())
+            // Unflushed bytes would be committed as a short tile: flush first.
+            if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size() && f.flush())
                 f.commit();
             if (++writesSincePrune >= kPruneEveryWrites) {
                 writesSincePrune = 0;
