@@ -249,8 +249,14 @@ void Data::openIndex() {
     }
     QString error;
     if (!SpeciesIndex::build(path, rows, &error)) {
-        // Left closed: opening would create an empty file in its place.
-        qWarning() << "species index not built:" << error;
+        // A full or read-only documents folder, or something else in the file's place: this
+        // run answers from an index in memory, and the next start tries the file again.
+        qWarning() << "species index not built:" << error << "- kept in memory for this run";
+        if (!SpeciesIndex::buildInMemory(index_, rows, &error)) {
+            qWarning() << "species index not built in memory:" << error;
+            return;
+        }
+        loadSearch();
         return;
     }
     if (!index_.open(path, &error)) {

@@ -113,6 +113,13 @@ bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error) {
     return ok;
 }
 
+bool buildInMemory(platform::Database& db, const QList<SpeciesRow>& rows, QString* error) {
+    if (db.open(":memory:", error) && fill(db, rows, error))
+        return true;
+    db.close();
+    return false;
+}
+
 bool hasSpeciesTable(const platform::Database& db) {
     if (!db.isOpen())
         return false;

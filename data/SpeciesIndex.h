@@ -35,6 +35,8 @@ QString lastName(const QString& name);
 // Writes a complete index at path (replacing any file there) through path + ".part".
 // Returns false, leaving no file at path, when the build fails.
 bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error = nullptr);
+// The same index in memory on db, for a run whose documents folder cannot hold the file.
+bool buildInMemory(platform::Database& db, const QList<SpeciesRow>& rows, QString* error = nullptr);
 
 // Whether the open database holds the table SPECIES with the index's columns (a damaged or
 // foreign file, or a table of another shape, does not).
