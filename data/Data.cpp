@@ -611,9 +611,19 @@ std::optional<bool> Data::inLifeList(const QString& comName) const {
 
 void Data::changeWhetherSpeciesSeen(const QString& comName, const QVariant&) {
     lifeList_[comName] = !lifeList_.value(comName, false);
-    // The flag stays changed in memory; the next toggle writes the whole list again.
-    if (!writeLifeList())
-        qWarning() << "list.json not written";
+    // The flag stays changed in memory and the file keeps its last whole version; the next
+    // toggle writes the whole list again. The user hears of it once until a write works.
+    if (writeLifeList()) {
+        lifeListUnsaved_ = false;
+        return;
+    }
+    qWarning() << "list.json not written";
+    if (!lifeListUnsaved_)
+        platform::native().showAlert("Life List Not Saved",
+                                     "Your life list could not be saved on this device. Your changes are "
+                                     "kept while the app stays open.",
+                                     {"OK"});
+    lifeListUnsaved_ = true;
 }
 
 platform::Database::Rows Data::run(const BoundStatement& statement) const {

@@ -123,8 +123,8 @@ public:
     // The life list: common name -> seen. Changes only through changeWhetherSpeciesSeen.
     const QMap<QString, bool>& getLifeList() const { return lifeList_; }
     std::optional<bool> inLifeList(const QString& comName) const;
-    // Flips the name's flag (an unknown name becomes true) and writes list.json whole.
-    // The tag is ignored.
+    // Flips the name's flag (an unknown name becomes true) and writes list.json whole; a
+    // failed write keeps the flag and the old file, and alerts the user. The tag is ignored.
     void changeWhetherSpeciesSeen(const QString& comName, const QVariant& tag = {});
 
     // Queries of the species index (table SPECIES); empty when the index is unusable.
@@ -220,6 +220,7 @@ private:
     QStringList nearbyTaxa_;
     QHash<QString, QStringList> statesByTaxon_;
     QMap<QString, bool> lifeList_;
+    bool lifeListUnsaved_ = false; // the last write of list.json failed
     QMap<QString, QString> glossary_;
 
     void attachLocationListener();
