@@ -186,8 +186,8 @@ void LogInView::logIn() {
             if (storeFailed)
                 platform::native().showAlert(
                     "Sign-In Not Saved",
-                    "Your password could not be stored securely on this device, so you "
-                    "are still signed out. Please try again.",
+                    "Your sign-in could not be saved on this device, so you are still "
+                    "signed out. Please try again.",
                     {"Dismiss"});
         });
     });

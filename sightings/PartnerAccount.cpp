@@ -79,9 +79,16 @@ void Login::start(const QString& user, const QString& password, std::function<vo
         }
         // The secret first: the file alone would count as signed in without a password.
         store_ = platform::credentialStore().write(
-            Utils::credentialAccount(), password, [user, done](const platform::CredentialResult& s) {
-                if (!s.ok || !Utils::writeFileAtomic(Utils::credentialsFile(), user.toUtf8())) {
+            Utils::credentialAccount(), password, [this, user, done](const platform::CredentialResult& s) {
+                if (!s.ok) {
                     done(LoginOutcome::StoreFailed);
+                    return;
+                }
+                if (!Utils::writeFileAtomic(Utils::credentialsFile(), user.toUtf8())) {
+                    // Signed out means no secret left behind either.
+                    undo_ = platform::credentialStore().remove(
+                        Utils::credentialAccount(),
+                        [done](const platform::CredentialResult&) { done(LoginOutcome::StoreFailed); });
                     return;
                 }
                 done(LoginOutcome::SignedIn);

@@ -31,15 +31,17 @@ QString userName();
 enum class LoginOutcome { SignedIn, Refused, StoreFailed };
 
 // One login: the request, then (when accepted) the password into the secure store and,
-// only when that worked, the credentials file. Dropping the object drops the answer.
+// only when that worked, the credentials file; when the file cannot be written the password
+// is removed again. Dropping the object drops the answer.
 class Login {
 public:
     void start(const QString& user, const QString& password, std::function<void(LoginOutcome)> done);
-    bool isRunning() const { return request_.isActive() || store_.isActive(); }
+    bool isRunning() const { return request_.isActive() || store_.isActive() || undo_.isActive(); }
 
 private:
     platform::Handle request_;
     platform::CredentialHandle store_;
+    platform::CredentialHandle undo_; // removes the secret when the file could not be written
 };
 
 // Removes the credentials file and the stored password; done(ok) when the store answered.
