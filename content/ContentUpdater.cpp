@@ -176,8 +176,38 @@ ContentUpdater::Status record(State state, qint64 soFar = 0, qint64 expected = 0
 
 ContentUpdater::ContentUpdater(std::function<void()> onContentReady, ContentPackTable packs)
     : onContentReady_(std::move(onContentReady)), packs_(std::move(packs)) {
+    restoreKeptFiles();
     // Partial downloads of a run that an earlier launch left behind are of no use.
     Utils::removeFolder(documents(kWorkFolder));
+}
+
+// A run that ended with the process during its move-in may have taken a file out of the
+// media without putting the new one in: that file goes back. Every live file is then the old
+// one or the new one, and none is missing.
+void ContentUpdater::restoreKeptFiles() {
+    const QString work = documents(kWorkFolder);
+    if (QFileInfo(work).isSymLink())
+        return;
+    const QStringList runs = QDir(work).entryList({"run*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& run : runs) {
+        for (const ContentPack& pack : packs_.all()) {
+            const QString kept = work + "/" + run + "/" + pack.name + "-staging-kept";
+            if (!pack.isZip() || !QFileInfo(kept).isDir() || QFileInfo(kept).isSymLink())
+                continue;
+            QDirIterator it(kept, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                const QString relative = QDir(kept).relativeFilePath(file);
+                const QString target = documents(pack.folder) + "/" + relative;
+                if (QFileInfo::exists(target) || !canPlace(documents(pack.folder), relative))
+                    continue;
+                QDir().mkpath(QFileInfo(target).absolutePath());
+                std::error_code ec;
+                std::filesystem::rename(file.toStdString(), target.toStdString(), ec);
+            }
+        }
+    }
 }
 
 ContentUpdater::~ContentUpdater() {

@@ -91,6 +91,7 @@ private:
     void setError(const QString& entry, const platform::Http::Response& r);
     QString runFolder(int run) const;
     void removeStaleWork();
+    void restoreKeptFiles();
 
     std::function<void()> onContentReady_;
     ContentPackTable packs_;
