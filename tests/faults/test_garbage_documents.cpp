@@ -1,0 +1,150 @@
+// A documents folder holding a folder, an empty file or random bytes in place of each file
+// the app reads from it: start-up and the screens that read the file neither crash nor
+// report an unexpected error, and the guide still shows every species.
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
+#include "app/Utils.h"
+#include "data/Data.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Native_fake.h"
+#include "platform/Scene.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using platform::composer;
+using platform::vars;
+
+namespace {
+
+const QString kTaxon = "42"; // a shipped species with media of every kind
+
+QByteArray garbage() {
+    QRandomGenerator random(16); // the same bytes on every run
+    QByteArray bytes(4096, '\0');
+    for (char& b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    f.write(bytes);
+}
+
+QStringList unexpectedErrors() {
+    QStringList out;
+    for (const auto& a : platform::testing::fakeNative().pendingAlerts())
+        if (a.title == "An unexpected error occurred")
+            out << a.message;
+    return out;
+}
+
+void settle(int ms) {
+    for (int t = 0; t < ms; t += 20)
+        testsupport::advance(20);
+}
+
+} // namespace
+
+class TestGarbageDocuments : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::Scratch> scratch;
+
+    // Opens a scene as the app does and checks it came up without an unexpected error.
+    void open(const char* scene, const QVariantMap& params = {}) {
+        composer().gotoScene(scene, platform::SceneEffect::None, 0, params);
+        settle(200);
+        QCOMPARE(composer().currentName(), QString(scene));
+        QCOMPARE(unexpectedErrors(), QStringList());
+    }
+
+private slots:
+    void cleanup() {
+        composer().removeAll();
+        vars().clear();
+    }
+
+    void badFileInPlace_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        const QStringList files = {
+            "storedAppVersion.txt", "checkFirst.txt", "lastUpdateDatetime.txt", "updateAvailable.txt",
+            "cache-en-US.txt", "speciesen-US.sql", "list.json", "descriptions/text-en-US.txt",
+            "description_default.html", "credquillfern.txt", "regions.json",
+            "illustrations/000042/resourceIndex.txt", "illustrations/000042/000042-1.jpg",
+            "photos/000042/resourceIndex.txt", "photos/000042/000042-2.jpg",
+            "sounds/000042/resourceIndex.txt", "sounds/000042/qf_000042-1.mp3", "maps/000042/000042-1.jpg",
+            "thumbnails_qf/000042/42-1.jpg", "selectedPhoto1.jpg",
+            // Folders the app keeps, with a file in their place.
+            "descriptions", "illustrations", "updateWork"};
+        for (const QString& file : files)
+            for (const char* kind : {"folder", "empty", "garbage"})
+                QTest::addRow("%s: %s", qPrintable(file), kind) << file << QString(kind);
+    }
+    void badFileInPlace() {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        scratch = testsupport::startPlatform();
+        const QString docs = scratch->documents();
+        QDir().mkpath(docs);
+        // The same version and no tutorial, unless the row puts something else there.
+        writeFile(docs + "/storedAppVersion.txt", platform::device().appVersion().toUtf8());
+        writeFile(docs + "/checkFirst.txt", "first");
+        const QString path = docs + "/" + file;
+        QFile::remove(path);
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inner"));
+            writeFile(path + "/inner/x", "x");
+        } else {
+            writeFile(path, kind == "empty" ? QByteArray() : garbage());
+        }
+
+        testsupport::runStartup();
+        settle(200);
+        QCOMPARE(unexpectedErrors(), QStringList());
+        const DataPtr data = vars().get(keys::data);
+        QVERIFY(data);
+        QCOMPARE(data->querySpeciesList({}).size(), data->getNumSpecies());
+        QVERIFY(data->getNumSpecies() > 0);
+        const QString first = composer().currentName();
+        QVERIFY2(first == scenes::SpeciesView || first == scenes::TutorialView, qPrintable(first));
+
+        // What the data store hands the account screens.
+        const DescriptionPageRef page = data->getDescriptionPage(kTaxon);
+        QVERIFY(!page.fileName.isEmpty());
+        data->getIllustrationsAndTitles(kTaxon, "illustrations");
+        data->getIllustrationsAndTitles(kTaxon, "photos");
+        data->getSounds(kTaxon);
+        data->getRangeMap(kTaxon);
+
+        // The screens that read the documents folder.
+        shell::changeTabBar(keys::tabBar);
+        shell::changeBanner(keys::topBanner);
+        open(scenes::LifeListView);
+        vars().set(keys::curSpeciesList, QVariantList{QVariantMap{{"taxonid", kTaxon}}});
+        vars().set(keys::curSpeciesIndex, 1);
+        vars().set(keys::curTaxon, kTaxon);
+        shell::changeTabBar(keys::tabBarSpecies);
+        shell::changeBanner(keys::topBannerSpecies);
+        for (const char* scene :
+             {scenes::IllustrationsView, scenes::ImagesView, scenes::SoundsView, scenes::RangeView})
+            open(scene);
+        shell::changeTabBar(keys::tabBar);
+        shell::changeBanner(keys::topBannerSettings);
+        open(scenes::SettingsView);
+        shell::changeBanner(keys::topBannerSubmit);
+        open(scenes::SubmitSightingView, {{"update", true}, {"updateSpecies", true}, {"taxon", kTaxon}});
+        open(scenes::SpeciesView);
+    }
+};
+
+QTEST_MAIN(TestGarbageDocuments)
+#include "test_garbage_documents.moc"
