@@ -1,6 +1,7 @@
 // A documents folder holding a folder, an empty file or random bytes in place of each file
 // the app reads from it: start-up and the screens that read the file neither crash nor
-// report an unexpected error, and the guide still shows every species.
+// report an unexpected error, and the guide still shows every species. The same for the
+// files that only ship with the app.
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
@@ -13,8 +14,10 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using platform::composer;
@@ -142,6 +145,68 @@ private slots:
         open(scenes::SettingsView);
         shell::changeBanner(keys::topBannerSubmit);
         open(scenes::SubmitSightingView, {{"update", true}, {"updateSpecies", true}, {"taxon", kTaxon}});
+        open(scenes::SpeciesView);
+    }
+
+    // The files that only ship with the app: a damaged copy gives no regions, no abundance or
+    // no glossary; a species list that cannot be read is reported, as the guide has nothing
+    // to show without it.
+    void badShippedFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        for (const char* file : {"locations_qf.json", "abundance_qf/North-Ridge-2024.json",
+                                 "glossary_qf.json", "species_qf.json"})
+            for (const char* kind : {"folder", "empty", "garbage"})
+                QTest::addRow("%s: %s", file, kind) << QString(file) << QString(kind);
+    }
+    void badShippedFile() {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QTemporaryDir resources;
+        const QString source = testsupport::sourceDir() + "/resources";
+        QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = resources.path() + "/" + QDir(source).relativeFilePath(from);
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            QVERIFY(QFile::link(from, to)); // the damaged file replaces its link below
+        }
+        const QString path = resources.path() + "/" + file;
+        QVERIFY(QFile::remove(path));
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(path + "/inner"));
+        else
+            writeFile(path, kind == "empty" ? QByteArray() : garbage());
+        scratch = testsupport::startPlatform("android", 0, 0, resources.path());
+        QDir().mkpath(scratch->documents());
+        writeFile(scratch->documents() + "/storedAppVersion.txt", platform::device().appVersion().toUtf8());
+        writeFile(scratch->documents() + "/checkFirst.txt", "first");
+
+        testsupport::runStartup();
+        settle(200);
+        if (file == "species_qf.json") {
+            QCOMPARE(unexpectedErrors().size(), 1);
+            QVERIFY(!vars().get(keys::data));
+            return;
+        }
+        QCOMPARE(unexpectedErrors(), QStringList());
+        const DataPtr data = vars().get(keys::data);
+        QVERIFY(data);
+        QCOMPARE(data->querySpeciesList({}).size(), data->getNumSpecies());
+        for (const QString& region : data->getLocations()) {
+            data->getTaxonsInLocation(region);
+            data->getAbundanceData(kTaxon, region);
+        }
+        if (file == "locations_qf.json")
+            QVERIFY(data->getLocations().isEmpty());
+        if (file == "abundance_qf/North-Ridge-2024.json")
+            QVERIFY(data->getTaxonsInLocation("North Ridge").isEmpty());
+        if (file == "glossary_qf.json")
+            QVERIFY(data->getGlossaryTerms().isEmpty());
+        QVERIFY(QFileInfo::exists(data->getDescriptionPage(kTaxon).path()));
+        shell::changeTabBar(keys::tabBar);
+        shell::changeBanner(keys::topBanner);
+        open(scenes::ContentsView);
         open(scenes::SpeciesView);
     }
 };
