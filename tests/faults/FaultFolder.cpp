@@ -86,6 +86,18 @@ void fill(const QString& path, qint64 freeBytes) {
 
 } // namespace
 
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qWarning("could not write %s", qPrintable(path));
+}
+
 bool enterPrivateMounts() {
     if (::unshare(CLONE_NEWNS) != 0) {
         // Not privileged: a user namespace of our own may mount all the same.

@@ -2,6 +2,7 @@
 // Faults of the file system under a real folder: a full disk and a read-only folder, made
 // with mounts in a mount namespace of the test process's own (so no mount reaches the
 // machine), or, where the process may not mount, with the closest stand-in it can make.
+#include <QByteArray>
 #include <QString>
 
 namespace faults {
@@ -11,6 +12,10 @@ namespace faults {
 // allowed; the stand-ins are used then.
 bool enterPrivateMounts();
 bool hasPrivateMounts();
+
+// A file's bytes (empty when it cannot be read), and a file written with its folders.
+QByteArray readAll(const QString& path);
+void put(const QString& path, const QByteArray& bytes);
 
 enum class Fault { FullDisk, ReadOnly };
 

@@ -29,6 +29,8 @@
 #include <QtTest>
 
 using faults::Fault;
+using faults::put;
+using faults::readAll;
 using platform::composer;
 using platform::vars;
 using Files = QMap<QString, QByteArray>;
@@ -36,18 +38,6 @@ using Files = QMap<QString, QByteArray>;
 Q_DECLARE_METATYPE(faults::Fault)
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(data);
-}
 
 // Every file under a folder with its content, the disk filler left out.
 Files snapshot(const QString& dir) {

@@ -2,6 +2,7 @@
 // the app reads from it: start-up and the screens that read the file neither crash nor
 // report an unexpected error, and the guide still shows every species. The same for the
 // files that only ship with the app.
+#include "FaultFolder.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using faults::put;
 using platform::composer;
 using platform::vars;
 
@@ -33,13 +35,6 @@ QByteArray garbage() {
     for (char& b : bytes)
         b = char(random.bounded(256));
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(bytes);
 }
 
 QStringList unexpectedErrors() {
@@ -99,15 +94,15 @@ private slots:
         const QString docs = scratch->documents();
         QDir().mkpath(docs);
         // The same version and no tutorial, unless the row puts something else there.
-        writeFile(docs + "/storedAppVersion.txt", platform::device().appVersion().toUtf8());
-        writeFile(docs + "/checkFirst.txt", "first");
+        put(docs + "/storedAppVersion.txt", platform::device().appVersion().toUtf8());
+        put(docs + "/checkFirst.txt", "first");
         const QString path = docs + "/" + file;
         QFile::remove(path);
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(path + "/inner"));
-            writeFile(path + "/inner/x", "x");
+            put(path + "/inner/x", "x");
         } else {
-            writeFile(path, kind == "empty" ? QByteArray() : garbage());
+            put(path, kind == "empty" ? QByteArray() : garbage());
         }
 
         testsupport::runStartup();
@@ -176,11 +171,11 @@ private slots:
         if (kind == "folder")
             QVERIFY(QDir().mkpath(path + "/inner"));
         else
-            writeFile(path, kind == "empty" ? QByteArray() : garbage());
+            put(path, kind == "empty" ? QByteArray() : garbage());
         scratch = testsupport::startPlatform("android", 0, 0, resources.path());
         QDir().mkpath(scratch->documents());
-        writeFile(scratch->documents() + "/storedAppVersion.txt", platform::device().appVersion().toUtf8());
-        writeFile(scratch->documents() + "/checkFirst.txt", "first");
+        put(scratch->documents() + "/storedAppVersion.txt", platform::device().appVersion().toUtf8());
+        put(scratch->documents() + "/checkFirst.txt", "first");
 
         testsupport::runStartup();
         settle(200);

@@ -2,6 +2,7 @@
 // its move-in: the next start finds every live media file whole (the old one or the new one,
 // none missing), no work left behind, and the update offered again; a new run completes it.
 #include "ContentServer.h"
+#include "FaultFolder.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Specs.h"
@@ -18,6 +19,8 @@
 #include <QProcess>
 #include <QtTest>
 
+using faults::put;
+using faults::readAll;
 using platform::composer;
 using platform::vars;
 
@@ -25,18 +28,6 @@ namespace {
 
 const QString kOldStamp = "20250101000000";
 const QString kFolder = "illustrations/000012/";
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(data);
-}
 
 // Large enough that the extraction is still writing when the driver looks.
 QByteArray newContent(char c) {
