@@ -6,6 +6,7 @@
 #include "platform/Native.h"
 #include "platform/Scene.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -449,14 +450,17 @@ void ContentUpdater::extract(const ContentPack& pack, int run) {
                          return;
                      live_.erase(id);
                      // Only a whole, clean extraction replaces the media on the device.
+                     QString why = e.errorMessage;
                      const bool ok = !e.isError && moveFilesInto(staging + "/" + pack.folder,
                                                                  documents(pack.folder), staging + "-kept");
+                     if (!e.isError && !ok)
+                         why = "the files could not be moved into place";
                      Utils::removeFolder(staging);
-                     onExtracted(pack, run, ok);
+                     onExtracted(pack, run, ok, why);
                  });
 }
 
-void ContentUpdater::onExtracted(const ContentPack& pack, int run, bool ok) {
+void ContentUpdater::onExtracted(const ContentPack& pack, int run, bool ok, const QString& why) {
     extractions_--;
     if (--extractionsByRun_[run] <= 0)
         extractionsByRun_.erase(run);
@@ -465,7 +469,7 @@ void ContentUpdater::onExtracted(const ContentPack& pack, int run, bool ok) {
     QDir().rmdir(documents(kWorkFolder));
     if (!ok) {
         // The old media stay, and so does their index.
-        markFailed(run, pack.name + ": not extracted");
+        markFailed(run, pack.name + ": not extracted (" + why + ")");
         return;
     }
     if (!pack.indexUrl.isEmpty()) {
@@ -535,6 +539,8 @@ void ContentUpdater::complete() {
         Utils::writeFileAtomic(documents("updateAvailable.txt"), "false");
     }
     error_ = runFailed_ ? PacksFailed : NoError;
+    if (runFailed_)
+        qWarning().noquote() << "content update:" << errorString();
     // The owner makes the moves that follow a completed run.
     emit finished();
     emit result();

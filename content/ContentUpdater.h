@@ -83,7 +83,8 @@ private:
     void decide();
     void storeTexts(const ContentPack& pack, const QByteArray& body);
     void extract(const ContentPack& pack, int run);
-    void onExtracted(const ContentPack& pack, int run, bool ok);
+    // why: the reason when the pack's media could not be put in place.
+    void onExtracted(const ContentPack& pack, int run, bool ok, const QString& why);
     void requestIndex(const ContentPack& pack, int run);
     void monitorTick();
     void complete();

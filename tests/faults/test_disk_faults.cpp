@@ -206,12 +206,16 @@ private slots:
         vars().set(keys::contentManager, manager);
         Startup::followContentUpdates(manager->updater());
         composer().gotoScene(scenes::UpdateContentView);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^content update: Not every pack arrived"));
         manager->doUpdate();
         QVERIFY(spinUntil([] { return composer().currentName() == QString(scenes::SpeciesView); }, 50));
 
         ContentUpdater& updater = manager->updater();
         QCOMPARE(updater.error(), ContentUpdater::PacksFailed);
-        QVERIFY2(updater.errorString().contains("illustrations"), qPrintable(updater.errorString()));
+        // The log says which pack missed and where it could not be written.
+        const QString missed = fault == Fault::FullDisk ? "illustrations: not extracted (cannot write "
+                                                        : "illustrationsZip: cannot write ";
+        QVERIFY2(updater.errorString().contains(missed), qPrintable(updater.errorString()));
         QVERIFY(vars().get(keys::updateAvailable));
         QVERIFY(server.requestsTo("/quills/illustrations").isEmpty()); // no index for media not in place
         manager.reset();
