@@ -38,7 +38,7 @@ bool copyTree(const QString& from, const QString& to, const QString& skip = {}) 
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = QDir(from).relativeFilePath(path);
-        if (relative == skip)
+        if (!skip.isEmpty() && (relative == skip || relative.startsWith(skip + "/")))
             continue;
         const QFileInfo info = it.fileInfo();
         if (info.isDir() && !info.isSymLink())
@@ -141,7 +141,9 @@ Injected::Injected(const QString& folder, Fault fault, qint64 freeBytes)
         how_ = How::Tmpfs;
         copyTree(holding_, folder_);
         QDir(holding_).removeRecursively();
-        fill(folder_ + "/" + fillerName(), freeBytes);
+        // In a folder of its own, which the release check's wipe of top-level files leaves alone.
+        QDir().mkpath(folder_ + "/" + fillerName());
+        fill(folder_ + "/" + fillerName() + "/filler", freeBytes);
     } else if (privateMounts) {
         if (::mount(path.constData(), path.constData(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
             skipReason_ = "no bind mount could be made";

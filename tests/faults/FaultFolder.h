@@ -34,7 +34,8 @@ public:
     bool isActive() const { return active_; }
     // Why the fault could not be made on this machine; empty when it is active.
     QString skipReason() const { return skipReason_; }
-    // The filler that takes the last free byte of a full disk; not part of the folder's content.
+    // The folder of the filler that takes the last free byte of a full disk; not part of the
+    // folder's content.
     static QString fillerName() { return ".disk-filler"; }
 
 private:

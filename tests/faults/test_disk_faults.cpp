@@ -47,7 +47,7 @@ Files snapshot(const QString& dir) {
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = QDir(dir).relativeFilePath(path);
-        if (relative != faults::Injected::fillerName())
+        if (!relative.startsWith(faults::Injected::fillerName() + "/"))
             out[relative] = readAll(path);
     }
     return out;
@@ -106,6 +106,25 @@ private slots:
         DataPtr data = openData();
         QVERIFY(QFile::exists(index));
         QCOMPARE(data->querySpeciesList({}).size(), data->getNumSpecies());
+    }
+
+    // A first start on a disk that takes nothing: the guide still opens on every species.
+    void firstStartOnABrokenDisk_data() { addFaults(); }
+    void firstStartOnABrokenDisk() {
+        QFETCH(Fault, fault);
+        scratch = testsupport::startPlatform();
+        faults::Injected injected(docs(), fault);
+        FAULTS_REQUIRE(injected);
+        testsupport::runStartup();
+        testsupport::advance(200);
+        QCOMPARE(alertTitles(), QStringList());
+        const DataPtr data = vars().get(keys::data);
+        QVERIFY(data);
+        QCOMPARE(data->querySpeciesList({}).size(), data->getNumSpecies());
+        const QString scene = composer().currentName();
+        QVERIFY2(scene == scenes::SpeciesView || scene == scenes::TutorialView, qPrintable(scene));
+        vars().clear(); // the store goes before the fault does
+        composer().removeAll();
     }
 
     void lifeListToggleKeepsTheFileAndSaysSo_data() { addFaults(); }
