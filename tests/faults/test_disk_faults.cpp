@@ -196,9 +196,23 @@ private slots:
     // An archive small enough to arrive that unpacks to more than the disk holds, and a
     // documents folder that takes nothing at all: the media on the device stay as they were
     // and the update stays offered with the stamp where it was.
-    void updateThatCannotBeStoredKeepsTheMediaAndTheOffer_data() { addFaults(); }
+    void updateThatCannotBeStoredKeepsTheMediaAndTheOffer_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("missed"); // what the log names
+        QTest::newRow("full disk") << Fault::FullDisk << ""
+                                   << "illustrations: not extracted (cannot write ";
+        QTest::newRow("read-only folder") << Fault::ReadOnly << ""
+                                          << "illustrationsZip: cannot write ";
+        // Extracted whole, but the live media take no file: none of them moves.
+        QTest::newRow("read-only media folder")
+            << Fault::ReadOnly << "illustrations"
+            << "illustrations: not extracted (the files could not be moved into place)";
+    }
     void updateThatCannotBeStoredKeepsTheMediaAndTheOffer() {
         QFETCH(Fault, fault);
+        QFETCH(QString, folder);
+        QFETCH(QString, missed);
         scratch = testsupport::startWirePlatform();
         ContentServer server;
         QVERIFY(server.isRunning());
@@ -218,7 +232,7 @@ private slots:
               QJsonObject{{"json", QJsonArray{QJsonObject{{"taxon_id", 12}, {"illustration", "a.png"}}}}}}});
         const Files before = snapshot(docs());
 
-        faults::Injected injected(docs(), fault, 64 * 1024);
+        faults::Injected injected(docs(folder), fault, 64 * 1024);
         FAULTS_REQUIRE(injected);
         vars().set(keys::updateAvailable, true);
         auto manager = std::make_shared<ContentManager>([] {});
@@ -231,9 +245,6 @@ private slots:
 
         ContentUpdater& updater = manager->updater();
         QCOMPARE(updater.error(), ContentUpdater::PacksFailed);
-        // The log says which pack missed and where it could not be written.
-        const QString missed = fault == Fault::FullDisk ? "illustrations: not extracted (cannot write "
-                                                        : "illustrationsZip: cannot write ";
         QVERIFY2(updater.errorString().contains(missed), qPrintable(updater.errorString()));
         QVERIFY(vars().get(keys::updateAvailable));
         QVERIFY(server.requestsTo("/quills/illustrations").isEmpty()); // no index for media not in place
