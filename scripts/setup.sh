@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, then configures and builds.
+# Installs the Debian packages that are missing, then configures and builds
+# (QUILL_BUILD_JOBS caps the build's jobs; default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 mapfile -t wanted < <(grep -v '^#' "$top/scripts/packages.txt" | sed '/^\s*$/d')
@@ -19,4 +20,4 @@ build="$top/build"
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_WERROR=$werror >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${QUILL_BUILD_JOBS:-$(nproc)}"
