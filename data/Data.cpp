@@ -300,8 +300,15 @@ void Data::readTexts() {
     }
     defaultPage_ = CreateDescription::generate(texts.value("default").toString(), {},
                                                Specs::get().text("colorSchemeHex"), glossaryLinkBase());
-    if (!Utils::writeFileAtomic(documentsPath("description_default.html"), defaultPage_.toUtf8()))
-        qWarning() << "description_default.html not written";
+    defaultPageDir_ = platform::device().documentsDir();
+    if (!Utils::writeFileAtomic(documentsPath("description_default.html"), defaultPage_.toUtf8())) {
+        // A full or read-only documents folder: the page goes with the generated ones.
+        const QString temporary = platform::device().temporaryDir();
+        QDir().mkpath(temporary);
+        if (Utils::writeFileAtomic(temporary + "/description_default.html", defaultPage_.toUtf8()))
+            defaultPageDir_ = temporary;
+        qWarning() << "description_default.html not written in the documents folder";
+    }
 }
 
 void Data::readRegions() {
@@ -660,7 +667,7 @@ DescriptionPageRef Data::getDescriptionPage(const QString& taxonId) const {
     const std::optional<QString> id = validTaxonId(taxonId);
     auto text = id ? speciesTexts_.constFind(*id) : speciesTexts_.constEnd();
     if (text == speciesTexts_.constEnd())
-        return {"description_default.html", platform::device().documentsDir()};
+        return {"description_default.html", defaultPageDir_};
     DescriptionPageRef page{"description-" + language_ + "-" + *id + ".html",
                             platform::device().temporaryDir()};
     if (!QFile::exists(page.path())) {

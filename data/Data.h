@@ -137,8 +137,8 @@ public:
     const QMap<QString, QString>& getGlossaryTerms() const { return glossary_; }
 
     // The page of one species: description-<lang>-<id>.html in the app's temporary folder,
-    // built on first request; description_default.html in the documents directory for a
-    // species without a text of its own.
+    // built on first request; description_default.html in the documents directory (in the
+    // temporary one when the documents folder took no file) for a species without a text.
     DescriptionPageRef getDescriptionPage(const QString& taxonId) const;
 
     // Device location and server requests. Construction attaches a location listener and a
@@ -204,6 +204,7 @@ private:
     QMap<qint64, QString> variantShorts_;
     QHash<QString, QString> speciesTexts_; // taxon id -> first text
     QString defaultPage_;
+    QString defaultPageDir_; // the documents folder, or the temporary one when it took no file
     QStringList locationNames_;
     QList<LocationRecord> locationData_;
     // A region's abundance file, read on the region's first use and kept as decoded (a

@@ -121,6 +121,9 @@ private slots:
         const DataPtr data = vars().get(keys::data);
         QVERIFY(data);
         QCOMPARE(data->querySpeciesList({}).size(), data->getNumSpecies());
+        // Pages for species with a text of their own and without one.
+        QVERIFY(QFileInfo::exists(data->getDescriptionPage(data->getTaxonList().first()).path()));
+        QVERIFY(QFileInfo::exists(data->getDescriptionPage("999999999").path()));
         const QString scene = composer().currentName();
         QVERIFY2(scene == scenes::SpeciesView || scene == scenes::TutorialView, qPrintable(scene));
         vars().clear(); // the store goes before the fault does
