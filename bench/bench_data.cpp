@@ -8,6 +8,7 @@
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
 #include "data/SpeciesQueries.h"
+#include "data/SpeciesRecords.h"
 #include "platform/Database.h"
 #include "platform/Device.h"
 #include "platform/Platform_fake.h"
@@ -15,6 +16,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -63,7 +67,8 @@ const QList<SpeciesRow>& syntheticRows(int species) {
     DataPtr data = createData();
     platform::Database db;
     db.open(indexPath());
-    for (const platform::Database::Row& r : db.query("SELECT * FROM SPECIES").value_or(platform::Database::Rows()))
+    for (const platform::Database::Row& r :
+         db.query("SELECT * FROM SPECIES").value_or(platform::Database::Rows()))
         rows << SpeciesRow{r.value(0).toString(),   r.value(1).toString(), r.value(2).toString(),
                            r.value(3).toLongLong(), r.value(4).toString(), r.value(5).toLongLong(),
                            r.value(6).toString(),   r.value(7).toString(), r.value(8).toString(),
@@ -255,6 +260,54 @@ BENCHMARK(KeystrokeStoreAndStatement)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+struct ReadTimes {
+    std::vector<double> store, qt; // milliseconds, one pair per iteration
+    bool lazily = false;
+};
+std::map<int, ReadTimes> readMs;
+
+// Reading the species list file, in turns: the store's reader (ids and the row fields now, the
+// rest of each record on first use) against Qt's parse of the whole file into objects.
+void SpeciesListRead(benchmark::State& state) {
+    const int species = int(state.range(0));
+    startOn(syntheticEdition(species));
+    QFile f(syntheticEdition(species) + "/species_qf.json");
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    const Specs& specs = Specs::get();
+    SpeciesRecords::Keys keys{
+        specs.text("speciesTypeKey"), specs.text("termTaxonId"),   specs.text("termComName"),
+        specs.text("termSciName"),    specs.text("termCodes"),     specs.text("termGroupId"),
+        specs.text("termOrder"),      specs.text("thumbnailRoot"), specs.text("variantsJsonName")};
+    ReadTimes& times = readMs[species];
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<SpeciesRecords> records = SpeciesRecords::read(bytes, keys);
+        const double store = timer.nsecsElapsed() / 1.0e6;
+        timer.restart();
+        const QJsonObject list = QJsonDocument::fromJson(bytes).object();
+        QHash<QString, QJsonObject> byTaxon;
+        for (const QJsonValue& v : list.value(keys.list).toArray())
+            byTaxon.insert(v.toObject().value(keys.taxonId).toVariant().toString(), v.toObject());
+        const double qt = timer.nsecsElapsed() / 1.0e6;
+        if (!records || records->taxonList().size() != byTaxon.size()) {
+            state.SkipWithError("the readers disagree");
+            break;
+        }
+        times.lazily = records->readLazily();
+        times.store.push_back(store);
+        times.qt.push_back(qt);
+        state.SetIterationTime(store / 1000.0);
+    }
+}
+BENCHMARK(SpeciesListRead)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void ConstructShippedWithIndex(benchmark::State& state) {
     startOn(QStringLiteral(QUILL_SOURCE_DIR) + "/resources");
     createData(); // builds the index, the life list and the default page once
@@ -322,13 +375,19 @@ int main(int argc, char** argv) {
     for (auto& [species, t] : keystrokeMs) {
         if (t.store.empty())
             continue;
-        std::printf("keystroke, %d species: median %.3f ms (90th percentile %.3f, max %.3f) through the store, "
-                    "%.3f ms (90th percentile %.3f) through the SQL statement; ratio %.3f; %.0f rows a query "
-                    "over %zu keystrokes (goal: median at most %s)\n",
-                    species, median(t.store), percentile(t.store, 0.9), percentile(t.store, 1.0),
-                    median(t.statement), percentile(t.statement, 0.9), median(t.store) / median(t.statement),
-                    t.rowsPerQuery, t.store.size(), species <= 10000 ? "2 ms" : "8 ms");
+        std::printf(
+            "keystroke, %d species: median %.3f ms (90th percentile %.3f, max %.3f) through the store, "
+            "%.3f ms (90th percentile %.3f) through the SQL statement; ratio %.3f; %.0f rows a query "
+            "over %zu keystrokes (goal: median at most %s)\n",
+            species, median(t.store), percentile(t.store, 0.9), percentile(t.store, 1.0), median(t.statement),
+            percentile(t.statement, 0.9), median(t.store) / median(t.statement), t.rowsPerQuery,
+            t.store.size(), species <= 10000 ? "2 ms" : "8 ms");
     }
+    for (auto& [species, t] : readMs)
+        std::printf("species list read, %d species: median %.2f ms through the store's reader (%s), %.2f ms "
+                    "Qt's parse into objects; ratio %.2f\n",
+                    species, median(t.store), t.lazily ? "records decoded on first use" : "Qt's parse",
+                    median(t.qt), median(t.store) / median(t.qt));
     if (ms.count("ConstructShippedWithIndex") && ms.count("ConstructShippedWithoutIndex"))
         std::printf("store construction, shipped edition: %.2f ms with the index, %.2f ms building it\n",
                     ms["ConstructShippedWithIndex"], ms["ConstructShippedWithoutIndex"]);

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/Utils.h"
 #include "data/CreateDescription.h"
+#include "data/JsonNumbers.h"
 #include "data/SpeciesIndex.h"
 #include "data/StripAccents.h"
 #include "platform/Device.h"
@@ -38,41 +39,9 @@ std::optional<QJsonDocument> decodeFile(const QString& path) {
     return doc;
 }
 
-// A whole number from a JSON value (a number without fraction or a decimal text).
-std::optional<qint64> wholeNumber(const QJsonValue& v) {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d >= 0 && d < 9.0e15 && d == double(qint64(d)))
-            return qint64(d);
-        return std::nullopt;
-    }
-    if (v.isString()) {
-        if (auto id = Data::validTaxonId(v.toString()))
-            return id->toLongLong();
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> jsonTaxonId(const QJsonValue& v) {
-    if (auto n = wholeNumber(v))
-        return QString::number(*n);
-    return std::nullopt;
-}
-
-qint64 numberOr(const QJsonValue& v, qint64 fallback) {
-    if (v.isDouble()) {
-        // A double outside the 64-bit range has no integer value: converting it is undefined.
-        constexpr double kLimit = 9223372036854775808.0; // 2^63
-        const double d = v.toDouble();
-        return d > -kLimit && d < kLimit ? qint64(d) : fallback;
-    }
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().toLongLong(&ok);
-        return ok ? n : fallback;
-    }
-    return fallback;
-}
+using JsonNumbers::numberOr;
+using JsonNumbers::wholeNumber;
+const auto jsonTaxonId = JsonNumbers::taxonId;
 
 // A file name taken from an index entry names a file inside the species folder only.
 bool isSafeFileName(const QString& name) {
@@ -112,17 +81,7 @@ QString glossaryLinkBase() {
 } // namespace
 
 std::optional<QString> Data::validTaxonId(const QString& taxonId) {
-    const QString t = taxonId.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return QString::number(n);
+    return JsonNumbers::validTaxonId(taxonId);
 }
 
 QString Data::abundanceFileKey(const QString& fileName) {
@@ -176,46 +135,30 @@ Data::~Data() {
 
 void Data::readSpeciesList(const QString& fileName) {
     const Specs& specs = Specs::get();
-    const QString listKey = specs.text("speciesTypeKey");
+    SpeciesRecords::Keys keys;
+    keys.list = specs.text("speciesTypeKey");
+    keys.taxonId = keyTaxonId_;
+    keys.comName = keyComName_;
+    keys.sciName = keySciName_;
+    keys.codes = keyCodes_;
+    keys.groupId = keyGroupId_;
+    keys.order = keyOrder_;
+    keys.thumbnails = keyThumbnails_;
+    keys.variantLabels = specs.text("variantsJsonName");
     // A copy in the documents directory wins; one that does not decode, or holds no
     // species list, gives way to the shipped one (a cached list has no shipped copy of its
     // own name: the edition's list stands in for it).
-    QJsonObject list;
-    bool found = false;
     for (const QString& path :
          {documentsPath(fileName), resourcePath(fileName), resourcePath(specs.text("speciesCache"))}) {
-        const std::optional<QJsonDocument> doc = decodeFile(path);
-        if (doc && doc->isObject() && doc->object().value(listKey).isArray()) {
-            list = doc->object();
-            found = true;
-            break;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        if (std::optional<SpeciesRecords> read = SpeciesRecords::read(SpeciesRecords::readFile(f), keys)) {
+            species_ = std::move(*read);
+            return;
         }
     }
-    if (!found)
-        throw DataError(("The species list " + fileName + " could not be read.").toStdString());
-
-    for (const QJsonValue& v : list.value(listKey).toArray()) {
-        const QJsonObject rec = v.toObject();
-        const std::optional<QString> id = jsonTaxonId(rec.value(keyTaxonId_));
-        if (!id)
-            continue; // an id that is no whole number can name no folder and no row
-        taxonList_ << *id;
-        speciesByTaxon_.insert(*id, rec);
-        QStringList states;
-        for (const QJsonValue& s : rec.value("states").toArray())
-            states << s.toString();
-        statesByTaxon_.insert(*id, states);
-    }
-    for (const QJsonValue& v : list.value("groups").toArray()) {
-        const QJsonObject g = v.toObject();
-        if (auto gid = wholeNumber(g.value("id")))
-            groupNames_.insert(*gid, g.value("name").toString());
-    }
-    for (const QJsonValue& v : list.value(specs.text("variantsJsonName")).toArray()) {
-        const QJsonObject label = v.toObject();
-        if (auto lid = wholeNumber(label.value("id")))
-            variantShorts_.insert(*lid, label.value("short").toString());
-    }
+    throw DataError(("The species list " + fileName + " could not be read.").toStdString());
 }
 
 void Data::openIndex() {
@@ -228,22 +171,20 @@ void Data::openIndex() {
     // Missing, or a file that is no index (a damaged file, a build that never finished).
     index_.close();
     QList<SpeciesRow> rows;
-    rows.reserve(taxonList_.size());
-    for (const QString& id : std::as_const(taxonList_)) {
-        const QJsonObject& rec = speciesByTaxon_[id];
+    rows.reserve(getTaxonList().size());
+    using Text = SpeciesRecords::Text;
+    using Number = SpeciesRecords::Number;
+    for (const QString& id : getTaxonList()) {
         SpeciesRow r;
-        r.comName = rec.value(keyComName_).toString();
+        r.comName = *species_.text(id, Text::ComName);
         r.lastName = SpeciesIndex::lastName(r.comName);
         r.comNameStripped = StripAccents::stripAccents(r.comName);
-        r.groupId = numberOr(rec.value(keyGroupId_), 0);
-        r.groupName = groupNames_.value(r.groupId);
-        r.speciesOrder = numberOr(rec.value(keyOrder_), 0);
-        r.sciName = rec.value(keySciName_).toString();
+        r.groupId = *species_.number(id, Number::GroupId);
+        r.groupName = species_.groupNames().value(r.groupId);
+        r.speciesOrder = *species_.number(id, Number::Order);
+        r.sciName = *species_.text(id, Text::SciName);
         r.sciLastName = SpeciesIndex::lastName(r.sciName);
-        QStringList codes;
-        for (const QJsonValue& c : rec.value(keyCodes_).toArray())
-            codes << c.toString();
-        r.codeNames = codes.join(' ');
+        r.codeNames = *species_.text(id, Text::CodeNames);
         r.taxonId = id.toLongLong();
         rows << r;
     }
@@ -366,8 +307,8 @@ const Data::RegionAbundance& Data::regionAbundance(const QString& region) const 
 void Data::readLifeList() {
     const QString path = documentsPath("list.json");
     if (!QFile::exists(path)) {
-        for (const QString& id : std::as_const(taxonList_)) {
-            const QString name = speciesByTaxon_[id].value(keyComName_).toString();
+        for (const QString& id : getTaxonList()) {
+            const QString name = *species_.text(id, SpeciesRecords::Text::ComName);
             if (!name.isEmpty())
                 lifeList_.insert(name, false);
         }
@@ -405,39 +346,37 @@ bool Data::writeLifeList() const {
                                   QJsonDocument(out).toJson(QJsonDocument::Compact));
 }
 
-const QJsonObject* Data::record(const QString& taxonId) const {
+std::optional<QString> Data::text(const QString& taxonId, SpeciesRecords::Text field) const {
     const std::optional<QString> id = validTaxonId(taxonId);
-    if (!id)
-        return nullptr;
-    auto it = speciesByTaxon_.constFind(*id);
-    return it == speciesByTaxon_.constEnd() ? nullptr : &it.value();
+    return id ? species_.text(*id, field) : std::nullopt;
+}
+
+std::optional<QJsonObject> Data::record(const QString& taxonId) const {
+    const std::optional<QString> id = validTaxonId(taxonId);
+    return id ? species_.record(*id) : std::nullopt;
 }
 
 std::optional<QString> Data::getComName(const QString& taxonId) const {
-    if (const QJsonObject* rec = record(taxonId))
-        return rec->value(keyComName_).toString();
-    return std::nullopt;
+    return text(taxonId, SpeciesRecords::Text::ComName);
 }
 
 std::optional<QString> Data::getSciName(const QString& taxonId) const {
-    if (const QJsonObject* rec = record(taxonId))
-        return rec->value(keySciName_).toString();
-    return std::nullopt;
+    return text(taxonId, SpeciesRecords::Text::SciName);
 }
 
 std::optional<QString> Data::getGroup(const QString& taxonId) const {
-    if (const QJsonObject* rec = record(taxonId))
-        return groupNames_.value(numberOr(rec->value(keyGroupId_), 0));
+    const std::optional<QString> id = validTaxonId(taxonId);
+    if (const auto group = id ? species_.number(*id, SpeciesRecords::Number::GroupId) : std::nullopt)
+        return species_.groupNames().value(*group);
     return std::nullopt;
 }
 
 std::optional<QString> Data::getThumbnail(const QString& taxonId) const {
-    const QJsonObject* rec = record(taxonId);
-    if (!rec)
+    const std::optional<QString> thumbnail = text(taxonId, SpeciesRecords::Text::Thumbnail);
+    if (!thumbnail)
         return std::nullopt;
     static const QRegularExpression fileName("\\d+-\\d+\\.jpg");
-    const QString text = rec->value(keyThumbnails_).toArray().at(0).toObject().value("thumbnail").toString();
-    const QRegularExpressionMatch m = fileName.match(text);
+    const QRegularExpressionMatch m = fileName.match(*thumbnail);
     if (!m.hasMatch())
         return std::nullopt;
     return Specs::get().text("thumbnailFolder") + "/" + Utils::extendTaxon(*validTaxonId(taxonId)) + "/" +
@@ -445,21 +384,24 @@ std::optional<QString> Data::getThumbnail(const QString& taxonId) const {
 }
 
 std::optional<QStringList> Data::getStatesData(const QString& taxonId) const {
-    const std::optional<QString> id = validTaxonId(taxonId);
-    if (!id || !statesByTaxon_.contains(*id))
+    const std::optional<QJsonObject> rec = record(taxonId);
+    if (!rec)
         return std::nullopt;
-    return statesByTaxon_.value(*id);
+    QStringList states;
+    for (const QJsonValue& s : rec->value("states").toArray())
+        states << s.toString();
+    return states;
 }
 
 std::optional<QVariantList> Data::getPlumages(const QString& taxonId) const {
-    if (const QJsonObject* rec = record(taxonId))
+    if (const std::optional<QJsonObject> rec = record(taxonId))
         return rec->value(keyVariants_).toArray().toVariantList();
     return std::nullopt;
 }
 
 QVariantMap Data::getPatterns(const QString& taxonId) const {
     QVariantMap out;
-    const QJsonObject* rec = record(taxonId);
+    const std::optional<QJsonObject> rec = record(taxonId);
     if (!rec)
         return out;
     const QJsonObject first = rec->value(keyVariants_).toArray().at(0).toObject();
@@ -507,7 +449,7 @@ QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const Q
                 QFile::exists(documentsPath(updated)) ? updated : folder.resource + "/" + id6 + "/" + *name;
         }
         if (auto n = variantNumber(*name))
-            item.variantLabel = variantShorts_.value(*n);
+            item.variantLabel = species_.variantShorts().value(*n);
         item.title = entry.value("title").toString();
         item.url = raiseToHttps(url);
         items << item;
@@ -646,7 +588,8 @@ platform::Database::Rows Data::run(const BoundStatement& statement) const {
 }
 
 QList<SpeciesListRow> Data::querySpeciesList(const SpeciesListRequest& request) const {
-    const QStringList ids = request.location == "noloc" ? QStringList() : getTaxonsInLocation(request.location);
+    const QStringList ids =
+        request.location == "noloc" ? QStringList() : getTaxonsInLocation(request.location);
     if (search_ && SpeciesSearch::handles(request.searchText))
         return search_->query(request, ids);
     QList<SpeciesListRow> out;

@@ -8,6 +8,7 @@
 // const reference are the store's own: read them, never change them.
 #include "app/Specs.h"
 #include "data/SpeciesQueries.h"
+#include "data/SpeciesRecords.h"
 #include "data/SpeciesSearch.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -84,8 +85,8 @@ public:
     QString language() const { return language_; }
 
     // Names and groups. Absent (nullopt) for an id the list does not hold.
-    const QStringList& getTaxonList() const { return taxonList_; }
-    int getNumSpecies() const { return int(taxonList_.size()); }
+    const QStringList& getTaxonList() const { return species_.taxonList(); }
+    int getNumSpecies() const { return int(species_.taxonList().size()); }
     std::optional<QString> getComName(const QString& taxonId) const;
     std::optional<QString> getSciName(const QString& taxonId) const;
     std::optional<QString> getGroup(const QString& taxonId) const;
@@ -184,7 +185,8 @@ private:
     void readRegions();
     void readLifeList();
     void readGlossary();
-    const QJsonObject* record(const QString& taxonId) const;
+    std::optional<QString> text(const QString& taxonId, SpeciesRecords::Text field) const;
+    std::optional<QJsonObject> record(const QString& taxonId) const;
     bool writeLifeList() const;
 
     // Runs a statement on the index; no rows when it cannot run.
@@ -198,10 +200,7 @@ private:
     // Key names of the species list, from the edition sheet.
     QString keyTaxonId_, keyComName_, keySciName_, keyCodes_, keyGroupId_, keyOrder_, keyThumbnails_,
         keyVariants_, keyYearAbundance_;
-    QStringList taxonList_;
-    QHash<QString, QJsonObject> speciesByTaxon_;
-    QMap<qint64, QString> groupNames_;
-    QMap<qint64, QString> variantShorts_;
+    SpeciesRecords species_;
     QHash<QString, QString> speciesTexts_; // taxon id -> first text
     QString defaultPage_;
     QString defaultPageDir_; // the documents folder, or the temporary one when it took no file
@@ -219,7 +218,6 @@ private:
     QMap<QString, QStringList> abundanceFiles_; // region -> its files, the winning one first
     mutable QMap<QString, RegionAbundance> abundanceByRegion_;
     QStringList nearbyTaxa_;
-    QHash<QString, QStringList> statesByTaxon_;
     QMap<QString, bool> lifeList_;
     bool lifeListUnsaved_ = false; // the last write of list.json failed
     QMap<QString, QString> glossary_;
