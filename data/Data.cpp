@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "app/Utils.h"
 #include "data/CreateDescription.h"
+#include "data/DescriptionTexts.h"
+#include "data/FastJson.h"
 #include "data/JsonNumbers.h"
 #include "data/SpeciesIndex.h"
 #include "data/StripAccents.h"
@@ -153,7 +155,7 @@ void Data::readSpeciesList(const QString& fileName) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        if (std::optional<SpeciesRecords> read = SpeciesRecords::read(SpeciesRecords::readFile(f), keys)) {
+        if (std::optional<SpeciesRecords> read = SpeciesRecords::read(FastJson::readFile(f), keys)) {
             species_ = std::move(*read);
             return;
         }
@@ -218,29 +220,23 @@ void Data::readTexts() {
     const ContentFolder folder =
         Specs::get().contentFolders.value("descriptions", {"descriptions", "descriptions"});
     const QString name = "text-" + language_ + ".txt";
-    QJsonObject texts;
     bool found = false;
     for (const QString& path :
          {documentsPath(folder.documents + "/" + name), resourcePath(folder.resource + "/" + name)}) {
-        const std::optional<QJsonDocument> doc = decodeFile(path);
-        if (doc && doc->isObject() && doc->object().value("taxa").isArray()) {
-            texts = doc->object();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        if (std::optional<DescriptionTexts> read =
+                DescriptionTexts::read(FastJson::readFile(f), keyTaxonId_)) {
+            texts_ = std::move(*read);
             found = true;
             break;
         }
     }
     if (!found)
         throw DataError(("The description texts " + name + " could not be read.").toStdString());
-
-    for (const QJsonValue& v : texts.value("taxa").toArray()) {
-        const QJsonObject entry = v.toObject();
-        const std::optional<QString> id = jsonTaxonId(entry.value(keyTaxonId_));
-        const QJsonValue first = entry.value("text").toArray().at(0);
-        if (id && first.isString() && !first.toString().isEmpty())
-            speciesTexts_.insert(*id, first.toString());
-    }
-    defaultPage_ = CreateDescription::generate(texts.value("default").toString(), {},
-                                               Specs::get().text("colorSchemeHex"), glossaryLinkBase());
+    defaultPage_ = CreateDescription::generate(texts_.defaultText(), {}, Specs::get().text("colorSchemeHex"),
+                                               glossaryLinkBase());
     defaultPageDir_ = platform::device().documentsDir();
     if (!Utils::writeFileAtomic(documentsPath("description_default.html"), defaultPage_.toUtf8())) {
         // A full or read-only documents folder: the page goes with the generated ones.
@@ -608,8 +604,8 @@ QList<GroupCount> Data::queryGroups(const QString& location, const QString& sort
 
 DescriptionPageRef Data::getDescriptionPage(const QString& taxonId) const {
     const std::optional<QString> id = validTaxonId(taxonId);
-    auto text = id ? speciesTexts_.constFind(*id) : speciesTexts_.constEnd();
-    if (text == speciesTexts_.constEnd())
+    const std::optional<QString> text = id ? texts_.text(*id) : std::nullopt;
+    if (!text)
         return {"description_default.html", defaultPageDir_};
     DescriptionPageRef page{"description-" + language_ + "-" + *id + ".html",
                             platform::device().temporaryDir()};

@@ -7,6 +7,7 @@
 // a valid integer is treated like one the list does not hold. Lists and maps returned by
 // const reference are the store's own: read them, never change them.
 #include "app/Specs.h"
+#include "data/DescriptionTexts.h"
 #include "data/SpeciesQueries.h"
 #include "data/SpeciesRecords.h"
 #include "data/SpeciesSearch.h"
@@ -201,7 +202,7 @@ private:
     QString keyTaxonId_, keyComName_, keySciName_, keyCodes_, keyGroupId_, keyOrder_, keyThumbnails_,
         keyVariants_, keyYearAbundance_;
     SpeciesRecords species_;
-    QHash<QString, QString> speciesTexts_; // taxon id -> first text
+    DescriptionTexts texts_;
     QString defaultPage_;
     QString defaultPageDir_; // the documents folder, or the temporary one when it took no file
     QStringList locationNames_;

@@ -1,178 +1,13 @@
 #include "data/SpeciesRecords.h"
 
+#include "data/FastJson.h"
 #include "data/JsonNumbers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <cstring>
-#include <simdjson.h>
-#include <string_view>
-#include <vector>
 
-static_assert(SpeciesRecords::kReadPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
-
-namespace {
-
-// Shallower than Qt's own limit, so that a file the fast reader takes Qt takes too.
-constexpr size_t kMaxDepth = 512;
-
-std::string_view view(const QByteArray& utf8) {
-    return {utf8.constData(), size_t(utf8.size())};
-}
-
-QString utf8Text(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-// A scalar as Qt's reader gives it. Containers keep only their type: the store reads no
-// value of theirs through this. A whole number outside the 64-bit signed range is a double
-// to Qt.
-QJsonValue scalar(const simdjson::dom::element& e) {
-    using T = simdjson::dom::element_type;
-    switch (e.type()) {
-    case T::STRING:
-        return utf8Text(e.get_string().value_unsafe());
-    case T::INT64:
-        return QJsonValue(qint64(e.get_int64().value_unsafe()));
-    case T::UINT64:
-        return QJsonValue(double(e.get_uint64().value_unsafe()));
-    case T::DOUBLE:
-        return QJsonValue(e.get_double().value_unsafe());
-    case T::BOOL:
-        return QJsonValue(e.get_bool().value_unsafe());
-    case T::NULL_VALUE:
-        return QJsonValue(QJsonValue::Null);
-    case T::ARRAY:
-        return QJsonValue(QJsonValue::Array);
-    case T::OBJECT:
-        return QJsonValue(QJsonValue::Object);
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
-// The fields of an object named by keys, each found at most once; false when one of them
-// is repeated (which of two values Qt keeps is Qt's business: its reader decides).
-template <size_t N>
-bool uniqueFields(const simdjson::dom::object& object, const std::string_view (&keys)[N],
-                  std::optional<simdjson::dom::element> (&out)[N]) {
-    for (auto& o : out)
-        o.reset();
-    for (const auto field : object)
-        for (size_t i = 0; i < N; ++i)
-            if (field.key == keys[i]) {
-                if (out[i])
-                    return false;
-                out[i] = field.value;
-            }
-    return true;
-}
-
-QJsonValue valueOf(const std::optional<simdjson::dom::element>& e) {
-    return e ? scalar(*e) : QJsonValue(QJsonValue::Undefined);
-}
-
-std::string_view textOf(const std::optional<simdjson::dom::element>& e) {
-    return e && e->is_string() ? e->get_string().value_unsafe() : std::string_view();
-}
-
-// A walk over JSON text already validated: it finds where values begin and end.
-class Scanner {
-public:
-    Scanner(const char* p, const char* end) : p_(p), end_(end) {}
-    const char* position() const { return p_; }
-    bool take(char c) {
-        skipBlanks();
-        if (p_ < end_ && *p_ == c) {
-            ++p_;
-            return true;
-        }
-        return false;
-    }
-    bool peek(char c) {
-        skipBlanks();
-        return p_ < end_ && *p_ == c;
-    }
-    void skipBlanks() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
-            ++p_;
-    }
-    bool skipValue() {
-        skipBlanks();
-        if (p_ >= end_)
-            return false;
-        if (*p_ == '"')
-            return skipString();
-        if (*p_ != '{' && *p_ != '[') {
-            while (p_ < end_ && !std::strchr(",:]} \n\r\t", *p_))
-                ++p_;
-            return true;
-        }
-        int depth = 0;
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == '"') {
-                if (!skipString())
-                    return false;
-                continue;
-            }
-            ++p_;
-            if (c == '{' || c == '[')
-                ++depth;
-            else if ((c == '}' || c == ']') && --depth == 0)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    bool skipString() {
-        ++p_;
-        while (p_ < end_) {
-            const char* q = static_cast<const char*>(std::memchr(p_, '"', size_t(end_ - p_)));
-            if (!q)
-                return false;
-            // The quote ends the text unless an odd number of backslashes stands before it.
-            const char* b = q;
-            while (b > p_ && b[-1] == '\\')
-                --b;
-            p_ = q + 1;
-            if ((q - b) % 2 == 0)
-                return true;
-        }
-        return false;
-    }
-
-    const char* p_;
-    const char* end_;
-};
-
-// An escaped UTF-16 surrogate: simdjson and Qt may disagree about an unpaired one.
-bool hasSurrogateEscape(const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    while (const void* hit = std::memchr(p, '\\', size_t(end - p))) {
-        const char* q = static_cast<const char*>(hit) + 1;
-        if (end - q >= 3 && q[0] == 'u' && (q[1] == 'd' || q[1] == 'D') && q[2] &&
-            std::strchr("89abcdefABCDEF", q[2]))
-            return true;
-        p = q + (q < end && *q == '\\'); // an escaped backslash escapes nothing after it
-    }
-    return false;
-}
-
-} // namespace
-
-QByteArray SpeciesRecords::readFile(QFile& file) {
-    QByteArray bytes;
-    bytes.reserve(file.size() + kReadPadding);
-    bytes.resize(file.size());
-    const qint64 read = file.read(bytes.data(), bytes.size());
-    bytes.resize(read < 0 ? 0 : read);
-    if (!file.atEnd()) // a file that grew while it was read
-        bytes += file.readAll();
-    return bytes;
-}
+using namespace FastJson;
 
 std::optional<SpeciesRecords> SpeciesRecords::read(const QByteArray& bytes, const Keys& keys) {
     bool refused = false;
@@ -185,15 +20,9 @@ std::optional<SpeciesRecords> SpeciesRecords::read(const QByteArray& bytes, cons
 std::optional<SpeciesRecords> SpeciesRecords::readFast(const QByteArray& bytes, const Keys& keys,
                                                        bool* refused) {
     *refused = true;
-    if (bytes.startsWith("\xEF\xBB\xBF") || hasSurrogateEscape(bytes))
-        return std::nullopt;
     simdjson::dom::parser parser;
-    if (parser.allocate(size_t(bytes.size()), kMaxDepth) != simdjson::SUCCESS)
-        return std::nullopt;
-    // Bytes read with room behind them are parsed where they lie, without a copy.
-    const bool padded = bytes.capacity() - bytes.size() >= kReadPadding;
     simdjson::dom::element root;
-    if (parser.parse(bytes.constData(), size_t(bytes.size()), !padded).get(root) != simdjson::SUCCESS)
+    if (!FastJson::parse(parser, bytes, &root))
         return std::nullopt;
     *refused = false;
     simdjson::dom::object top;

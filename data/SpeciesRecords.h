@@ -8,7 +8,6 @@
 // validating parser, and a file it refuses or cannot answer for without doubt (repeated
 // keys, surrogate escapes, a byte order mark, deep nesting) is read by Qt's own parser.
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QJsonObject>
 #include <QMap>
@@ -39,9 +38,6 @@ public:
     // hold no such array. A record whose taxon id is no whole number is left out; of two
     // records with one id the later one stands (both stay in taxonList).
     static std::optional<SpeciesRecords> read(const QByteArray& bytes, const Keys& keys);
-    // A file's bytes with room behind them, which read() parses without copying them.
-    static QByteArray readFile(QFile& file);
-    static constexpr qsizetype kReadPadding = 64;
 
     const QStringList& taxonList() const { return taxonList_; }
     // Each nullopt for an id (canonical decimal text) the list does not hold.

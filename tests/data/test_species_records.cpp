@@ -1,5 +1,7 @@
-// The species list reader against Qt's JSON reader: for each file, the same refusal or the
-// same ids, row fields, labels and whole records as reading the file with QJsonDocument.
+// The species list and description texts readers against Qt's JSON reader: for each file,
+// the same refusal or the same values as reading the file with QJsonDocument.
+#include "data/DescriptionTexts.h"
+#include "data/FastJson.h"
 #include "data/JsonNumbers.h"
 #include "data/SpeciesRecords.h"
 
@@ -79,6 +81,8 @@ private slots:
     void sameAsQt_data();
     void sameAsQt();
     void readFileKeepsRoomForTheParser();
+    void textsSameAsQt_data();
+    void textsSameAsQt();
 };
 
 void TestSpeciesRecords::sameAsQt_data() {
@@ -203,10 +207,53 @@ void TestSpeciesRecords::readFileKeepsRoomForTheParser() {
     const QByteArray bytes = list(R"({"taxon_id": 1, "common_name": "Room"})");
     file.write(bytes);
     file.seek(0);
-    const QByteArray read = SpeciesRecords::readFile(file);
+    const QByteArray read = FastJson::readFile(file);
     QCOMPARE(read, bytes);
-    QVERIFY(read.capacity() - read.size() >= SpeciesRecords::kReadPadding);
+    QVERIFY(read.capacity() - read.size() >= FastJson::kReadPadding);
     QCOMPARE(SpeciesRecords::read(read, kKeys)->text("1", Text::ComName), QString("Room"));
+}
+
+void TestSpeciesRecords::textsSameAsQt_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("texts, ids of every form, a later entry winning")
+        << QByteArray(R"({"default": "No text yet.", "taxa": [
+            {"taxon_id": 1, "text": ["First <b>one</b>", "second"]}, {"text": ["x"], "taxon_id": "2"},
+            {"taxon_id": 3, "text": []}, {"taxon_id": 4, "text": [""]}, {"taxon_id": 5, "text": [7, "late"]},
+            {"taxon_id": 6, "text": "plain"}, {"taxon_id": -6, "text": ["neg"]}, 8, [], {"text": ["no id"]},
+            {"taxon_id": 1, "text": ["Replaced"]}, {"taxon_id": 2, "text": [""]},
+            {"taxon_id": 9, "text": [ "Blanks" , "and more" ] , "other": {"text": ["]"]}}]})");
+    QTest::newRow("escapes and UTF-8")
+        << QByteArray(R"({"taxa": [{"taxon_id": 10, "text": ["Com\u00fan \"Quill\" \\ \/ \n Fougère"]},
+            {"taxon_id": 11, "text": ["\\"]}, {"taxon_id": 12, "text": ["a\\ud800"]}], "default": 3})");
+    QTest::newRow("a surrogate pair")
+        << QByteArray(R"({"taxa": [{"taxon_id": 13, "text": ["\ud83d\ude00"]}]})");
+    QTest::newRow("a repeated text key")
+        << QByteArray(R"({"taxa": [{"taxon_id": 14, "text": ["a"], "text": ["b"]}]})");
+    QTest::newRow("a repeated default") << QByteArray(R"({"taxa": [], "default": "a", "default": "b"})");
+    QTest::newRow("no taxa") << QByteArray(R"({"default": "a"})");
+    QTest::newRow("not JSON") << QByteArray(R"({"taxa": [}")");
+}
+
+void TestSpeciesRecords::textsSameAsQt() {
+    QFETCH(QByteArray, bytes);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    const std::optional<DescriptionTexts> read = DescriptionTexts::read(bytes, "taxon_id");
+    QCOMPARE(read.has_value(), doc.object().value("taxa").isArray());
+    if (!read)
+        return;
+    QHash<QString, QString> expected;
+    for (const QJsonValue& v : doc.object().value("taxa").toArray()) {
+        const std::optional<QString> id = JsonNumbers::taxonId(v.toObject().value("taxon_id"));
+        const QJsonValue first = v.toObject().value("text").toArray().at(0);
+        if (id && first.isString() && !first.toString().isEmpty())
+            expected.insert(*id, first.toString());
+    }
+    for (int id = 0; id <= 20; ++id)
+        QCOMPARE(read->text(QString::number(id)),
+                 expected.contains(QString::number(id))
+                     ? std::optional<QString>(expected.value(QString::number(id)))
+                     : std::nullopt);
+    QCOMPARE(read->defaultText(), doc.object().value("default").toString());
 }
 
 QTEST_GUILESS_MAIN(TestSpeciesRecords)

@@ -1,0 +1,131 @@
+#include "data/FastJson.h"
+
+#include <cstring>
+
+namespace FastJson {
+
+namespace {
+
+// Shallower than Qt's own limit, so that a file the fast reader takes Qt takes too.
+constexpr size_t kMaxDepth = 512;
+
+// An escaped UTF-16 surrogate: simdjson and Qt may disagree about an unpaired one.
+bool hasSurrogateEscape(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (const void* hit = std::memchr(p, '\\', size_t(end - p))) {
+        const char* q = static_cast<const char*>(hit) + 1;
+        if (end - q >= 3 && q[0] == 'u' && (q[1] == 'd' || q[1] == 'D') && q[2] &&
+            std::strchr("89abcdefABCDEF", q[2]))
+            return true;
+        p = q + (q < end && *q == '\\'); // an escaped backslash escapes nothing after it
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray readFile(QFile& file) {
+    QByteArray bytes;
+    bytes.reserve(file.size() + kReadPadding);
+    bytes.resize(file.size());
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    bytes.resize(read < 0 ? 0 : read);
+    if (!file.atEnd()) // a file that grew while it was read
+        bytes += file.readAll();
+    return bytes;
+}
+
+bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, simdjson::dom::element* root) {
+    if (bytes.startsWith("\xEF\xBB\xBF") || hasSurrogateEscape(bytes))
+        return false;
+    if (parser.allocate(size_t(bytes.size()), kMaxDepth) != simdjson::SUCCESS)
+        return false;
+    // Bytes read with room behind them are parsed where they lie, without a copy.
+    const bool padded = bytes.capacity() - bytes.size() >= kReadPadding;
+    return parser.parse(bytes.constData(), size_t(bytes.size()), !padded).get(*root) == simdjson::SUCCESS;
+}
+
+QJsonValue scalar(const simdjson::dom::element& e) {
+    using T = simdjson::dom::element_type;
+    switch (e.type()) {
+    case T::STRING:
+        return utf8Text(e.get_string().value_unsafe());
+    case T::INT64:
+        return QJsonValue(qint64(e.get_int64().value_unsafe()));
+    case T::UINT64:
+        return QJsonValue(double(e.get_uint64().value_unsafe()));
+    case T::DOUBLE:
+        return QJsonValue(e.get_double().value_unsafe());
+    case T::BOOL:
+        return QJsonValue(e.get_bool().value_unsafe());
+    case T::NULL_VALUE:
+        return QJsonValue(QJsonValue::Null);
+    case T::ARRAY:
+        return QJsonValue(QJsonValue::Array);
+    case T::OBJECT:
+        return QJsonValue(QJsonValue::Object);
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+bool Scanner::take(char c) {
+    skipBlanks();
+    if (p_ < end_ && *p_ == c) {
+        ++p_;
+        return true;
+    }
+    return false;
+}
+
+void Scanner::skipBlanks() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+        ++p_;
+}
+
+bool Scanner::skipValue() {
+    skipBlanks();
+    if (p_ >= end_)
+        return false;
+    if (*p_ == '"')
+        return skipString();
+    if (*p_ != '{' && *p_ != '[') {
+        while (p_ < end_ && !std::strchr(",:]} \n\r\t", *p_))
+            ++p_;
+        return true;
+    }
+    int depth = 0;
+    while (p_ < end_) {
+        const char c = *p_;
+        if (c == '"') {
+            if (!skipString())
+                return false;
+            continue;
+        }
+        ++p_;
+        if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return true;
+    }
+    return false;
+}
+
+bool Scanner::skipString() {
+    ++p_;
+    while (p_ < end_) {
+        const char* q = static_cast<const char*>(std::memchr(p_, '"', size_t(end_ - p_)));
+        if (!q)
+            return false;
+        // The quote ends the text unless an odd number of backslashes stands before it.
+        const char* b = q;
+        while (b > p_ && b[-1] == '\\')
+            --b;
+        p_ = q + 1;
+        if ((q - b) % 2 == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace FastJson
