@@ -5,6 +5,8 @@
 #   tools/measure_memory.sh APP RESOURCES DISPLAY
 # APP: the built quillfern; RESOURCES: an edition folder (resources/ or a synthetic one);
 # DISPLAY: a free X display number, on which an Xvfb is started for the run.
+# RENDER=software draws without OpenGL: on Xvfb, OpenGL is Mesa's llvmpipe, whose LLVM
+# alone is about 44 MB resident from the first window on, which a phone's GPU driver is not.
 set -euo pipefail
 app=$1 resources=$2 display=$3
 work=$(mktemp -d)
@@ -14,6 +16,9 @@ sleep 1
 export DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+if [ "${RENDER:-}" = software ]; then
+    export QT_XCB_GL_INTEGRATION=none QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+fi
 
 tree_pids() { # the process and all its descendants
     local p=$1
