@@ -19,14 +19,9 @@ std::optional<DescriptionTexts> DescriptionTexts::read(const QByteArray& bytes, 
 
 std::optional<DescriptionTexts> DescriptionTexts::readFast(const QByteArray& bytes, const QString& taxonKey,
                                                            bool* refused) {
-    *refused = true;
     simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (!FastJson::parse(parser, bytes, &root))
-        return std::nullopt;
-    *refused = false;
     simdjson::dom::object top;
-    if (root.get_object().get(top) != simdjson::SUCCESS)
+    if (!parseObject(parser, bytes, &top, refused))
         return std::nullopt;
     const std::string_view topKeys[] = {"taxa", "default"};
     std::optional<simdjson::dom::element> topValues[2];
@@ -37,17 +32,7 @@ std::optional<DescriptionTexts> DescriptionTexts::readFast(const QByteArray& byt
     *refused = true;
 
     Scanner scan(bytes.constData(), bytes.constData() + bytes.size());
-    if (!scan.take('{'))
-        return std::nullopt;
-    for (const auto field : top) {
-        if (!scan.skipValue() || !scan.take(':'))
-            return std::nullopt;
-        if (field.key == "taxa")
-            break;
-        if (!scan.skipValue() || !scan.take(','))
-            return std::nullopt;
-    }
-    if (!scan.take('['))
+    if (!scan.enterMember(top, "taxa"))
         return std::nullopt;
 
     DescriptionTexts out;

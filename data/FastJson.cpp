@@ -46,6 +46,13 @@ bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, simdjson::dom
     return parser.parse(bytes.constData(), size_t(bytes.size()), !padded).get(*root) == simdjson::SUCCESS;
 }
 
+bool parseObject(simdjson::dom::parser& parser, const QByteArray& bytes, simdjson::dom::object* top,
+                 bool* refused) {
+    simdjson::dom::element root;
+    *refused = !parse(parser, bytes, &root);
+    return !*refused && root.get_object().get(*top) == simdjson::SUCCESS;
+}
+
 QJsonValue scalar(const simdjson::dom::element& e) {
     using T = simdjson::dom::element_type;
     switch (e.type()) {
@@ -107,6 +114,20 @@ bool Scanner::skipValue() {
             ++depth;
         else if ((c == '}' || c == ']') && --depth == 0)
             return true;
+    }
+    return false;
+}
+
+bool Scanner::enterMember(const simdjson::dom::object& top, std::string_view key) {
+    if (!take('{'))
+        return false;
+    for (const auto field : top) {
+        if (!skipValue() || !take(':'))
+            return false;
+        if (field.key == key)
+            return take('[');
+        if (!skipValue() || !take(','))
+            return false;
     }
     return false;
 }

@@ -21,6 +21,10 @@ QByteArray readFile(QFile& file);
 
 // Parses bytes that simdjson reads as Qt would; false when it may not or refuses them.
 bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, simdjson::dom::element* root);
+// Parses a file whose top value should be an object. *refused when simdjson may not or does
+// not take the bytes (Qt's parser decides then); false without refusal when they hold no object.
+bool parseObject(simdjson::dom::parser& parser, const QByteArray& bytes, simdjson::dom::object* top,
+                 bool* refused);
 
 inline std::string_view view(const QByteArray& utf8) {
     return {utf8.constData(), size_t(utf8.size())};
@@ -67,6 +71,8 @@ public:
     bool take(char c);
     void skipBlanks();
     bool skipValue();
+    // From the start of the text to just inside the array that is the top object's member key.
+    bool enterMember(const simdjson::dom::object& top, std::string_view key);
 
 private:
     bool skipString();

@@ -19,14 +19,9 @@ std::optional<SpeciesRecords> SpeciesRecords::read(const QByteArray& bytes, cons
 
 std::optional<SpeciesRecords> SpeciesRecords::readFast(const QByteArray& bytes, const Keys& keys,
                                                        bool* refused) {
-    *refused = true;
     simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (!FastJson::parse(parser, bytes, &root))
-        return std::nullopt;
-    *refused = false;
     simdjson::dom::object top;
-    if (root.get_object().get(top) != simdjson::SUCCESS)
+    if (!parseObject(parser, bytes, &top, refused))
         return std::nullopt;
 
     const QByteArray listKey = keys.list.toUtf8(), labelsKey = keys.variantLabels.toUtf8();
@@ -42,17 +37,7 @@ std::optional<SpeciesRecords> SpeciesRecords::readFast(const QByteArray& bytes, 
 
     // The list's place in the text: the members of the top object come in the parser's order.
     Scanner scan(bytes.constData(), bytes.constData() + bytes.size());
-    if (!scan.take('{'))
-        return std::nullopt;
-    for (const auto field : top) {
-        if (!scan.skipValue() || !scan.take(':'))
-            return std::nullopt;
-        if (field.key == view(listKey))
-            break;
-        if (!scan.skipValue() || !scan.take(','))
-            return std::nullopt;
-    }
-    if (!scan.take('['))
+    if (!scan.enterMember(top, view(listKey)))
         return std::nullopt;
 
     SpeciesRecords out;
