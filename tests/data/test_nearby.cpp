@@ -14,6 +14,7 @@
 #include <QtTest>
 
 using platform::FakeLocation;
+using testsupport::alertTitles;
 
 namespace {
 
@@ -26,13 +27,6 @@ QJsonArray list48(int value) {
 
 QJsonObject nearbyRecord(const QJsonValue& id, int value = 3) {
     return {{"taxon_id", id}, {"year_abundance", list48(value)}};
-}
-
-QStringList alertTitles() {
-    QStringList out;
-    for (const auto& a : platform::testing::fakeNative().pendingAlerts())
-        out << a.title;
-    return out;
 }
 
 } // namespace

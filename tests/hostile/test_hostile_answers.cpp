@@ -71,12 +71,17 @@ void expectEnd(const LocalServer& server, const QString& path, Ends ends, int ti
     QVERIFY(spinUntil(ended));
 }
 
-QStringList alertTitles() {
-    QStringList out;
-    for (const auto& a : platform::testing::fakeNative().pendingAlerts())
-        out << a.title;
-    return out;
-}
+// One submission of a sighting of species 42 with the given photo slots.
+struct Submission {
+    SightingSubmission submission;
+    std::optional<SightingSubmission::Outcome> outcome;
+    void start(const QList<int>& photoSlots) {
+        SightingReport report;
+        report.taxonId = "42";
+        report.photoSlots = photoSlots;
+        submission.start(report, [this](const SightingSubmission::Result& r) { outcome = r.outcome; });
+    }
+};
 
 } // namespace
 
@@ -120,7 +125,7 @@ private slots:
         data->getSightings({"42", 45.5, -122.6}, [&](const QVariantList&) { ++calls; });
         expectEnd(*server, "/quills/sightings", ends, kSightingsTimeOutMs,
                   [&] { return data->pendingSightings() == 0; });
-        QCOMPARE(alertTitles(), QStringList{"Network Error"});
+        QCOMPARE(testsupport::alertTitles(), QStringList{"Network Error"});
         testsupport::advance(Data::kSightingsPollMs * 2);
         QCOMPARE(calls, 0);
     }
@@ -151,15 +156,11 @@ private slots:
         auto server = startWith<PartnerServer>("apiServer");
         server->setRules({{"/taxa/sightings/photos/add", rule}});
         QVERIFY(Utils::writeFile(SightingSubmission::photoFile(1), "jpeg bytes"));
-        SightingSubmission submission;
-        std::optional<SightingSubmission::Outcome> outcome;
-        SightingReport report;
-        report.taxonId = "42";
-        report.photoSlots = {1};
-        submission.start(report, [&](const SightingSubmission::Result& r) { outcome = r.outcome; });
+        Submission s;
+        s.start({1});
         expectEnd(*server, "/taxa/sightings/photos/add", ends, kPostTimeOutMs,
-                  [&] { return outcome.has_value(); });
-        QCOMPARE(*outcome, SightingSubmission::Outcome::PhotoFailed);
+                  [&] { return s.outcome.has_value(); });
+        QCOMPARE(*s.outcome, SightingSubmission::Outcome::PhotoFailed);
         QVERIFY(server->requestsTo("/taxa/sightings/add").isEmpty());
         QVERIFY(QFile::exists(SightingSubmission::photoFile(1))); // kept for another try
     }
@@ -172,15 +173,12 @@ private slots:
         server->setRules({{"/taxa/sightings/add", rule}});
         QVERIFY(Utils::writeFile(Utils::credentialsFile(), "fern"));
         platform::testing::fakeCredentialStore().secrets.insert(Utils::credentialAccount(), "pw");
-        SightingSubmission submission;
-        std::optional<SightingSubmission::Outcome> outcome;
-        SightingReport report;
-        report.taxonId = "42";
-        submission.start(report, [&](const SightingSubmission::Result& r) { outcome = r.outcome; });
+        Submission s;
+        s.start({});
         // The password is read from the store on the clock before the post goes out.
         expectEnd(
-            *server, "/taxa/sightings/add", ends, kPostTimeOutMs, [&] { return outcome.has_value(); }, 1);
-        QCOMPARE(*outcome, SightingSubmission::Outcome::SightingFailed);
+            *server, "/taxa/sightings/add", ends, kPostTimeOutMs, [&] { return s.outcome.has_value(); }, 1);
+        QCOMPARE(*s.outcome, SightingSubmission::Outcome::SightingFailed);
     }
 
     void tileIsNotDrawnNorCached_data() {

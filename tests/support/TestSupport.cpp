@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/Native_fake.h"
 #include "platform/Stage.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,13 @@ void drag(double x0, double y0, double x1, double y1, int steps, int ms, int id,
 
 void tap(double x, double y, int id) {
     platform::stage().tap(x, y, id);
+}
+
+QStringList alertTitles() {
+    QStringList out;
+    for (const auto& a : platform::testing::fakeNative().pendingAlerts())
+        out << a.title;
+    return out;
 }
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include "platform/Platform_fake.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -42,5 +43,7 @@ void drag(double x0, double y0, double x1, double y1, int steps = 10, int ms = 1
 // A quick tap (began and ended at the same point).
 void tap(double x, double y, int id = 0);
 QString sourceDir();
+// The titles of the fake native alerts still open, oldest first.
+QStringList alertTitles();
 
 } // namespace testsupport
