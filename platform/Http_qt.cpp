@@ -49,8 +49,8 @@ bool hasHeader(const Headers& headers, const QString& name) {
     return false;
 }
 
-// gzip or zlib streams, fed as they arrive. Qt decodes answers itself only when it chose
-// Accept-Encoding; a request that sets the header by hand gets the raw bytes. Output comes
+// gzip or zlib streams, fed as they arrive: every request asks for compressed answers
+// itself, so Qt hands over the raw bytes and a stream that stops short is seen. Output comes
 // in bounded steps, so a small answer that inflates to gigabytes is stopped at the body cap
 // long before, and never holds the event loop.
 class Inflater {
@@ -171,7 +171,6 @@ private:
     int callbackDepth_ = 0; // inside a listener or a reply signal: no delete now
     // Calls the owner's code, reporting what escapes it; the transfer stays while it runs.
     void callOut(const char* what, const std::function<void()>& fn);
-    bool handHeaderEncoding_ = false;
     bool waiting_ = false;
     bool targetChosen_ = false;
     bool followRedirects_ = true;
@@ -246,7 +245,10 @@ void Transfer::start(const Request& r) {
     q.setMaximumRedirectsAllowed(kMaxRedirects);
     for (auto it = r.headers.begin(); it != r.headers.end(); ++it)
         q.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    handHeaderEncoding_ = hasHeader(r.headers, "Accept-Encoding");
+    // Asked for here rather than by Qt, so that compressed answers come raw and are decoded
+    // by the Inflater: Qt's own decoding takes a cut-off stream for a whole answer.
+    if (!hasHeader(r.headers, "Accept-Encoding"))
+        q.setRawHeader("Accept-Encoding", "gzip, deflate");
     cap_ = r.maxBytes > 0 ? r.maxBytes : 0;
     if (kind_ == Kind::Plain)
         cap_ = cap_ > 0 ? std::min(cap_, kMaxMemoryBody) : kMaxMemoryBody;
@@ -371,7 +373,7 @@ bool Transfer::chooseTarget() {
         return false;
     }
     const QString encoding = meta_.header("Content-Encoding").trimmed().toLower();
-    if (handHeaderEncoding_ && (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate"))
+    if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate")
         inflater_ = std::make_unique<Inflater>();
     const bool toFile =
         kind_ == Kind::Download && meta_.status >= 200 && meta_.status < 300 && meta_.status != 204;
@@ -490,19 +492,16 @@ void Transfer::complete() {
 
     Response r = meta_;
     const QNetworkReply::NetworkError err = reply_->error();
-    const QString encoding = meta_.header("Content-Encoding").trimmed();
-    const bool qtDecoded = !handHeaderEncoding_ && !encoding.isEmpty() && encoding.toLower() != "identity";
     if (!localError_.isEmpty())
         r.errorMessage = localError_;
     else if (r.status == 0)
         r.errorMessage = reply_->errorString();
     else if (err != QNetworkReply::NoError && !(restatesStatus(err) && r.status >= 400))
-        r.errorMessage = reply_->errorString(); // such as Qt's own decoding failing on a 200
-
-    else if (!qtDecoded && expected_ >= 0 && rawBytes_ < expected_ &&
+        r.errorMessage = reply_->errorString();
+    else if (expected_ >= 0 && rawBytes_ < expected_ &&
              reply_->operation() != QNetworkAccessManager::HeadOperation)
         r.errorMessage = "the answer was cut off";
-    else if (inflater_ && !inflater_->ended())
+    else if (inflater_ && rawBytes_ > 0 && !inflater_->ended())
         r.errorMessage = "the answer was cut off";
     r.isError = !r.errorMessage.isEmpty();
 

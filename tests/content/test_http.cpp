@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 #include <memory>
@@ -267,7 +268,7 @@ private slots:
             << false << true << qint64(0) << QJsonObject{{"gzipZeros", 200 * mb}};
         QTest::newRow("hand-asked gzip inflating past a download's cap")
             << true << true << mb << QJsonObject{{"gzipZeros", 50 * mb}};
-        QTest::newRow("gzip that Qt refuses to inflate")
+        QTest::newRow("gzip, encoding left to the client, inflating past the memory cap")
             << false << false << qint64(0) << QJsonObject{{"gzipZeros", 200 * mb}};
         QTest::newRow("endless download") << true << false << mb << QJsonObject{{"endless", true}};
         QTest::newRow("download announcing more than its cap")
@@ -290,7 +291,7 @@ private slots:
         const QString target = scratch->documents() + "/in/big.zip";
         Recorder rec;
         Handle h = download ? http().download(r, target, rec.listener())
-                                  : http().request(r, [&](const Http::Response& a) { answer = a; });
+                            : http().request(r, [&](const Http::Response& a) { answer = a; });
         QVERIFY(spinUntil([&] { return answer || rec.ended(); }, 0, 60000));
         const Http::Response& end = download ? rec.events.last().response : *answer;
         QVERIFY(end.isError);
@@ -299,6 +300,41 @@ private slots:
             QVERIFY(!QFile::exists(target));
             QVERIFY(rec.events.last().bytesTransferred < 64 * 1000 * 1000);
         }
+    }
+
+    // An answer cut short fails, also when it came compressed: a part of a gzip stream
+    // inflates to a part of the body.
+    void cutOffAnswersFail_data() {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("handSetEncoding");
+        QTest::addColumn<QJsonObject>("rule");
+        QJsonArray list;
+        for (int i = 0; i < 3000; ++i)
+            list << QJsonObject{{"taxon_id", i}, {"illustration", QString("f%1.png").arg(i * 7919 % 10007)}};
+        const QJsonObject plain{{"body", QString(40000, 'z')}, {"cut", true}};
+        const QJsonObject gzip{{"json", list}, {"cut", true}};
+        QTest::newRow("plain body") << false << false << plain;
+        QTest::newRow("gzip, encoding left to the client") << false << false << gzip;
+        QTest::newRow("gzip, encoding asked by hand") << false << true << gzip;
+        QTest::newRow("gzip download") << true << false << gzip;
+    }
+    void cutOffAnswersFail() {
+        QFETCH(bool, download);
+        QFETCH(bool, handSetEncoding);
+        QFETCH(QJsonObject, rule);
+        server->setRules({{"/index", rule}});
+        Http::Request r = get(url("/index"));
+        if (handSetEncoding)
+            r.headers["Accept-Encoding"] = "gzip";
+        std::optional<Http::Response> answer;
+        const QString target = scratch->documents() + "/in/index.json";
+        Recorder rec;
+        Handle h = download ? http().download(r, target, rec.listener())
+                            : http().request(r, [&](const Http::Response& a) { answer = a; });
+        QVERIFY(spinUntil([&] { return answer || rec.ended(); }));
+        const Http::Response& end = download ? rec.events.last().response : *answer;
+        QVERIFY2(end.isError, qPrintable(QString("%1 bytes taken as the answer").arg(end.body.size())));
+        QVERIFY(!QFile::exists(target));
     }
 
     void redirectToLoopbackIsFollowed() {
@@ -321,8 +357,7 @@ private slots:
         server->setRules({{"/pack.zip", QJsonObject{{"body", QString(100000, 'p')}, {"stall", true}}}});
         const QString target = scratch->documents() + "/in/pack.zip";
         Recorder rec;
-        auto h =
-            std::make_unique<Handle>(http().download(get(url("/pack.zip")), target, rec.listener()));
+        auto h = std::make_unique<Handle>(http().download(get(url("/pack.zip")), target, rec.listener()));
         QVERIFY(spinUntil([&] { return !rec.events.isEmpty(); }));
         QCOMPARE(rec.events.first().phase, DownloadEvent::Phase::Began);
         if (dropHandle)
@@ -341,10 +376,10 @@ private slots:
         Handle h;
         int calls = 0;
         h = http().download(get(url("/pack.zip")), scratch->documents() + "/pack.zip",
-                           [&](const DownloadEvent&) {
-                               ++calls;
-                               h.cancel();
-                           });
+                            [&](const DownloadEvent&) {
+                                ++calls;
+                                h.cancel();
+                            });
         QVERIFY(spinUntil([&] { return calls > 0; }));
         QVERIFY(!spinUntil([&] { return calls > 1; }, 0, 300));
         QVERIFY(!QFile::exists(scratch->documents() + "/pack.zip"));
