@@ -750,6 +750,44 @@ private slots:
         QVERIFY(after == before);
     }
 
+    // The pack goes in, but an index answer that never ends well fails the run and keeps the
+    // old index.
+    void hostileIndexAnswersKeepTheOldIndex_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<bool>("endsAtTimeOut");
+        QTest::newRow("endless body") << QJsonObject{{"endless", true}} << false;
+        QTest::newRow("huge Content-Length")
+            << QJsonObject{{"endless", true}, {"contentLength", 4.0e9}} << false;
+        QTest::newRow("dropped in the middle")
+            << QJsonObject{{"json", QJsonArray{QJsonObject{{"taxon_id", 12}, {"illustration", "a.png"}}}},
+                           {"cut", true}}
+            << false;
+        QTest::newRow("endless slow drip") << QJsonObject{{"drip", "endless"}, {"dripMs", 50}} << true;
+    }
+    void hostileIndexAnswersKeepTheOldIndex() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(bool, endsAtTimeOut);
+        start();
+        const QByteArray oldIndex = R"([{"taxon_id":12,"illustration":"old.png"}])";
+        put("illustrations/000012/resourceIndex.txt", oldIndex);
+        server->setRules({{kMedia[0], zipRule({zipEntry("illustrations/000012/a.png", "new a")})},
+                          {"/quills/illustrations", rule}});
+        makeManager(true);
+        startRun();
+        if (endsAtTimeOut) {
+            QVERIFY(spinUntil([&] { return !server->requestsTo("/quills/illustrations").isEmpty(); }));
+            testsupport::advance(kTimeOutMs - 1000);
+            QCOMPARE(manager->updater().status("illustrationsIndex").state, State::Downloading);
+            testsupport::advance(1000);
+        }
+        QVERIFY(runCompletes());
+        QCOMPARE(readAll(docs("illustrations/000012/a.png")), QByteArray("new a"));
+        QCOMPARE(readAll(docs("illustrations/000012/resourceIndex.txt")), oldIndex);
+        QCOMPARE(manager->updater().status("illustrationsIndex").state, State::Error);
+        QCOMPARE(manager->updater().error(), ContentUpdater::PacksFailed);
+        QVERIFY(vars().get(keys::updateAvailable));
+    }
+
     void newRunWhileACancelledRunStillExtracts() {
         start();
         QJsonArray many;
