@@ -257,8 +257,8 @@ private slots:
     }
 
     // Answers that would fill the memory or the disk stop at the body cap, counted in decoded
-    // bytes, or as soon as their announced length is over it.
-    void oversizedAnswersFail_data() {
+    // bytes, or as soon as their announced length is over it; answers cut short fail.
+    void oversizedOrCutOffAnswersFail_data() {
         QTest::addColumn<bool>("download");
         QTest::addColumn<bool>("handSetEncoding");
         QTest::addColumn<qint64>("maxBytes");
@@ -276,8 +276,19 @@ private slots:
         QTest::newRow("206 download announcing more than its cap")
             << true << false << mb
             << QJsonObject{{"status", 206}, {"endless", true}, {"contentLength", 4.0e9}};
+        // A part of a gzip stream inflates to a part of the body: it must not pass as whole.
+        QJsonArray list;
+        for (int i = 0; i < 3000; ++i)
+            list << QJsonObject{{"taxon_id", i}, {"illustration", QString("f%1.png").arg(i * 7919 % 10007)}};
+        const QJsonObject gzipCut{{"json", list}, {"cut", true}};
+        QTest::newRow("plain body cut short")
+            << false << false << qint64(0) << QJsonObject{{"body", QString(40000, 'z')}, {"cut", true}};
+        QTest::newRow("gzip cut short, encoding left to the client")
+            << false << false << qint64(0) << gzipCut;
+        QTest::newRow("gzip cut short, encoding asked by hand") << false << true << qint64(0) << gzipCut;
+        QTest::newRow("gzip download cut short") << true << false << qint64(0) << gzipCut;
     }
-    void oversizedAnswersFail() {
+    void oversizedOrCutOffAnswersFail() {
         QFETCH(bool, download);
         QFETCH(bool, handSetEncoding);
         QFETCH(qint64, maxBytes);
@@ -300,41 +311,6 @@ private slots:
             QVERIFY(!QFile::exists(target));
             QVERIFY(rec.events.last().bytesTransferred < 64 * 1000 * 1000);
         }
-    }
-
-    // An answer cut short fails, also when it came compressed: a part of a gzip stream
-    // inflates to a part of the body.
-    void cutOffAnswersFail_data() {
-        QTest::addColumn<bool>("download");
-        QTest::addColumn<bool>("handSetEncoding");
-        QTest::addColumn<QJsonObject>("rule");
-        QJsonArray list;
-        for (int i = 0; i < 3000; ++i)
-            list << QJsonObject{{"taxon_id", i}, {"illustration", QString("f%1.png").arg(i * 7919 % 10007)}};
-        const QJsonObject plain{{"body", QString(40000, 'z')}, {"cut", true}};
-        const QJsonObject gzip{{"json", list}, {"cut", true}};
-        QTest::newRow("plain body") << false << false << plain;
-        QTest::newRow("gzip, encoding left to the client") << false << false << gzip;
-        QTest::newRow("gzip, encoding asked by hand") << false << true << gzip;
-        QTest::newRow("gzip download") << true << false << gzip;
-    }
-    void cutOffAnswersFail() {
-        QFETCH(bool, download);
-        QFETCH(bool, handSetEncoding);
-        QFETCH(QJsonObject, rule);
-        server->setRules({{"/index", rule}});
-        Http::Request r = get(url("/index"));
-        if (handSetEncoding)
-            r.headers["Accept-Encoding"] = "gzip";
-        std::optional<Http::Response> answer;
-        const QString target = scratch->documents() + "/in/index.json";
-        Recorder rec;
-        Handle h = download ? http().download(r, target, rec.listener())
-                            : http().request(r, [&](const Http::Response& a) { answer = a; });
-        QVERIFY(spinUntil([&] { return answer || rec.ended(); }));
-        const Http::Response& end = download ? rec.events.last().response : *answer;
-        QVERIFY2(end.isError, qPrintable(QString("%1 bytes taken as the answer").arg(end.body.size())));
-        QVERIFY(!QFile::exists(target));
     }
 
     void redirectToLoopbackIsFollowed() {
