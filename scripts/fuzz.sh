@@ -18,7 +18,6 @@ if [ ${#targets[@]} -eq 0 ]; then
     mapfile -t targets < <(cd "$top/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 fi
 export ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0
-export LSAN_OPTIONS="suppressions=$top/tests/sanitizers/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 # In memory where there is room: the stores write their files through fsync.
