@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=offscreen
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 # The fuzz targets: a clang build of the parsers' libraries, then each target for a short
 # fixed time on its seed corpus.
-"$top/scripts/fuzz.sh" "${QUILL_FUZZ_SECONDS:-20}"
+FUZZ_JOBS=$(nproc) "$top/scripts/fuzz.sh" "${QUILL_FUZZ_SECONDS:-20}"
 
 # The sanitizer build and its run of every suite (clang).
 "$top/scripts/sanitize.sh" clang++

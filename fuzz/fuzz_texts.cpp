@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     // Pages are kept once made; each input gets its own.
     QDir(platform::device().temporaryDir()).removeRecursively();
-    for (const QString& id : d->getTaxonList())
+    // A few pages: the page generator has a target of its own.
+    for (const QString& id : d->getTaxonList().mid(0, 5))
         d->getDescriptionPage(id);
     fuzz::forget();
     return 0;
