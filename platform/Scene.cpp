@@ -68,9 +68,9 @@ void SceneManager::gotoScene(const QString& name, SceneEffect effect, int timeMs
     next->view()->toFront();
     next->willShow(params);
 
-    const double w = device().content().width;
+    const double w = device().content().width, top = next->viewTop();
     if (effect == SceneEffect::None || timeMs <= 0) {
-        next->view()->setPosition(0, 0);
+        next->view()->setPosition(0, top);
         next->view()->setAlpha(1);
         finish(oldName, name, params);
         return;
@@ -80,15 +80,15 @@ void SceneManager::gotoScene(const QString& name, SceneEffect effect, int timeMs
     tp.time = timeMs;
     tp.easing = Easing::OutQuad;
     if (effect == SceneEffect::Fade) {
-        next->view()->setPosition(0, 0);
+        next->view()->setPosition(0, top);
         next->view()->setAlpha(0);
         tp.alpha = 1;
     } else if (effect == SceneEffect::FromBottom) {
-        next->view()->setPosition(0, device().content().height);
-        tp.y = 0;
+        next->view()->setPosition(0, top + device().content().height);
+        tp.y = top;
     } else {
         const double startX = effect == SceneEffect::FromRight ? w : -w;
-        next->view()->setPosition(startX, 0);
+        next->view()->setPosition(startX, top);
         tp.x = 0;
         if (oldScene) {
             TweenParams out;
@@ -105,10 +105,16 @@ void SceneManager::gotoScene(const QString& name, SceneEffect effect, int timeMs
     transition::to(next->view(), tp);
 }
 
+void Scene::setViewTop(double y) {
+    viewTop_ = y;
+    if (view_)
+        view_->setY(y);
+}
+
 void SceneManager::finish(const QString& oldName, const QString& newName, const SceneParams& params) {
     if (Scene* old = scene(oldName); old && oldName != current_) {
         old->view()->setVisible(false);
-        old->view()->setPosition(0, 0);
+        old->view()->setPosition(0, old->viewTop());
         old->didHide();
     }
     if (Scene* s = scene(newName); s && newName == current_)

@@ -36,9 +36,15 @@ public:
     // Called before the view is deleted when the scene is removed.
     virtual void destroy() {}
 
+    // Where the view rests vertically (for example below a safe area); every move and
+    // transition of the scene manager places it there.
+    void setViewTop(double y);
+    double viewTop() const { return viewTop_; }
+
 private:
     friend class SceneManager;
     Group* view_ = nullptr;
+    double viewTop_ = 0;
     QString name_;
 };
 

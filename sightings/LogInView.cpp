@@ -35,7 +35,7 @@ void LogInView::create(const platform::SceneParams&) {
     using DisplayFunctions::createDisplayText;
     const LoginTexts t = texts();
     auto* v = view();
-    v->setY(S().TOP);
+    setViewTop(S().TOP);
     auto* bg = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::rgb(0.6, 0.6, 0.6), v);
     bg->name = "LogInView.background";
     bg->addTouchListener([](const platform::TouchEvent& e) {

@@ -44,7 +44,7 @@ void openLink(const QString& url) {
 
 void ManageAccountView::create(const platform::SceneParams&) {
     auto* v = view();
-    v->setY(S().TOP);
+    setViewTop(S().TOP);
     DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 40, platform::Color::white(), v);
     const AccountLinks l = links();
     double nextY = 0.2 * S().H;

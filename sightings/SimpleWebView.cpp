@@ -7,7 +7,7 @@
 #include "platform/Http.h"
 
 void SimpleWebView::create(const platform::SceneParams&) {
-    view()->setY(S().TOP);
+    setViewTop(S().TOP);
 }
 
 void SimpleWebView::willShow(const platform::SceneParams& params) {
@@ -37,7 +37,7 @@ void SimpleWebView::willHide() {
 }
 
 void SubmissionsHelpView::willShow(const platform::SceneParams&) {
-    view()->setY(S().TOP);
+    setViewTop(S().TOP);
     shell::changeBanner(keys::topBannerSubmissionsHelp);
     if (web_)
         web_->removeSelf();

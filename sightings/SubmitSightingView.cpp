@@ -62,7 +62,7 @@ SubmitSightingView::~SubmitSightingView() {
 }
 
 void SubmitSightingView::create(const platform::SceneParams&) {
-    view()->setY(S().TOP);
+    setViewTop(S().TOP);
 }
 
 bool SubmitSightingView::canTap() const {

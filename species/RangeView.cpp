@@ -239,7 +239,7 @@ platform::Group* RangeView::buildPage(const QString& taxonId) {
 }
 
 void SingleRangeView::create(const platform::SceneParams&) {
-    view()->setY(S().TOP);
+    setViewTop(S().TOP);
 }
 
 void SingleRangeView::willShow(const platform::SceneParams& params) {

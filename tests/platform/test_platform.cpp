@@ -292,6 +292,30 @@ private slots:
         composer().removeAll(); // the scenes log into this test's list
     }
 
+    void sceneViewRestsAtItsTop() {
+        struct LowScene : Scene {
+            void create(const SceneParams&) override { setViewTop(37.5); }
+        };
+        composer().registerScene("Low", [] { return std::make_unique<LowScene>(); });
+        composer().registerScene("Plain", [] { return std::make_unique<Scene>(); });
+        const std::pair<SceneEffect, int> moves[] = {{SceneEffect::None, 0},
+                                                     {SceneEffect::FromRight, 300},
+                                                     {SceneEffect::FromLeft, 300},
+                                                     {SceneEffect::FromBottom, 300},
+                                                     {SceneEffect::Fade, 300}};
+        for (const auto& [effect, ms] : moves) {
+            composer().gotoScene("Low", effect, ms);
+            advance(400);
+            QCOMPARE(composer().scene("Low")->view()->y(), 37.5);
+            QCOMPARE(composer().scene("Low")->view()->x(), 0.0);
+            composer().gotoScene("Plain", effect, ms);
+            advance(400);
+            QCOMPARE(composer().scene("Plain")->view()->y(), 0.0);
+            QCOMPARE(composer().scene("Low")->view()->y(), 37.5); // hidden, still at its top
+        }
+        composer().removeAll();
+    }
+
     void databaseBindsValuesAndOutlivesItsStatements() {
         QTemporaryDir dir;
         const QString path = dir.path() + "/t.sql";
