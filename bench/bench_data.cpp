@@ -69,10 +69,11 @@ const QList<SpeciesRow>& syntheticRows(int species) {
     db.open(indexPath());
     for (const platform::Database::Row& r :
          db.query("SELECT * FROM SPECIES").value_or(platform::Database::Rows()))
-        rows << SpeciesRow{r.value(0).toString(),   r.value(1).toString(), r.value(2).toString(),
-                           r.value(3).toLongLong(), r.value(4).toString(), r.value(5).toLongLong(),
-                           r.value(6).toString(),   r.value(7).toString(), r.value(8).toString(),
-                           r.value(9).toLongLong()};
+        rows << SpeciesRow{r.value(0).toString().toUtf8(), r.value(1).toString().toUtf8(),
+                           r.value(2).toString().toUtf8(), r.value(3).toLongLong(),
+                           r.value(4).toString().toUtf8(), r.value(5).toLongLong(),
+                           r.value(6).toString().toUtf8(), r.value(7).toString().toUtf8(),
+                           r.value(8).toString().toUtf8(), r.value(9).toLongLong()};
     return rows;
 }
 

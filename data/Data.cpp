@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -176,19 +177,23 @@ void Data::openIndex() {
     rows.reserve(getTaxonList().size());
     using Text = SpeciesRecords::Text;
     using Number = SpeciesRecords::Number;
+    // Each text is encoded once; the derived columns are made from its UTF-8.
+    QHash<qint64, QByteArray> groupNames;
+    for (auto it = species_.groupNames().cbegin(); it != species_.groupNames().cend(); ++it)
+        groupNames.insert(it.key(), it.value().toUtf8());
     for (const QString& id : getTaxonList()) {
         SpeciesRow r;
-        r.comName = *species_.text(id, Text::ComName);
+        r.comName = species_.text(id, Text::ComName)->toUtf8();
         r.lastName = SpeciesIndex::lastName(r.comName);
         r.comNameStripped = StripAccents::stripAccents(r.comName);
         r.groupId = *species_.number(id, Number::GroupId);
-        r.groupName = species_.groupNames().value(r.groupId);
+        r.groupName = groupNames.value(r.groupId);
         r.speciesOrder = *species_.number(id, Number::Order);
-        r.sciName = *species_.text(id, Text::SciName);
+        r.sciName = species_.text(id, Text::SciName)->toUtf8();
         r.sciLastName = SpeciesIndex::lastName(r.sciName);
-        r.codeNames = *species_.text(id, Text::CodeNames);
+        r.codeNames = species_.text(id, Text::CodeNames)->toUtf8();
         r.taxonId = id.toLongLong();
-        rows << r;
+        rows << std::move(r);
     }
     QString error;
     if (!SpeciesIndex::build(path, rows, &error)) {

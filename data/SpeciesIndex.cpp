@@ -40,15 +40,15 @@ bool insertRows(platform::Database& db, const QList<SpeciesRow>& rows, QString* 
     if (!insert)
         return false;
     for (const SpeciesRow& r : rows) {
-        insert->bind(0, r.comName);
-        insert->bind(1, r.lastName);
-        insert->bind(2, r.comNameStripped);
+        insert->bindUtf8(0, r.comName);
+        insert->bindUtf8(1, r.lastName);
+        insert->bindUtf8(2, r.comNameStripped);
         insert->bind(3, r.groupId);
-        insert->bind(4, r.groupName);
+        insert->bindUtf8(4, r.groupName);
         insert->bind(5, r.speciesOrder);
-        insert->bind(6, r.sciName);
-        insert->bind(7, r.sciLastName);
-        insert->bind(8, r.codeNames);
+        insert->bindUtf8(6, r.sciName);
+        insert->bindUtf8(7, r.sciLastName);
+        insert->bindUtf8(8, r.codeNames);
         insert->bind(9, r.taxonId);
         if (!insert->exec(error))
             return false;
@@ -78,8 +78,7 @@ bool fill(platform::Database& db, const QList<SpeciesRow>& rows, QString* error)
 
 } // namespace
 
-QString lastName(const QString& name) {
-    const QByteArray bytes = name.toUtf8();
+QByteArray lastName(QByteArrayView bytes) {
     QByteArray out;
     out.reserve(bytes.size());
     qsizetype end = bytes.size();
@@ -92,7 +91,7 @@ QString lastName(const QString& name) {
         out.append(bytes.constData() + start, end - start);
         end = start;
     }
-    return QString::fromLatin1(out);
+    return out;
 }
 
 bool build(const QString& path, const QList<SpeciesRow>& rows, QString* error) {

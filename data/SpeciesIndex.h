@@ -1,6 +1,8 @@
 #pragma once
 // The SQLite species index: one table SPECIES, built once from the species list into a
 // temporary file that is renamed into place only when complete.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -8,16 +10,17 @@ namespace platform {
 class Database;
 }
 
+// One row of the index, its texts in UTF-8: SQLite stores them as they are.
 struct SpeciesRow {
-    QString comName;
-    QString lastName;
-    QString comNameStripped;
+    QByteArray comName;
+    QByteArray lastName;
+    QByteArray comNameStripped;
     qint64 groupId = 0;
-    QString groupName;
+    QByteArray groupName;
     qint64 speciesOrder = 0;
-    QString sciName;
-    QString sciLastName;
-    QString codeNames;
+    QByteArray sciName;
+    QByteArray sciLastName;
+    QByteArray codeNames;
     qint64 taxonId = 0;
 };
 
@@ -30,7 +33,7 @@ inline constexpr const char* kBuildPragmas[] = {"PRAGMA journal_mode=OFF", "PRAG
 
 // The runs of ASCII letters and digits of the name's UTF-8 bytes, last run first, with
 // nothing between them ("Abeja Común" gives "nComAbeja").
-QString lastName(const QString& name);
+QByteArray lastName(QByteArrayView utf8);
 
 // Writes a complete index at path (replacing any file there) through path + ".part".
 // Returns false, leaving no file at path, when the build fails.

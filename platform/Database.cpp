@@ -98,6 +98,11 @@ void Database::Cursor::bind(int index, QStringView text) {
     sqlite3_bind_text(d_->statement, index + 1, buffer.data(), int(buffer.size()), SQLITE_STATIC);
 }
 
+void Database::Cursor::bindUtf8(int index, QByteArrayView utf8) {
+    // A null pointer would bind NULL, not ''.
+    sqlite3_bind_text(d_->statement, index + 1, utf8.isNull() ? "" : utf8.data(), int(utf8.size()), SQLITE_STATIC);
+}
+
 bool Database::Cursor::exec(QString* error) {
     int rc;
     while ((rc = sqlite3_step(d_->statement)) == SQLITE_ROW) {

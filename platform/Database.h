@@ -45,6 +45,9 @@ public:
 
         void bind(int index, qint64 value);
         void bind(int index, QStringView text); // an empty or null text is stored as ''
+        // Valid UTF-8 bytes, bound without a copy: they must stay alive and unchanged until the
+        // statement has run. Empty or null bytes are stored as ''.
+        void bindUtf8(int index, QByteArrayView utf8);
         // Runs a statement that yields no rows to its end and readies it for new values.
         bool exec(QString* error = nullptr);
         // Steps to the next row: false at the end, or on a failure (then error is set).
