@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/CredentialStore.h"
 #include "platform/Device.h"
+#include "platform/Geocoder.h"
 #include "platform/Http.h"
 #include "platform/Location.h"
 #include "platform/Native.h"
@@ -99,6 +100,7 @@ void Platform::tearDown() {
     endInPlace(vars_);
     endInPlace(stage_);
     endInPlace(transitions_);
+    endInPlace(services_.geocoder);
     endInPlace(services_.location);
     endInPlace(services_.credentialStore);
     endInPlace(services_.audio);

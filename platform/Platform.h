@@ -23,6 +23,7 @@ class AudioService;
 class CredentialStore;
 class Clock;
 class Device;
+class Geocoder;
 class Http;
 class LocationService;
 class Native;
@@ -41,6 +42,7 @@ struct Services {
     std::unique_ptr<AudioService> audio;
     std::unique_ptr<CredentialStore> credentialStore;
     std::unique_ptr<LocationService> location;
+    std::unique_ptr<Geocoder> geocoder;
 
     Services();
     Services(Services&&) noexcept;
@@ -71,6 +73,7 @@ public:
     AudioService& audio() { return *services_.audio; }
     CredentialStore& credentialStore() { return *services_.credentialStore; }
     LocationService& location() { return *services_.location; }
+    Geocoder& geocoder() { return *services_.geocoder; }
 
     Device& device() { return *device_; }
     Clock& clock() { return *clock_; }
@@ -117,6 +120,9 @@ inline CredentialStore& credentialStore() {
 
 inline LocationService& location() {
     return Platform::current().location();
+}
+inline Geocoder& geocoder() {
+    return Platform::current().geocoder();
 }
 
 inline Device& device() {

@@ -33,6 +33,7 @@ void start(const RunOptions& run, const TestOptions& options) {
         s.audio = std::make_unique<FakeAudio>();
     s.credentialStore = std::make_unique<FakeCredentialStore>();
     s.location = std::make_unique<FakeLocation>();
+    s.geocoder = std::make_unique<FakeGeocoder>();
     Runtime::start(run, std::move(s), options.showWindow);
     clock().setManual(true);
 }
@@ -48,6 +49,9 @@ FakeAudio& fakeAudio() {
 }
 FakeLocation& fakeLocation() {
     return fake<FakeLocation>(location(), "location service");
+}
+FakeGeocoder& fakeGeocoder() {
+    return fake<FakeGeocoder>(geocoder(), "geocoder");
 }
 FakeCredentialStore& fakeCredentialStore() {
     return fake<FakeCredentialStore>(credentialStore(), "credential store");

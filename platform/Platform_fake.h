@@ -3,6 +3,7 @@
 // services (or the Qt ones where a test chooses them). Only tests link this.
 #include "platform/Audio_fake.h"
 #include "platform/CredentialStore_fake.h"
+#include "platform/Geocoder_fake.h"
 #include "platform/Http_fake.h"
 #include "platform/Location_fake.h"
 #include "platform/Native_fake.h"
@@ -30,5 +31,6 @@ FakeHttp& fakeHttp();
 FakeAudio& fakeAudio();
 FakeCredentialStore& fakeCredentialStore();
 FakeLocation& fakeLocation();
+FakeGeocoder& fakeGeocoder();
 
 } // namespace platform::testing

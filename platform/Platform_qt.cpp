@@ -1,5 +1,6 @@
 #include "platform/Audio_qt.h"
 #include "platform/CredentialStore.h"
+#include "platform/Geocoder_qt.h"
 #include "platform/Http_qt.h"
 #include "platform/Location.h"
 #include "platform/Native_qt.h"
@@ -16,6 +17,7 @@ Services makeQtServices() {
     s.audio = std::make_unique<QtAudio>();
     s.credentialStore = makeQtCredentialStore();
     s.location = makeLocationService("none", {});
+    s.geocoder = std::make_unique<QtGeocoder>();
     return s;
 }
 

@@ -7,10 +7,10 @@
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
-#include "app/StandInScene.h"
 #include "sightings/ImageCropperView.h"
 #include "sightings/LogInView.h"
 #include "sightings/ManageAccountView.h"
+#include "sightings/SightingLocationView.h"
 #include "sightings/SimpleWebView.h"
 #include "sightings/SubmitSightingView.h"
 
@@ -28,5 +28,5 @@ void registerSightingsScenes() {
     c.registerScene(scenes::SetNameTypeView, [] { return std::make_unique<SetNameTypeView>(); });
     c.registerScene(scenes::SetLanguageView, [] { return std::make_unique<SetLanguageView>(); });
     c.registerScene(scenes::ImageCropperView, [] { return std::make_unique<ImageCropperView>(); });
-    registerStandInScene(scenes::SightingLocationView);
+    c.registerScene(scenes::SightingLocationView, [] { return std::make_unique<SightingLocationView>(); });
 }

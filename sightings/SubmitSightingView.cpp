@@ -11,6 +11,7 @@
 #include "platform/Native.h"
 #include "platform/TextField.h"
 #include "sightings/RegionsManager.h"
+#include "sightings/SightingLocationView.h"
 #include "sightings/SimpleWebView.h"
 
 #include <QFile>
@@ -377,7 +378,12 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
 
     vars().set(keys::shouldResetLocation, true);
     platform::composer().removeScene(scenes::SightingLocationView);
-    platform::composer().loadScene(scenes::SightingLocationView);
+    std::weak_ptr<bool> alive = alive_;
+    platform::composer().loadScene(scenes::SightingLocationView,
+                                   SightingLocationView::loadParams([this, alive] {
+                                       if (auto a = alive.lock(); a && *a)
+                                           onReceivedLocation();
+                                   }));
 }
 
 QString SubmitSightingView::formatDate(const QDateTime& when) {
