@@ -17,7 +17,9 @@ QVariantMap pointMap(const GeoPoint& p) {
     return {{"latitude", p.latitude}, {"longitude", p.longitude}};
 }
 
-QString joinedAddress(const QVariantMap& details) {
+} // namespace
+
+QString SightingLocationView::addressText(const QVariantMap& details) {
     QStringList parts;
     for (const char* key : {"countryCode", "region", "regionDetail", "city", "street", "streetDetail"}) {
         const QString v = details.value(key).toString();
@@ -26,8 +28,6 @@ QString joinedAddress(const QVariantMap& details) {
     }
     return parts.join("-");
 }
-
-} // namespace
 
 platform::SceneParams SightingLocationView::loadParams(LocationCallback onReceivedLocation) {
     return {{"onRecievedLocation", QVariant::fromValue(std::move(onReceivedLocation))}};
@@ -156,7 +156,7 @@ void SightingLocationView::updateLocationText() {
     if (!text_ || !chosen)
         return;
     const QString address =
-        pending_ && isChosen(pending_->point) ? joinedAddress(pending_->address) : QString();
+        pending_ && isChosen(pending_->point) ? addressText(pending_->address) : QString();
     const QString coordinates = QString("%1 / %2").arg(chosen->latitude).arg(chosen->longitude);
     text_->setText(address.isEmpty() ? coordinates : address + "\n" + coordinates);
 }

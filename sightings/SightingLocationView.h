@@ -30,6 +30,9 @@ public:
     static constexpr int kCentreDelayMs = 2000;
     static constexpr double kSpan = 0.01;
 
+    // The present fields of an address record in the order countryCode, region, regionDetail,
+    // city, street, streetDetail, joined with "-".
+    static QString addressText(const QVariantMap& details);
     // The load parameter that carries the form's callback.
     static platform::SceneParams loadParams(LocationCallback onReceivedLocation);
 

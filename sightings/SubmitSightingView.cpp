@@ -38,17 +38,6 @@ void dismissAlert(const QString& title, const QString& message) {
     platform::native().showAlert(title, message, {"Dismiss"});
 }
 
-// The present address fields, joined with "-".
-QString addressText(const QVariantMap& details) {
-    QStringList parts;
-    for (const char* key : {"countryCode", "region", "regionDetail", "city", "street", "streetDetail"}) {
-        const QString v = details.value(key).toString();
-        if (details.contains(key) && !v.isEmpty())
-            parts << v;
-    }
-    return parts.join("-");
-}
-
 } // namespace
 
 SubmitSightingView::SubmitSightingView() {
@@ -534,7 +523,7 @@ void SubmitSightingView::onReceivedLocation() {
         longitude_ = loc.value("longitude").toDouble();
     }
     if (location_)
-        location_->updateText(addressText(vars().get(keys::userLocDetails)));
+        location_->updateText(SightingLocationView::addressText(vars().get(keys::userLocDetails)));
     if (latLong_)
         DisplayFunctions::updateText(latLong_, hasLoc ? QString("%1/%2").arg(latitude_).arg(longitude_)
                                                       : QString("No location data"));
