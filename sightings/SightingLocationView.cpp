@@ -29,8 +29,8 @@ QString SightingLocationView::addressText(const QVariantMap& details) {
     return parts.join("-");
 }
 
-platform::SceneParams SightingLocationView::loadParams(LocationCallback onReceivedLocation) {
-    return {{"onRecievedLocation", QVariant::fromValue(std::move(onReceivedLocation))}};
+platform::SceneParams SightingLocationView::loadParams(std::function<void()> onReceivedLocation) {
+    return {{"onRecievedLocation", QVariant::fromValue(LocationCallback{std::move(onReceivedLocation)})}};
 }
 
 SightingLocationView::~SightingLocationView() {
@@ -68,7 +68,7 @@ void SightingLocationView::create(const platform::SceneParams& params) {
             map_->setUserLocation(GeoPoint{e.latitude, e.longitude});
     });
 
-    onReceivedLocation_ = params.value("onRecievedLocation").value<LocationCallback>();
+    onReceivedLocation_ = params.value("onRecievedLocation").value<LocationCallback>().run;
     if (vars().get(keys::shouldResetLocation))
         readDevicePosition();
     map_->setVisible(false);

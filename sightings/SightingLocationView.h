@@ -19,8 +19,11 @@
 #include <functional>
 #include <optional>
 
-// The form's callback: it reads userLoc and userLocDetails itself.
-using LocationCallback = std::function<void()>;
+// The form's callback: it reads userLoc and userLocDetails itself. A type of its own, so that
+// it travels in scene parameters apart from other callbacks.
+struct LocationCallback {
+    std::function<void()> run;
+};
 Q_DECLARE_METATYPE(LocationCallback)
 
 class SightingLocationView : public platform::Scene {
@@ -34,7 +37,7 @@ public:
     // city, street, streetDetail, joined with "-".
     static QString addressText(const QVariantMap& details);
     // The load parameter that carries the form's callback.
-    static platform::SceneParams loadParams(LocationCallback onReceivedLocation);
+    static platform::SceneParams loadParams(std::function<void()> onReceivedLocation);
 
     ~SightingLocationView() override;
     void create(const platform::SceneParams& params) override;
@@ -65,7 +68,7 @@ private:
 
     QPointer<platform::MapView> map_;
     QPointer<platform::Text> text_;
-    LocationCallback onReceivedLocation_;
+    std::function<void()> onReceivedLocation_;
     std::optional<Pending> pending_;
     std::optional<platform::LocationEvent> lastReading_;
     int locationListener_ = 0;

@@ -18,26 +18,14 @@ rules file is read again on every request, so a test can change it between steps
     notFound     answers {"error": "Unable to geocode"} (Nominatim's empty result)
     invalid      answers a body that is not JSON
     padBytes     adds that many spaces after the JSON (an oversized answer)
-    delay        seconds to wait before answering (a slow server)
-    drop         closes the connection without an answer
+and the hostile answers of tools/localserver.py (delay, drop, cut, stall, drip...).
 """
-import argparse
 import json
 import sys
-import threading
-import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from urllib.parse import parse_qs, urlsplit
 
-LOG_LOCK = threading.Lock()
-
-
-def read_json(path, default):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return json.load(f)
-    except (OSError, ValueError):
-        return default
+import localserver
 
 
 def default_address(lat, lon):
@@ -47,7 +35,7 @@ def default_address(lat, lon):
             "country": "United States", "country_code": "us"}
 
 
-def make_handler(args):
+def make_handler():
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
@@ -56,26 +44,19 @@ def make_handler(args):
 
         def do_GET(self):
             parts = urlsplit(self.path)
-            entry = {"method": self.command, "path": parts.path, "query": parts.query,
-                     "headers": {k: v for k, v in self.headers.items()}}
-            if args.log:
-                with LOG_LOCK, open(args.log, "a", encoding="utf-8") as f:
-                    f.write(json.dumps(entry) + "\n")
-            rules = read_json(args.rules, {}) if args.rules else {}
-            if rules.get("delay"):
-                time.sleep(float(rules["delay"]))
-            if rules.get("drop"):
-                self.close_connection = True
-                self.connection.close()
-                return
+            localserver.append_log(self.server, {
+                "method": self.command, "path": parts.path, "query": parts.query,
+                "headers": {k: v for k, v in self.headers.items()}})
+            rules = localserver.read_rules(self.server)
             if not parts.path.endswith("/reverse"):
-                return self.send(404, b"not found", "text/plain")
+                return localserver.send(self, rules, 404, b"not found", "text/plain")
             query = parse_qs(parts.query)
             try:
                 lat = float(query.get("lat", ["0"])[0])
                 lon = float(query.get("lon", ["0"])[0])
             except ValueError:
-                return self.send(400, json.dumps({"error": "bad coordinates"}).encode())
+                return localserver.send(self, rules, 400, json.dumps({"error": "bad coordinates"}).encode(),
+                                        "application/json")
             if rules.get("invalid"):
                 payload = b"<html>not json</html>"
             elif rules.get("notFound"):
@@ -88,32 +69,14 @@ def make_handler(args):
                                       "type": "house", "display_name": ", ".join(address.values()),
                                       "address": address}).encode()
             payload += b" " * int(rules.get("padBytes", 0))
-            self.send(int(rules.get("status", 200)), payload)
-
-        def send(self, status, payload, ctype="application/json"):
-            self.send_response(status)
-            self.send_header("Content-Type", ctype)
-            self.send_header("Content-Length", str(len(payload)))
-            self.end_headers()
-            self.wfile.write(payload)
+            localserver.send(self, rules, int(rules.get("status", 200)), payload, "application/json")
 
     return Handler
 
 
 def main():
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--rules")
-    p.add_argument("--log")
-    p.add_argument("--port", type=int, default=0)
-    args = p.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(args))
-    server.daemon_threads = True
-    print("PORT %d" % server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    return 0
+    args = localserver.arguments(__doc__).parse_args()
+    return localserver.serve(args, make_handler())
 
 
 if __name__ == "__main__":

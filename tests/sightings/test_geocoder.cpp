@@ -92,7 +92,9 @@ private slots:
         QTest::newRow("status 500") << QJsonObject{{"status", 500}};
         QTest::newRow("dropped connection") << QJsonObject{{"drop", true}};
         QTest::newRow("oversized answer") << QJsonObject{{"padBytes", 400 * 1024}};
+        QTest::newRow("answer cut short") << QJsonObject{{"cut", true}};
         QTest::newRow("slow answer") << QJsonObject{{"delay", 60}};
+        QTest::newRow("stalled answer") << QJsonObject{{"stall", true}};
     }
     void failuresAreErrors() {
         QFETCH(QJsonObject, rules);
