@@ -8,6 +8,7 @@
 #include "platform/Http.h"
 #include "platform/Location.h"
 #include "platform/Native.h"
+#include "platform/PhotoSource.h"
 #include "platform/PlatformState.h"
 #include "platform/Scene.h"
 #include "platform/Stage.h"
@@ -101,6 +102,7 @@ void Platform::tearDown() {
     endInPlace(stage_);
     endInPlace(transitions_);
     endInPlace(services_.geocoder);
+    endInPlace(services_.photoSource);
     endInPlace(services_.location);
     endInPlace(services_.credentialStore);
     endInPlace(services_.audio);

@@ -27,6 +27,7 @@ class Geocoder;
 class Http;
 class LocationService;
 class Native;
+class PhotoSource;
 class SceneManager;
 class SceneVariables;
 class Stage;
@@ -43,6 +44,7 @@ struct Services {
     std::unique_ptr<CredentialStore> credentialStore;
     std::unique_ptr<LocationService> location;
     std::unique_ptr<Geocoder> geocoder;
+    std::unique_ptr<PhotoSource> photoSource;
 
     Services();
     Services(Services&&) noexcept;
@@ -74,6 +76,7 @@ public:
     CredentialStore& credentialStore() { return *services_.credentialStore; }
     LocationService& location() { return *services_.location; }
     Geocoder& geocoder() { return *services_.geocoder; }
+    PhotoSource& photoSource() { return *services_.photoSource; }
 
     Device& device() { return *device_; }
     Clock& clock() { return *clock_; }
@@ -123,6 +126,9 @@ inline LocationService& location() {
 }
 inline Geocoder& geocoder() {
     return Platform::current().geocoder();
+}
+inline PhotoSource& photoSource() {
+    return Platform::current().photoSource();
 }
 
 inline Device& device() {

@@ -34,6 +34,7 @@ void start(const RunOptions& run, const TestOptions& options) {
     s.credentialStore = std::make_unique<FakeCredentialStore>();
     s.location = std::make_unique<FakeLocation>();
     s.geocoder = std::make_unique<FakeGeocoder>();
+    s.photoSource = std::make_unique<FakePhotoSource>();
     Runtime::start(run, std::move(s), options.showWindow);
     clock().setManual(true);
 }
@@ -52,6 +53,9 @@ FakeLocation& fakeLocation() {
 }
 FakeGeocoder& fakeGeocoder() {
     return fake<FakeGeocoder>(geocoder(), "geocoder");
+}
+FakePhotoSource& fakePhotoSource() {
+    return fake<FakePhotoSource>(photoSource(), "photo source");
 }
 FakeCredentialStore& fakeCredentialStore() {
     return fake<FakeCredentialStore>(credentialStore(), "credential store");

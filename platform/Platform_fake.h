@@ -7,6 +7,7 @@
 #include "platform/Http_fake.h"
 #include "platform/Location_fake.h"
 #include "platform/Native_fake.h"
+#include "platform/PhotoSource_fake.h"
 #include "platform/Platform.h"
 #include "platform/Runtime.h"
 
@@ -32,5 +33,6 @@ FakeAudio& fakeAudio();
 FakeCredentialStore& fakeCredentialStore();
 FakeLocation& fakeLocation();
 FakeGeocoder& fakeGeocoder();
+FakePhotoSource& fakePhotoSource();
 
 } // namespace platform::testing

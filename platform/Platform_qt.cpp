@@ -4,6 +4,7 @@
 #include "platform/Http_qt.h"
 #include "platform/Location.h"
 #include "platform/Native_qt.h"
+#include "platform/PhotoSource.h"
 #include "platform/Platform.h"
 #include "platform/Zip_qt.h"
 
@@ -18,6 +19,7 @@ Services makeQtServices() {
     s.credentialStore = makeQtCredentialStore();
     s.location = makeLocationService("none", {});
     s.geocoder = std::make_unique<QtGeocoder>();
+    s.photoSource = makeQtPhotoSource();
     return s;
 }
 

@@ -1,13 +1,26 @@
 #include "sightings/PhotoMenu.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
+#include "app/SceneNames.h"
+#include "app/Shell.h"
 #include "platform/Button.h"
+#include "platform/Device.h"
+#include "platform/Native.h"
+#include "platform/PhotoSource.h"
+#include "platform/Scene.h"
 #include "platform/Stage.h"
 #include "platform/Transition.h"
+#include "sightings/CropRequest.h"
 
 using platform::Color;
 
 namespace {
+
+const char* const kAlertTitle = "Quorrel";
+
+void alert(const QString& message) {
+    platform::native().showAlert(kAlertTitle, message, {"OK"});
+}
 
 platform::Button* sheetButton(platform::Group* parent, const QString& label, double y,
                               std::function<void()> fn) {
@@ -36,8 +49,9 @@ PhotoMenu::PhotoMenu(std::function<void(const QString&)> onComplete, bool animat
     });
     sheet_ = new platform::Group(&overlay);
     sheet_->name = "photoMenu";
-    DisplayFunctions::createDisplayText("PhotoMenu", "Helvetica", 14, 0.5, 0.5, S().W * 0.5,
-                                        S().H - (hasDelete_ ? 200 : 160), sheet_, false, Color::white());
+    const double top = hasDelete_ ? S().H - 160 : S().H - 120;
+    sheetButton(sheet_, "Take Photo", top, [this] { takePhoto(); });
+    sheetButton(sheet_, "Select Photo", top + 40, [this] { selectPhoto(); });
     if (hasDelete_) {
         sheetButton(sheet_, "Delete Photo", S().H - 80, [this] {
             if (onDelete_)
@@ -50,6 +64,7 @@ PhotoMenu::PhotoMenu(std::function<void(const QString&)> onComplete, bool animat
 }
 
 PhotoMenu::~PhotoMenu() {
+    *alive_ = false;
     if (sheet_)
         sheet_->removeSelf();
     if (backdrop_)
@@ -100,4 +115,84 @@ void PhotoMenu::cancel() {
 void PhotoMenu::deliverPhoto() {
     if (auto fn = onComplete_)
         fn(photoFile_);
+}
+
+void PhotoMenu::takePhoto() {
+    auto& source = platform::photoSource();
+    if (source.isSourceAvailable(platform::PhotoSourceKind::Camera)) {
+        startCapture();
+    } else if (platform::device().isAndroid() && source.hasCamera()) {
+        // Without a camera there is nothing to grant: the alert below says so instead.
+        platform::Native::PermissionRequest r;
+        r.permission = "Camera";
+        r.urgency = "normal";
+        r.rationaleTitle = "Camera access required";
+        r.rationaleText = "Camera access is required to take photos. Re-request now?";
+        r.settingsTitle = "Alert";
+        r.settingsText = "Without the ability to take photos, you cannot take photos.";
+        permissionJob_ = source.requestCameraPermission(r, [this](const QStringList& granted) {
+            if (granted.contains("Camera"))
+                startCapture();
+        });
+    } else {
+        alert("Enable camera usage in iPhone Settings to take pictures.");
+    }
+}
+
+void PhotoMenu::selectPhoto() {
+    auto& source = platform::photoSource();
+    if (!source.isSourceAvailable(platform::PhotoSourceKind::Library)) {
+        alert("This device does not have a photo library.");
+        return;
+    }
+    photoJob_ = source.pick([this](const platform::PhotoResult& r) { photoReady(r); });
+}
+
+void PhotoMenu::startCapture() {
+    photoJob_ = platform::photoSource().capture([this](const platform::PhotoResult& r) { photoReady(r); });
+}
+
+void PhotoMenu::photoReady(const platform::PhotoResult& result) {
+    switch (result.status) {
+    case platform::PhotoResult::Abandoned:
+        return;
+    case platform::PhotoResult::Failed:
+        alert(result.error);
+        return;
+    case platform::PhotoResult::Completed:
+        openCropper(result.file);
+        return;
+    }
+}
+
+void PhotoMenu::openCropper(const QString& file) {
+    // The photo waits out of sight until the cropper takes it into its scene.
+    auto* holder = new platform::Group(&platform::stage().overlay());
+    holder->setVisible(false);
+    auto* image = new platform::Image(holder, file);
+    if (!image->isLoaded()) {
+        holder->removeSelf();
+        alert("This photo could not be opened.");
+        return;
+    }
+    image->setPosition(S().W * 0.5, S().H * 0.5);
+    hide();
+    shell::changeBanner(shell::noBanner);
+    std::weak_ptr<bool> alive = alive_;
+    CropRequest request;
+    request.image = image;
+    request.cancel = [this, alive] {
+        if (auto a = alive.lock(); a && *a)
+            cancel();
+    };
+    request.select = [this, alive] {
+        if (auto a = alive.lock(); a && *a)
+            deliverPhoto();
+    };
+    request.photoFile = photoFile_;
+    request.firstPhoto = firstPhoto_;
+    platform::composer().gotoScene(scenes::ImageCropperView, platform::SceneEffect::None, 0,
+                                   request.toParams());
+    // A photo the cropper did not take goes with the holder.
+    holder->removeSelf();
 }

@@ -1,10 +1,17 @@
 #pragma once
-// The photo source sheet, in its first form: the backdrop, the sheet's owner values and its
-// Cancel and Delete Photo buttons. Taking and picking photos come with the sighting form.
+// The photo source sheet: over every scene, a backdrop and the buttons Take Photo, Select
+// Photo, Delete Photo (when the owner gave a delete action) and Cancel. A taken or picked
+// photo goes to the cropper scene, which saves the crop under the sheet's photo file name.
 #include "platform/Display.h"
+#include "platform/Handle.h"
 
 #include <QPointer>
 #include <functional>
+#include <memory>
+
+namespace platform {
+struct PhotoResult;
+}
 
 class PhotoMenu {
 public:
@@ -33,6 +40,12 @@ public:
     void deliverPhoto();
 
 private:
+    void takePhoto();
+    void selectPhoto();
+    void startCapture();
+    void photoReady(const platform::PhotoResult& result);
+    void openCropper(const QString& file);
+
     std::function<void(const QString&)> onComplete_;
     std::function<void()> onDelete_;
     QString photoFile_;
@@ -40,4 +53,7 @@ private:
     bool hasDelete_ = false;
     QPointer<platform::Rect> backdrop_;
     QPointer<platform::Group> sheet_;
+    platform::Handle permissionJob_, photoJob_;
+    // The cropper's actions outlive no sheet.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

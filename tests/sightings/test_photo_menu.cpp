@@ -1,0 +1,313 @@
+// The photo source sheet with the fake photo source: its buttons, the camera's roads
+// (available, Android permission, alert), the library, and the hand-off to the cropper scene.
+#include "BrowseFixture.h"
+#include "app/Globals.h"
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
+#include "app/Shell.h"
+#include "app/TopBanner.h"
+#include "platform/Device.h"
+#include "platform/Platform_fake.h"
+#include "platform/Scene.h"
+#include "platform/Stage.h"
+#include "sightings/CropRequest.h"
+#include "sightings/PhotoMenu.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::testing::fakeNative;
+using platform::testing::fakePhotoSource;
+
+namespace {
+
+// Stands where the cropper is: keeps what the sheet handed it and takes the photo, as the
+// cropper does.
+struct CropperSeen {
+    int shows = 0;
+    CropRequest request;
+};
+
+class RecordingCropper : public platform::Scene {
+public:
+    explicit RecordingCropper(CropperSeen* seen) : seen_(seen) {}
+    void willShow(const platform::SceneParams& p) override {
+        ++seen_->shows;
+        seen_->request = CropRequest::fromParams(p);
+        if (seen_->request.image)
+            view()->insert(seen_->request.image);
+    }
+
+private:
+    CropperSeen* seen_;
+};
+
+QStringList shownBanners() {
+    QStringList out;
+    for (const BannerKey& k : keys::bannerKeys)
+        if (bannerAs(k)->isShown())
+            out << k.name;
+    return out;
+}
+
+QStringList alertTexts() {
+    QStringList out;
+    for (const auto& a : fakeNative().pendingAlerts())
+        out << a.title + "|" + a.message + "|" + a.buttons.join(",");
+    return out;
+}
+
+platform::DisplayObject* button(const QString& label) {
+    return fixture::find("photoMenu." + label);
+}
+
+struct Sheet {
+    fixture::App app;
+    CropperSeen cropper;
+    QStringList completions; // what the completion callback received, "" for no photo
+    int deletes = 0;
+    std::unique_ptr<PhotoMenu> menu;
+    QTemporaryDir files;
+
+    QString writeImage(const QString& name, int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        const QString path = files.filePath(name);
+        img.save(path);
+        return path;
+    }
+    QString writeBytes(const QString& name, const QByteArray& bytes) {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+};
+
+std::unique_ptr<Sheet> openSheet(bool withDelete, const QString& device = "android") {
+    auto s = std::make_unique<Sheet>();
+    fixture::Options o;
+    o.device = device;
+    s->app = fixture::start(o);
+    Sheet* raw = s.get();
+    platform::composer().registerScene(scenes::ImageCropperView,
+                                       [raw] { return std::make_unique<RecordingCropper>(&raw->cropper); });
+    std::function<void()> onDelete;
+    if (withDelete)
+        onDelete = [raw] { ++raw->deletes; };
+    s->menu = std::make_unique<PhotoMenu>([raw](const QString& f) { raw->completions << f; }, false,
+                                          "selectedPhoto1.jpg", onDelete, true);
+    return s;
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 c = 0xffffffffu;
+    for (char ch : bytes) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A PNG whose header claims more pixels than any photo: 100000 × 100000, and no pixel data.
+QByteArray hugePngHeader() {
+    QByteArray ihdr("IHDR");
+    QDataStream d(&ihdr, QIODevice::Append);
+    d << quint32(100000) << quint32(100000) << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    // The reader reads the header chunks up to the first data chunk.
+    for (const QByteArray& chunk : {ihdr, QByteArray("IDAT\x78\x9c\x03\x00", 8), QByteArray("IEND")}) {
+        QDataStream o(&out, QIODevice::Append);
+        o << quint32(chunk.size() - 4);
+        out += chunk;
+        QDataStream c(&out, QIODevice::Append);
+        c << crc32(chunk);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPhotoMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void buttonsAndPositions_data() {
+        QTest::addColumn<bool>("withDelete");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<double>>("fromBottom");
+        QTest::newRow("without delete")
+            << false << QStringList{"Take Photo", "Select Photo", "Cancel"} << QList<double>{120, 80, 30};
+        QTest::newRow("with delete") << true
+                                     << QStringList{"Take Photo", "Select Photo", "Delete Photo", "Cancel"}
+                                     << QList<double>{160, 120, 80, 30};
+    }
+    void buttonsAndPositions() {
+        QFETCH(bool, withDelete);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<double>, fromBottom);
+        auto s = openSheet(withDelete);
+        QCOMPARE(bool(button("Delete Photo")), withDelete);
+        for (int i = 0; i < labels.size(); ++i) {
+            auto* b = button(labels[i]);
+            QVERIFY2(b, qPrintable(labels[i]));
+            QCOMPARE(fixture::centreOf(b).y(), S().H - fromBottom[i]);
+            QCOMPARE(fixture::centreOf(b).x(), S().W * 0.5);
+        }
+        // A delete action given later adds no button.
+        s->menu->setDeleteFunction([] {});
+        QCOMPARE(bool(button("Delete Photo")), withDelete);
+    }
+
+    void takePhotoRoutes_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("cameraPresent");
+        QTest::addColumn<bool>("permitted");
+        QTest::addColumn<int>("captures");
+        QTest::addColumn<bool>("asksPermission");
+        QTest::addColumn<QString>("alert");
+        const QString settingsAlert = "Quorrel|Enable camera usage in iPhone Settings to take pictures.|OK";
+        QTest::newRow("camera available") << "android" << true << true << 1 << false << QString();
+        QTest::newRow("android, refused") << "android" << true << false << 0 << true << QString();
+        QTest::newRow("ios, refused") << "ios" << true << false << 0 << false << settingsAlert;
+        QTest::newRow("no camera") << "android" << false << false << 0 << false << settingsAlert;
+    }
+    void takePhotoRoutes() {
+        QFETCH(QString, device);
+        QFETCH(bool, cameraPresent);
+        QFETCH(bool, permitted);
+        QFETCH(int, captures);
+        QFETCH(bool, asksPermission);
+        QFETCH(QString, alert);
+        auto s = openSheet(false, device);
+        auto& source = fakePhotoSource();
+        source.cameraPresent = cameraPresent;
+        source.cameraPermitted = permitted;
+        fixture::tapOn(button("Take Photo"));
+        QCOMPARE(source.captures, captures);
+        QCOMPARE(source.permissionPending(), asksPermission);
+        QCOMPARE(alertTexts(), alert.isEmpty() ? QStringList{} : QStringList{alert});
+        QVERIFY(s->menu->isShown());
+    }
+
+    void androidPermission_data() {
+        QTest::addColumn<bool>("grant");
+        QTest::newRow("granted") << true;
+        QTest::newRow("refused") << false;
+    }
+    void androidPermission() {
+        QFETCH(bool, grant);
+        auto s = openSheet(false);
+        auto& source = fakePhotoSource();
+        source.cameraPermitted = false;
+        fixture::tapOn(button("Take Photo"));
+        QCOMPARE(source.permissionRequests.size(), 1);
+        const auto r = source.permissionRequests[0];
+        QCOMPARE(r.permission, QString("Camera"));
+        QCOMPARE(r.urgency, QString("normal"));
+        QCOMPARE(r.rationaleTitle, QString("Camera access required"));
+        QCOMPARE(r.rationaleText, QString("Camera access is required to take photos. Re-request now?"));
+        QCOMPARE(r.settingsTitle, QString("Alert"));
+        QCOMPARE(r.settingsText, QString("Without the ability to take photos, you cannot take photos."));
+        QVERIFY(source.answerPermission(grant));
+        QCOMPARE(source.captures, grant ? 1 : 0);
+        QVERIFY(alertTexts().isEmpty());
+        QVERIFY(s->menu->isShown());
+    }
+
+    void noLibraryAlert() {
+        auto s = openSheet(false);
+        fakePhotoSource().libraryPresent = false;
+        fixture::tapOn(button("Select Photo"));
+        QCOMPARE(fakePhotoSource().picks, 0);
+        QCOMPARE(alertTexts(), QStringList{"Quorrel|This device does not have a photo library.|OK"});
+    }
+
+    void abandonKeepsTheSheet() {
+        auto s = openSheet(true);
+        auto* backdrop = fixture::find("photoMenu.backdrop");
+        fixture::tapOn(button("Take Photo"));
+        QVERIFY(fakePhotoSource().abandon());
+        fixture::settle();
+        QVERIFY(s->menu->isShown());
+        QVERIFY(backdrop->isVisible());
+        QCOMPARE(s->cropper.shows, 0);
+        QVERIFY(s->completions.isEmpty());
+        fixture::tapOn(button("Cancel"));
+        QVERIFY(!s->menu->isShown());
+        QVERIFY(!backdrop->isVisible());
+        QCOMPARE(s->completions, QStringList{""});
+        QCOMPARE(s->deletes, 0);
+    }
+
+    // The owner points the sheet at slot 3; the photo goes to the cropper with that name, and
+    // the cropper's actions report it (or no photo) to the owner.
+    void finishedPhotoGoesToTheCropper_data() {
+        QTest::addColumn<bool>("camera");
+        QTest::newRow("capture") << true;
+        QTest::newRow("pick") << false;
+    }
+    void finishedPhotoGoesToTheCropper() {
+        QFETCH(bool, camera);
+        auto s = openSheet(true);
+        shell::changeBanner(keys::topBannerSubmit);
+        s->menu->setPhotoFile("selectedPhoto3.jpg");
+        const QString photo = s->writeImage("photo.jpg", 300, 200);
+        fixture::tapOn(button(camera ? "Take Photo" : "Select Photo"));
+        QVERIFY(camera ? fakePhotoSource().finishCapture(photo) : fakePhotoSource().finishPick(photo));
+
+        QCOMPARE(platform::composer().currentName(), QString(scenes::ImageCropperView));
+        QCOMPARE(s->cropper.shows, 1);
+        QVERIFY(!s->menu->isShown());
+        QVERIFY(!fixture::find("photoMenu.backdrop")->isVisible());
+        QVERIFY(shownBanners().isEmpty());
+        const CropRequest& r = s->cropper.request;
+        QCOMPARE(r.photoFile, QString("selectedPhoto3.jpg"));
+        QVERIFY(r.firstPhoto);
+        QVERIFY(r.image && r.image->isLoaded());
+        QCOMPARE(r.image->width(), 300.0);
+        QCOMPARE(r.image->height(), 200.0);
+        QCOMPARE(r.image->parent(), platform::composer().scene(scenes::ImageCropperView)->view());
+        QVERIFY(r.image->isShownOnStage());
+        QVERIFY(s->completions.isEmpty());
+
+        // The name current when the cropper selects is the one reported.
+        s->menu->setPhotoFile("selectedPhoto2.jpg");
+        r.select();
+        QCOMPARE(s->completions, QStringList{"selectedPhoto2.jpg"});
+        r.cancel();
+        QCOMPARE(s->completions, (QStringList{"selectedPhoto2.jpg", ""}));
+        // Actions kept beyond the sheet's life do nothing.
+        s->menu.reset();
+        r.select();
+        QCOMPARE(s->completions.size(), 2);
+    }
+
+    void unusableFilesAlert_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("garbage") << QByteArray("not a photo at all, just text")
+                                 << "This photo could not be opened.";
+        QTest::newRow("empty") << QByteArray() << "This photo could not be opened.";
+        QTest::newRow("truncated jpeg")
+            << QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11) << "This photo could not be opened.";
+        QTest::newRow("huge dimensions") << hugePngHeader() << "This photo is too large to open.";
+    }
+    void unusableFilesAlert() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        auto s = openSheet(false);
+        const QString file = s->writeBytes("photo.jpg", bytes);
+        fixture::tapOn(button("Select Photo"));
+        QVERIFY(fakePhotoSource().finishPick(file));
+        QCOMPARE(alertTexts(), QStringList{"Quorrel|" + message + "|OK"});
+        QVERIFY(s->menu->isShown());
+        QCOMPARE(s->cropper.shows, 0);
+        QVERIFY(s->completions.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPhotoMenu)
+#include "test_photo_menu.moc"
