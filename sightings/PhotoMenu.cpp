@@ -175,6 +175,7 @@ void PhotoMenu::openCropper(const QString& file) {
         alert("This photo could not be opened.");
         return;
     }
+    image->name = "photoMenu.photo";
     image->setPosition(S().W * 0.5, S().H * 0.5);
     hide();
     shell::changeBanner(shell::noBanner);

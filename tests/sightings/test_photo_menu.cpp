@@ -10,7 +10,6 @@
 #include "platform/Platform_fake.h"
 #include "platform/Scene.h"
 #include "platform/Stage.h"
-#include "sightings/CropRequest.h"
 #include "sightings/PhotoMenu.h"
 
 #include <QImage>
@@ -21,27 +20,6 @@ using platform::testing::fakeNative;
 using platform::testing::fakePhotoSource;
 
 namespace {
-
-// Stands where the cropper is: keeps what the sheet handed it and takes the photo, as the
-// cropper does.
-struct CropperSeen {
-    int shows = 0;
-    CropRequest request;
-};
-
-class RecordingCropper : public platform::Scene {
-public:
-    explicit RecordingCropper(CropperSeen* seen) : seen_(seen) {}
-    void willShow(const platform::SceneParams& p) override {
-        ++seen_->shows;
-        seen_->request = CropRequest::fromParams(p);
-        if (seen_->request.image)
-            view()->insert(seen_->request.image);
-    }
-
-private:
-    CropperSeen* seen_;
-};
 
 QStringList shownBanners() {
     QStringList out;
@@ -64,7 +42,6 @@ platform::DisplayObject* button(const QString& label) {
 
 struct Sheet {
     fixture::App app;
-    CropperSeen cropper;
     QStringList completions; // what the completion callback received, "" for no photo
     int deletes = 0;
     std::unique_ptr<PhotoMenu> menu;
@@ -92,8 +69,6 @@ std::unique_ptr<Sheet> openSheet(bool withDelete, const QString& device = "andro
     o.device = device;
     s->app = fixture::start(o);
     Sheet* raw = s.get();
-    platform::composer().registerScene(scenes::ImageCropperView,
-                                       [raw] { return std::make_unique<RecordingCropper>(&raw->cropper); });
     std::function<void()> onDelete;
     if (withDelete)
         onDelete = [raw] { ++raw->deletes; };
@@ -233,7 +208,7 @@ private slots:
         fixture::settle();
         QVERIFY(s->menu->isShown());
         QVERIFY(backdrop->isVisible());
-        QCOMPARE(s->cropper.shows, 0);
+        QVERIFY(platform::composer().currentName() != scenes::ImageCropperView);
         QVERIFY(s->completions.isEmpty());
         fixture::tapOn(button("Cancel"));
         QVERIFY(!s->menu->isShown());
@@ -242,47 +217,47 @@ private slots:
         QCOMPARE(s->deletes, 0);
     }
 
-    // The owner points the sheet at slot 3; the photo goes to the cropper with that name, and
-    // the cropper's actions report it (or no photo) to the owner.
+    // The owner points the sheet at slot 3; the photo goes to the cropper, whose Select saves
+    // it under that name and reports it (the form that opens next takes the file), and whose Cancel reports
+    // no photo. A sheet that is gone by then hears nothing.
     void finishedPhotoGoesToTheCropper_data() {
         QTest::addColumn<bool>("camera");
-        QTest::newRow("capture") << true;
-        QTest::newRow("pick") << false;
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("sheetGone");
+        QTest::addColumn<QStringList>("completions");
+        QTest::newRow("capture, select") << true << "Select" << false << QStringList{"selectedPhoto3.jpg"};
+        QTest::newRow("pick, cancel") << false << "Cancel" << false << QStringList{""};
+        QTest::newRow("pick, sheet gone") << false << "Select" << true << QStringList{};
     }
     void finishedPhotoGoesToTheCropper() {
         QFETCH(bool, camera);
+        QFETCH(QString, press);
+        QFETCH(bool, sheetGone);
+        QFETCH(QStringList, completions);
         auto s = openSheet(true);
+        // As the sheet's owners leave the screen: the form's banner, no tab bar.
         shell::changeBanner(keys::topBannerSubmit);
+        shell::hideTabBars();
         s->menu->setPhotoFile("selectedPhoto3.jpg");
         const QString photo = s->writeImage("photo.jpg", 300, 200);
         fixture::tapOn(button(camera ? "Take Photo" : "Select Photo"));
         QVERIFY(camera ? fakePhotoSource().finishCapture(photo) : fakePhotoSource().finishPick(photo));
 
         QCOMPARE(platform::composer().currentName(), QString(scenes::ImageCropperView));
-        QCOMPARE(s->cropper.shows, 1);
         QVERIFY(!s->menu->isShown());
         QVERIFY(!fixture::find("photoMenu.backdrop")->isVisible());
         QVERIFY(shownBanners().isEmpty());
-        const CropRequest& r = s->cropper.request;
-        QCOMPARE(r.photoFile, QString("selectedPhoto3.jpg"));
-        QVERIFY(r.firstPhoto);
-        QVERIFY(r.image && r.image->isLoaded());
-        QCOMPARE(r.image->width(), 300.0);
-        QCOMPARE(r.image->height(), 200.0);
-        QCOMPARE(r.image->parent(), platform::composer().scene(scenes::ImageCropperView)->view());
-        QVERIFY(r.image->isShownOnStage());
+        auto* image = qobject_cast<platform::Image*>(fixture::find("photoMenu.photo"));
+        QVERIFY(image && image->isLoaded());
+        QCOMPARE(image->width(), 300.0);
+        QVERIFY(image->isShownOnStage());
         QVERIFY(s->completions.isEmpty());
 
-        // The name current when the cropper selects is the one reported.
-        s->menu->setPhotoFile("selectedPhoto2.jpg");
-        r.select();
-        QCOMPARE(s->completions, QStringList{"selectedPhoto2.jpg"});
-        r.cancel();
-        QCOMPARE(s->completions, (QStringList{"selectedPhoto2.jpg", ""}));
-        // Actions kept beyond the sheet's life do nothing.
-        s->menu.reset();
-        r.select();
-        QCOMPARE(s->completions.size(), 2);
+        if (sheetGone)
+            s->menu.reset();
+        fixture::tapOn(fixture::find("ImageCropperView." + press));
+        fixture::settle();
+        QCOMPARE(s->completions, completions);
     }
 
     void unusableFilesAlert_data() {
@@ -304,7 +279,7 @@ private slots:
         QVERIFY(fakePhotoSource().finishPick(file));
         QCOMPARE(alertTexts(), QStringList{"Quorrel|" + message + "|OK"});
         QVERIFY(s->menu->isShown());
-        QCOMPARE(s->cropper.shows, 0);
+        QVERIFY(platform::composer().currentName() != scenes::ImageCropperView);
         QVERIFY(s->completions.isEmpty());
     }
 };
