@@ -1,6 +1,6 @@
 // Hostile answers (endless bodies, a huge Content-Length, a gzip or image bomb, a slow drip,
 // a stall, a connection dropped before or in the middle of the body, invalid JSON) from
-// the API, partner and tile servers: each client ends in its own failure path, by its
+// the API, partner, tile and geocoding servers: each client ends in its own failure path, by its
 // body cap at once or at its request's time-out on the manual clock, and keeps nothing.
 #include "PartnerServer.h"
 #include "app/Specs.h"
@@ -8,6 +8,7 @@
 #include "data/Data.h"
 #include "platform/CredentialStore_fake.h"
 #include "platform/Device.h"
+#include "platform/Geocoder_qt.h"
 #include "platform/MapTiles.h"
 #include "platform/Native_fake.h"
 #include "platform/Platform_fake.h"
@@ -33,6 +34,7 @@ constexpr int kSightingsTimeOutMs = Data::kRequestTimeoutMs;
 constexpr int kLoginTimeOutMs = 5000;
 constexpr int kPostTimeOutMs = 60000;
 constexpr int kTileTimeOutMs = 30000;
+constexpr int kGeocodeTimeOutMs = platform::QtGeocoder::kTimeoutMs;
 
 const QJsonObject kInvalidJson{{"body", "{\"photo_id\": [1, "}, {"contentType", "application/json"}};
 
@@ -208,6 +210,24 @@ private slots:
         QCOMPARE(arrived, 0);
         QVERIFY(!store.image(key));
         QCOMPARE(filesUnder(o.cacheDir), QStringList());
+    }
+
+    void reverseGeocodingIsAnError_data() { addHostileRows(); }
+    void reverseGeocodingIsAnError() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(Ends, ends);
+        scratch = testsupport::startWirePlatform();
+        LocalServer server("geocode_server.py");
+        QVERIFY(server.isRunning());
+        platform::device().overrideSetting("geocoderURL", server.baseUrl());
+        server.setRules(rule);
+        platform::QtGeocoder geocoder;
+        std::optional<platform::GeocodeResult> result;
+        platform::Handle h =
+            geocoder.reverseGeocode(44.26, -72.58, [&](const platform::GeocodeResult& r) { result = r; });
+        expectEnd(server, "/reverse", ends, kGeocodeTimeOutMs, [&] { return result.has_value(); });
+        QVERIFY(result->isError);
+        QCOMPARE(result->address, platform::Address{});
     }
 };
 
