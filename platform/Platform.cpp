@@ -13,6 +13,7 @@
 #include "platform/Scene.h"
 #include "platform/Stage.h"
 #include "platform/StageView.h"
+#include "platform/Worker.h"
 #include "platform/Zip.h"
 
 #include <QGraphicsItem>
@@ -101,6 +102,7 @@ void Platform::tearDown() {
     endInPlace(vars_);
     endInPlace(stage_);
     endInPlace(transitions_);
+    endInPlace(services_.worker);
     endInPlace(services_.geocoder);
     endInPlace(services_.photoSource);
     endInPlace(services_.location);

@@ -31,6 +31,7 @@ class PhotoSource;
 class SceneManager;
 class SceneVariables;
 class Stage;
+class Worker;
 class Zip;
 struct RuntimeState;
 struct TransitionRegistry;
@@ -45,6 +46,7 @@ struct Services {
     std::unique_ptr<LocationService> location;
     std::unique_ptr<Geocoder> geocoder;
     std::unique_ptr<PhotoSource> photoSource;
+    std::unique_ptr<Worker> worker;
 
     Services();
     Services(Services&&) noexcept;
@@ -77,6 +79,7 @@ public:
     LocationService& location() { return *services_.location; }
     Geocoder& geocoder() { return *services_.geocoder; }
     PhotoSource& photoSource() { return *services_.photoSource; }
+    Worker& worker() { return *services_.worker; }
 
     Device& device() { return *device_; }
     Clock& clock() { return *clock_; }

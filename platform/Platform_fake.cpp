@@ -2,6 +2,7 @@
 #include "platform/Audio_qt.h"
 #include "platform/Clock.h"
 #include "platform/Http_qt.h"
+#include "platform/Worker_qt.h"
 #include "platform/Zip_qt.h"
 
 #include <cstdio>
@@ -35,6 +36,10 @@ void start(const RunOptions& run, const TestOptions& options) {
     s.location = std::make_unique<FakeLocation>();
     s.geocoder = std::make_unique<FakeGeocoder>();
     s.photoSource = std::make_unique<FakePhotoSource>();
+    if (options.fakeWorker)
+        s.worker = std::make_unique<FakeWorker>();
+    else
+        s.worker = std::make_unique<QtWorker>();
     Runtime::start(run, std::move(s), options.showWindow);
     clock().setManual(true);
 }
@@ -56,6 +61,9 @@ FakeGeocoder& fakeGeocoder() {
 }
 FakePhotoSource& fakePhotoSource() {
     return fake<FakePhotoSource>(photoSource(), "photo source");
+}
+FakeWorker& fakeWorker() {
+    return fake<FakeWorker>(Platform::current().worker(), "worker");
 }
 FakeCredentialStore& fakeCredentialStore() {
     return fake<FakeCredentialStore>(credentialStore(), "credential store");

@@ -10,6 +10,7 @@
 #include "platform/PhotoSource_fake.h"
 #include "platform/Platform.h"
 #include "platform/Runtime.h"
+#include "platform/Worker_fake.h"
 
 namespace platform::testing {
 
@@ -21,6 +22,8 @@ struct TestOptions {
     bool qtAudio = false;
     // A real window with the stage view; otherwise nothing is shown.
     bool showWindow = false;
+    // Background jobs wait for fakeWorker().runAll() instead of running on the Qt pool.
+    bool fakeWorker = false;
 };
 
 // Ends the platform a previous test left and installs a new one.
@@ -34,5 +37,6 @@ FakeCredentialStore& fakeCredentialStore();
 FakeLocation& fakeLocation();
 FakeGeocoder& fakeGeocoder();
 FakePhotoSource& fakePhotoSource();
+FakeWorker& fakeWorker();
 
 } // namespace platform::testing

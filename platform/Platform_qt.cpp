@@ -6,6 +6,7 @@
 #include "platform/Native_qt.h"
 #include "platform/PhotoSource.h"
 #include "platform/Platform.h"
+#include "platform/Worker_qt.h"
 #include "platform/Zip_qt.h"
 
 namespace platform {
@@ -20,6 +21,7 @@ Services makeQtServices() {
     s.location = makeLocationService("none", {});
     s.geocoder = std::make_unique<QtGeocoder>();
     s.photoSource = makeQtPhotoSource();
+    s.worker = std::make_unique<QtWorker>();
     return s;
 }
 

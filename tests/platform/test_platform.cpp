@@ -11,9 +11,14 @@
 #include "platform/Stage.h"
 #include "platform/StageView.h"
 #include "platform/Transition.h"
+#include "platform/Worker.h"
+#include "platform/Platform_fake.h"
 #include "support/TestSupport.h"
 
 #include <QGraphicsScene>
+#include <QThread>
+#include <atomic>
+#include <optional>
 #include <QtTest>
 
 using namespace platform;
@@ -47,6 +52,70 @@ class TestPlatform : public QObject {
 
 private slots:
     void init() { scratch = testsupport::startPlatform(); }
+
+    // A job's value reaches the UI thread once; a cancelled or dropped handle delivers
+    // nothing, and the job sees the stop.
+    void workerDeliversOnTheUiThreadUnlessCancelled() {
+        const auto uiThread = QThread::currentThread();
+        QThread* ranOn = nullptr;
+        std::optional<int> got;
+        Handle h = runInBackground<int>(
+            "test",
+            [&](const StopToken&) {
+                ranOn = QThread::currentThread();
+                return 42;
+            },
+            [&](int v) {
+                QCOMPARE(QThread::currentThread(), uiThread);
+                got = v;
+            });
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, 42);
+        QVERIFY(ranOn != uiThread);
+        QVERIFY(!h.isActive());
+
+        std::atomic<bool> sawStop = false;
+        std::atomic<bool> started = false;
+        bool late = false;
+        {
+            Handle dropped = runInBackground<int>(
+                "test",
+                [&](const StopToken& stop) {
+                    started = true;
+                    while (!stop.stopRequested())
+                        QThread::yieldCurrentThread();
+                    sawStop = true;
+                    return 1;
+                },
+                [&](int) { late = true; });
+            QTRY_VERIFY(started.load());
+        }
+        QTRY_VERIFY(sawStop.load());
+        QCoreApplication::processEvents();
+        QVERIFY(!late);
+    }
+
+    void fakeWorkerRunsJobsWhenTheTestSays() {
+        scratch.reset();
+        testsupport::PlatformOptions o;
+        o.services.fakeWorker = true;
+        scratch = testsupport::startPlatform(o);
+        auto& fake = testing::fakeWorker();
+        QStringList log;
+        Handle a = runInBackground<QString>(
+            "a", [&](const StopToken&) { log << "job a"; return QString("A"); },
+            [&](QString v) { log << "got " + v; });
+        Handle b = runInBackground<QString>(
+            "b", [&](const StopToken&) { log << "job b"; return QString("B"); },
+            [&](QString v) { log << "got " + v; });
+        QCOMPARE(fake.pending(), 2);
+        QVERIFY(log.isEmpty());
+        b.cancel();
+        QCOMPARE(fake.pending(), 1);
+        QCOMPARE(fake.runAll(), 1);
+        QCOMPARE(log, QStringList({"job a", "got A"}));
+        QVERIFY(!a.isActive());
+    }
 
     void touchGoesTopmostFirstAndFallsThrough() {
         Group* g = new Group(&stage().overlay());
