@@ -35,5 +35,6 @@ for a in "${args[@]}"; do
     case $a in --position | --position-log) position=() ;; esac
 done
 "$top/build/quillfern" --setting "apiServer=$base/" --setting "contentServer=$base/" \
-    --setting "mapTileURL=$base/tiles/{z}/{x}/{y}.png" --setting "geocoderURL=$base/geocode/" \
+    --setting "mapTileURL=$base/tiles/{z}/{x}/{y}.png" --setting "mapTileAttribution=Demo tiles" \
+    --setting "geocoderURL=$base/geocode/" \
     "${position[@]}" "${args[@]}"
