@@ -203,6 +203,7 @@ platform::Group* SoundsView::buildPage(const QString& taxonId) {
             DisplayFunctions::setObjPos(title, 0, 0, 30, 8);
             const double y = 10 + title->height();
             auto* label = DisplayFunctions::createDisplayText("subssp: ", "Helvetica", 14, 0, 0, 30, y, row);
+            label->name = "subsspLabel";
             DisplayFunctions::createDisplayText(*item.subssp, "HelveticaOblique", 14, 0, 0, 30 + label->width() + 5,
                                                 y, row)
                 ->name = "subssp";
