@@ -161,18 +161,44 @@ private slots:
         QCOMPARE(icons(), QStringList{"play"}); // rebuilt, every item off
     }
 
-    void aPageThatLeavesTheWindowStopsItsRecording() {
+    // Swiping on keeps the recording playing until another starts, the idle stop or the
+    // tab is left, also once its page has left the pager's window.
+    void aRecordingOutlivesItsPageLeavingThePager() {
         audio->setLength("qf_000101-1.mp3", 120000);
+        audio->setLength("qf_000103-1.mp3", 120000);
         openTab("SoundsView", 1);
         tapItem(1);
-        QCOMPARE(audio->playing().size(), 1);
+        const QStringList first{documents() + "/sounds/000101/qf_000101-1.mp3"};
+        QCOMPARE(audio->playing(), first);
         testsupport::drag(250, 300, 150, 300, 5, 80);
         advance(500);
-        QCOMPARE(audio->playing().size(), 1); // still the neighbour's page
         testsupport::drag(250, 300, 150, 300, 5, 80);
         advance(500);
         QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
-        QVERIFY(audio->playing().isEmpty()); // species 1's page was destroyed
+        QVERIFY(findAll<platform::Group>(sounds()->pager(), "page:101").isEmpty()); // species 1's page went
+        QCOMPARE(audio->playing(), first);
+
+        tapItem(1); // one recording at a time
+        QCOMPARE(audio->playing(), QStringList{documents() + "/sounds/000103/qf_000103-1.mp3"});
+        QCOMPARE(icons(), QStringList{"pause"});
+        testsupport::drag(150, 300, 250, 300, 5, 80); // back to species 2: 103's page stays
+        advance(500);
+        testsupport::drag(150, 300, 250, 300, 5, 80); // to species 1: 103's page goes
+        advance(500);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 1);
+        QCOMPARE(audio->playing().size(), 1);
+        advance(SlideshowSpecies::kIdleMs); // the idle stop of the last move
+        QVERIFY(audio->playing().isEmpty());
+
+        openTab("SoundsView", 1);
+        tapItem(1);
+        testsupport::drag(250, 300, 150, 300, 5, 80);
+        advance(500);
+        testsupport::drag(250, 300, 150, 300, 5, 80);
+        advance(500);
+        QCOMPARE(audio->playing().size(), 1);
+        platform::composer().gotoScene("DescriptionView"); // leaving the tab
+        QVERIFY(audio->playing().isEmpty());
     }
 
     // Every text of an item row lies inside the row and clear of the others; a title too
