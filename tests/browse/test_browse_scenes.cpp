@@ -385,6 +385,53 @@ private slots:
         QCOMPARE(menu->group()->y(), 0.0);
     }
 
+    // The buckets as rows under their titles, best first, and the walk a tap hands on.
+    void smartSearchResultsAndTheWalkTheyGive() {
+        fixture::Options options;
+        // In region order: scores 0.1, 0.19, 0.55, 1 and 0.37.
+        options.northRidge = {{fixture::kLadyFern, 0},
+                              {"201", 1},
+                              {fixture::kNorthernMaidenhair, 5},
+                              {fixture::kBracken, 10},
+                              {fixture::kHartsTongue, 3}};
+        app = fixture::start(options);
+        vars().set(keys::curLocation, QString("North Ridge"));
+        go(scenes::SmartSearchView);
+        auto* view = scene<SmartSearchView>(scenes::SmartSearchView);
+        platform::TableView* list = view->resultList();
+        QStringList shown;
+        for (int i = 1; i <= list->numRows(); ++i) {
+            platform::TableRow* row = list->rowAt(i);
+            QVERIFY(row);
+            const QStringList texts = textsIn(row);
+            shown << (row->isCategory ? "# " : "") + texts.join(" / ");
+            QCOMPARE(row->rowHeight, row->isCategory ? 25.0 : 70.0);
+        }
+        const QString hart = QString::fromUtf8("Hart\u2019s-tongue Fern");
+        QCOMPARE(shown,
+                 (QStringList{"# Good Matches", "Bracken / Pteridium aquilinum",
+                              "Northern Maidenhair / Adiantum pedatum", hart + " / Asplenium scolopendrium",
+                              "# Possible Matches", "Wood Fern 01 / Dryopteris species1",
+                              "# Not-so-good Matches", "Lady's Fern / Athyrium filix-femina"}));
+
+        // A tap on the second good match: the pager walks the results in their shown order.
+        const QPointF second = fixture::centreOf(list->rowAt(3)->cell());
+        fixture::press(second.x(), second.y());
+        fixture::settle(700);
+        QCOMPARE(platform::composer().currentName(), QString("IllustrationsView"));
+        QCOMPARE(vars().get(keys::curTaxon), fixture::kNorthernMaidenhair);
+        QStringList walk;
+        for (const QVariant& v : vars().get(keys::curSpeciesList))
+            walk << v.toMap().value("taxonid").toString();
+        QCOMPARE(walk, (QStringList{fixture::kBracken, fixture::kNorthernMaidenhair, fixture::kHartsTongue,
+                                    "201", fixture::kLadyFern}));
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
+        testsupport::drag(250, 300, 100, 300, 5, 80);
+        fixture::settle(600);
+        QCOMPARE(vars().get(keys::curTaxon), fixture::kHartsTongue);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
+    }
+
     void smartSearchOptionsDotAndRescore() {
         vars().set(keys::curLocation, QString("North Ridge"));
         go(scenes::SmartSearchView);
