@@ -385,6 +385,61 @@ private slots:
         QCOMPARE(menu->group()->y(), 0.0);
     }
 
+    // Tab 1 is the pattern or the size tab as the edition's first filter says, tab 2 the
+    // habitats, tab 3 the colours; a fourth hides every option and keeps the current kind. At
+    // first the last tab is selected.
+    void smartSearchTabsShowTheirKinds_data() {
+        QTest::addColumn<QString>("filters");
+        QTest::addColumn<QStringList>("states"); // tab pressed (0: none yet) > current kind, kind shown
+        QTest::newRow("pattern first") << "{pattern,habitat,color}"
+                                       << QStringList{"0>pattern,pattern", "2>habitat,habitat",
+                                                      "1>pattern,pattern", "3>color,color", "4>color,"};
+        QTest::newRow("size first") << "{size,habitat,color}"
+                                    << QStringList{"0>color,color", "1>size,size", "4>size,", "3>color,color",
+                                                   "2>habitat,habitat"};
+    }
+    void smartSearchTabsShowTheirKinds() {
+        QFETCH(QString, filters);
+        QFETCH(QStringList, states);
+        fixture::Options options;
+        const QString icon = "smartSearch/filterPattern.png";
+        options.sheet = {{"filters", filters},
+                         {"filterIcons", QString("{%1,%1,%1,%1}").arg(icon)},
+                         {"habitatIcons", "{smartSearch/pattern1.png,smartSearch/pattern2.png}"},
+                         {"habitats", "{Wet,Dry}"},
+                         {"colors", "{gray,blue,red}"}};
+        app = fixture::start(options);
+        vars().set(keys::curLocation, QString("North Ridge"));
+        go(scenes::SmartSearchView);
+        SmartSearchMenu* menu = scene<SmartSearchView>(scenes::SmartSearchView)->menu();
+        // "current kind,shown kinds" and the tabs showing their selected image.
+        auto state = [menu] {
+            QStringList shown;
+            for (const char* k : {"pattern", "size", "habitat", "color"})
+                if (menu->isShown(k))
+                    shown << k;
+            QList<int> selected;
+            for (int tab = 1; tab <= 4; ++tab)
+                if (menu->tabImage(tab, true)->isVisible() || !menu->tabImage(tab, false)->isVisible())
+                    selected << tab;
+            return std::make_pair(menu->currentKind() + "," + shown.join(' '), selected);
+        };
+        auto pressTab = [menu](int tab) {
+            platform::DisplayObject* button = menu->tabImage(tab, false);
+            fixture::tapOn(button->isVisible() ? button : menu->tabImage(tab, true));
+        };
+        for (const QString& step : states) {
+            const int tab = step.section('>', 0, 0).toInt();
+            if (tab > 0)
+                pressTab(tab);
+            QCOMPARE(state(), std::make_pair(step.section('>', 1), QList<int>{tab > 0 ? tab : 4}));
+        }
+        // The options shown take the presses.
+        pressTab(2);
+        fixture::tapOn(menu->option("habitat", 2));
+        QCOMPARE(menu->selections("habitat"), QList<int>{2});
+    }
+
     // The buckets as rows under their titles, best first, and the walk a tap hands on.
     void smartSearchResultsAndTheWalkTheyGive() {
         fixture::Options options;
