@@ -206,6 +206,31 @@ private slots:
         QVERIFY(textsIn(list->getRowAtIndex(2)).first().endsWith(": 0 of 38 species"));
     }
 
+    // Scientific names shown and ordered by their words last word first (the 'Last' Name
+    // order); a tap still marks the species by its common name.
+    void lifeListInScientificNames() {
+        vars().set(keys::nameType, QString("scientificName"));
+        vars().set(keys::sortType, QString("LASTNAME"));
+        go(scenes::LifeListView);
+        auto* life = scene<LifeListView>(scenes::LifeListView);
+        widgetX::TableView* list = life->searchable()->list();
+        // Rows 7 and 8: the first group named Maidenhairs, whose two orders differ.
+        auto maidenhairs = [list] {
+            return textsIn(list->getRowAtIndex(7)) + textsIn(list->getRowAtIndex(8));
+        };
+        QCOMPARE(maidenhairs(), (QStringList{"Adiantum pedatum", "Asplenium scolopendrium"}));
+        pressRow(list, 8);
+        const DataPtr data = vars().get(keys::data);
+        QVERIFY(data->inLifeList(QString::fromUtf8("Hart\u2019s-tongue Fern")).value_or(false));
+        QVERIFY(fixture::find("lifeList.seen." + fixture::kHartsTongue));
+
+        // The Common Name order stays by common name while the rows show scientific names.
+        vars().set(keys::sortType, QString("COMNAME"));
+        go(scenes::ContentsView);
+        go(scenes::LifeListView);
+        QCOMPARE(maidenhairs(), (QStringList{"Asplenium scolopendrium", "Adiantum pedatum"}));
+    }
+
     // After a search rebuild no drawn row shows an old result, above or below the band.
     void lifeListShowsNoStaleRowAfterASearch() {
         go(scenes::LifeListView);
