@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -550,6 +551,11 @@ std::optional<QVariantList> Data::getAbundanceData(const QString& taxonId, const
     if (it == byTaxon.constEnd())
         return std::nullopt;
     return it.value().toVariantList();
+}
+
+double Data::abundanceValue(const QVariant& value) {
+    const double a = value.toDouble();
+    return std::isnan(a) ? 0.0 : std::clamp(a, 0.0, 10.0);
 }
 
 std::optional<bool> Data::inLifeList(const QString& comName) const {

@@ -121,6 +121,9 @@ public:
     // The 48 quarter-month values (0..10) as stored in the file; absent when the region does
     // not list the species or is unknown.
     std::optional<QVariantList> getAbundanceData(const QString& taxonId, const QString& region) const;
+    // One of those values as its readers take it: a number from 0 to 10 (beyond them the
+    // nearer end; what is not a number counts 0). The values are stored as they came.
+    static double abundanceValue(const QVariant& value);
 
     // The life list: common name -> seen. Changes only through changeWhetherSpeciesSeen.
     const QMap<QString, bool>& getLifeList() const { return lifeList_; }

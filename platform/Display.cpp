@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -819,19 +820,64 @@ QString Text::systemFontBold() { return "native.systemFontBold"; }
 
 QString Text::resolvedFamily() const { return QFontInfo(d->font).family(); }
 
+namespace {
+
+// The lines of a text wrapped at width, as the painter breaks them; each keeps its
+// trailing spaces, so together they give the whole text.
+QStringList wrappedLines(const QFont& font, QString text, double width) {
+    text.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
 void Text::measure() {
     QFontMetricsF fm(d->font);
+    shown_ = text_;
     if (wrapW_ > 0) {
         const int flags = Qt::TextWordWrap | Qt::AlignTop |
                           (align_ == TextAlign::Center  ? Qt::AlignHCenter
                            : align_ == TextAlign::Right ? Qt::AlignRight
                                                         : Qt::AlignLeft);
-        QRectF r = fm.boundingRect(QRectF(0, 0, wrapW_ * kFontOversample, 1e7), flags, text_);
+        const QRectF area(0, 0, wrapW_ * kFontOversample, 1e7);
+        QRectF r = fm.boundingRect(area, flags, text_);
+        const double boxH = wrapH_ * kFontOversample;
+        if (wrapH_ > 0 && r.height() > boxH) {
+            // A part of a line would show under the box's edge: keep the lines that fit
+            // whole (at least one) and end the last on an ellipsis.
+            const QStringList lines = wrappedLines(d->font, text_, area.width());
+            for (qsizetype n = lines.size() - 1; n >= 1; --n) {
+                QStringList kept = lines.mid(0, n - 1);
+                for (QString& line : kept)
+                    while (!line.isEmpty() && (line.back().isSpace() || line.back() == QChar::LineSeparator))
+                        line.chop(1);
+                QString rest = lines.mid(n - 1).join(QString());
+                rest.replace(QChar::LineSeparator, ' ');
+                kept << fm.elidedText(rest.trimmed(), Qt::ElideRight, area.width());
+                shown_ = kept.join('\n');
+                r = fm.boundingRect(area, flags, shown_);
+                if (r.height() <= boxH)
+                    break;
+            }
+        }
         w_ = wrapW_;
         h_ = wrapH_ > 0 ? wrapH_ : std::max(r.height(), fm.height()) / kFontOversample;
+        linesH_ = std::max(r.height(), fm.height()) / kFontOversample;
     } else {
         w_ = fm.horizontalAdvance(text_) / kFontOversample;
         h_ = fm.height() / kFontOversample;
+        linesH_ = h_;
     }
 }
 
@@ -874,12 +920,12 @@ void Text::paint(QPainter* p) {
                                                                                          : Qt::AlignLeft;
     if (d->embossed) {
         p->setPen(toQColor(d->shadow));
-        p->drawText(box.translated(0, -kFontOversample), flags, text_);
+        p->drawText(box.translated(0, -kFontOversample), flags, shown_);
         p->setPen(toQColor(d->highlight));
-        p->drawText(box.translated(0, kFontOversample), flags, text_);
+        p->drawText(box.translated(0, kFontOversample), flags, shown_);
     }
     p->setPen(toQColor(color_));
-    p->drawText(box, flags, text_);
+    p->drawText(box, flags, shown_);
     p->restore();
 }
 
