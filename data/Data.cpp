@@ -631,13 +631,7 @@ DescriptionPageRef Data::getDescriptionPage(const QString& taxonId) const {
 }
 
 QString Data::apiUrl(const QString& path) {
-    QString base = platform::device().setting("apiServer");
-    while (base.endsWith('/'))
-        base.chop(1);
-    QString rest = path;
-    while (rest.startsWith('/'))
-        rest.remove(0, 1);
-    return base + "/" + rest;
+    return Utils::joinUrl(platform::device().setting("apiServer"), path);
 }
 
 QString Data::coordinateText(double degrees) {
