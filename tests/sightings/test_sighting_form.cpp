@@ -200,6 +200,8 @@ private slots:
             << QJsonObject{{"users", QJsonObject{{"walker", "other"}}}} << sighting << 1;
         QTest::newRow("sighting 500")
             << QJsonObject{{"/taxa/sightings/add", QJsonObject{{"status", 500}}}} << sighting << 1;
+        QTest::newRow("sighting post dropped")
+            << QJsonObject{{"/taxa/sightings/add", QJsonObject{{"drop", true}}}} << sighting << 1;
     }
     void refusals() {
         QFETCH(QJsonObject, rules);
@@ -211,9 +213,9 @@ private slots:
         form()->notesField()->updateText("kept");
         QCOMPARE(submitAndWait(), QString("Failure"));
         fixture::settle(600);
-        QCOMPARE(s.server->requestsTo("/taxa/sightings/add").size() >= sightingPosts, true);
-        if (sightingPosts == 0)
-            QVERIFY(s.server->requestsTo("/taxa/sightings/add").isEmpty());
+        // Each post reaches the server once, a dropped one too.
+        QCOMPARE(s.server->requestsTo("/taxa/sightings/photos/add").size(), 3);
+        QCOMPARE(s.server->requestsTo("/taxa/sightings/add").size(), sightingPosts);
         int failures = 0;
         for (const auto& a : platform::testing::fakeNative().pendingAlerts())
             if (a.title.startsWith("Failed"))
