@@ -7,9 +7,13 @@
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "app/TabBar.h"
+#include "app/TopBanner.h"
+#include "app/TopBannerMain.h"
+#include "browse/LocationPopup.h"
 #include "controls/ZoomableImage.h"
 #include "platform/Device.h"
 #include "platform/Native_fake.h"
+#include "platform/PhotoSource_fake.h"
 #include "platform/Stage.h"
 #include "sightings/ImageCropperView.h"
 #include "sightings/SubmitSightingView.h"
@@ -96,6 +100,14 @@ QString shownFile(int slot) {
         if (auto* img = qobject_cast<platform::Image*>(square->child(i)))
             return QFileInfo(img->path()).fileName();
     return {};
+}
+
+QStringList shownBanners() {
+    QStringList out;
+    for (const BannerKey& k : keys::bannerKeys)
+        if (bannerAs(k)->isShown())
+            out << k.name;
+    return out;
 }
 
 } // namespace
@@ -213,6 +225,55 @@ private slots:
         QVERIFY(!shell::tabBar(keys::tabBar)->isShown());
         // The photo went with the scene's view.
         QCOMPARE(cropper()->view()->numChildren(), 0);
+    }
+
+    // No banner while cropping, on every road in: the Submit tab from the settings (which
+    // show the main banner as they leave) or from the species list, and the form's square.
+    void noBannerWhileCropping_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Submit tab from the settings") << "settings";
+        QTest::newRow("Submit tab from the species list") << "species";
+        QTest::newRow("the form's photo square") << "form";
+    }
+    void noBannerWhileCropping() {
+        QFETCH(QString, road);
+        auto app = fixture::start({.signedIn = true});
+        PhotoMenu* menu = nullptr;
+        if (road == "form") {
+            platform::vars().set(keys::curTaxon, fixture::kBracken);
+            composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
+                                 {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+            shell::changeBanner(keys::topBannerSubmit);
+            fixture::settle(100);
+            fixture::tapOn(form()->photoSquare(2));
+            menu = form()->photoMenu();
+        } else {
+            if (road == "settings") {
+                fixture::tapOn(fixture::find("tabBar.Settings"));
+                fixture::settle();
+                QCOMPARE(composer().currentName(), QString(scenes::SettingsView));
+            }
+            menu = pressSubmitTab();
+        }
+        QVERIFY(menu && menu->isShown());
+        QImage jpeg(400, 200, QImage::Format_RGB32);
+        jpeg.fill(Qt::darkGreen);
+        const QString picked = platform::device().temporaryDir() + "/picked.jpg";
+        QVERIFY(jpeg.save(picked, "JPG"));
+        fixture::tapOn(fixture::find("photoMenu.Select Photo"));
+        QVERIFY(platform::testing::fakePhotoSource().finishPick(picked));
+        fixture::settle(10);
+        QCOMPARE(composer().currentName(), QString(scenes::ImageCropperView));
+        QCOMPARE(shownBanners(), QStringList{});
+        // Where the main banner's globe would be: the region chooser stays shut.
+        testsupport::tap(20, S().TOP + 20);
+        fixture::settle(10);
+        QVERIFY(!shell::banner<TopBannerMain>(keys::topBanner)->regionPopup()->isShown());
+        QCOMPARE(composer().currentName(), QString(scenes::ImageCropperView));
+        fixture::tapOn(fixture::find("ImageCropperView.Cancel"));
+        fixture::settle(400);
+        QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
+        QCOMPARE(shownBanners(), QStringList{keys::topBannerSubmit.name});
     }
 
     // Cancel, and a Select whose file cannot be written, report no photo: the form opens
