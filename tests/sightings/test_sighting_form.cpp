@@ -421,6 +421,63 @@ private slots:
         QCOMPARE(SubmitSightingView::formatDate(when), label);
     }
 
+    // The wheel's choice becomes the label and the sighting's datetime: 12 AM is hour 0, 12 PM
+    // hour 12, any other PM hour adds 12; the seconds are the clock's when the choice is taken.
+    void sightingTimeFromTheWheel_data() {
+        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<int>("hour12");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<bool>("pm");
+        QTest::addColumn<int>("hour24");
+        QTest::newRow("12 AM is hour 0") << 0 << 12 << 7 << false << 0;
+        QTest::newRow("12 PM is hour 12") << 3 << 12 << 0 << true << 12;
+        QTest::newRow("PM adds 12, the first day") << 1999 << 3 << 59 << true << 15;
+        QTest::newRow("AM as it stands") << 10 << 11 << 30 << false << 11;
+    }
+    void sightingTimeFromTheWheel() {
+        QFETCH(int, daysBack);
+        QFETCH(int, hour12);
+        QFETCH(int, minute);
+        QFETCH(bool, pm);
+        QFETCH(int, hour24);
+        auto s = startSession();
+        fillForm({1});
+        fixture::tapOn(fixture::find("SubmitSightingView.date"));
+        auto* wheel = form()->timePicker()->wheel();
+        QVERIFY(form()->timePicker()->isShown());
+        wheel->selectRow(0, 2000 - daysBack);
+        wheel->selectRow(1, hour12);     // rows "1" to "12"
+        wheel->selectRow(2, minute + 1); // rows "00" to "59"
+        wheel->selectRow(3, pm ? 2 : 1);
+        QCOMPARE(wheel->column(1)->label(hour12), QString::number(hour12));
+        QCOMPARE(wheel->column(2)->label(minute + 1), QString("%1").arg(minute, 2, 10, QLatin1Char('0')));
+        const int secondBefore = QTime::currentTime().second();
+        fixture::tapOn(fixture::find("topBannerSubmit.done"));
+        const int secondAfter = QTime::currentTime().second();
+        fixture::settle(10);
+        const QDate day = QDate::currentDate().addDays(-daysBack);
+        QCOMPARE(form()->dateLabel(), QString("%1/%2/%3, %4:%5 %6")
+                                          .arg(day.month())
+                                          .arg(day.day())
+                                          .arg(day.year())
+                                          .arg(hour12)
+                                          .arg(minute, 2, 10, QLatin1Char('0'))
+                                          .arg(pm ? "PM" : "AM"));
+        fixture::settle(2000);
+        QCOMPARE(submitAndWait(), QString("Success!"));
+        const QString datetime =
+            bodyOf(s.server->requestsTo("/taxa/sightings/add").at(0)).value("datetime").toString();
+        QCOMPARE(datetime.size(), 14);
+        QCOMPARE(
+            datetime.left(12),
+            day.toString("yyyyMMdd") +
+                QString("%1%2").arg(hour24, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0')));
+        const int second = datetime.right(2).toInt();
+        QVERIFY2(secondBefore <= secondAfter ? second >= secondBefore && second <= secondAfter
+                                             : second >= secondBefore || second <= secondAfter,
+                 qPrintable(datetime));
+    }
+
     void timeWheelSpansItsDays() {
         auto s = startSession();
         auto* t = form()->timePicker();
