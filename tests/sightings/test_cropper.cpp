@@ -2,6 +2,7 @@
 // the release rules of its box, Select's JPEG of the box on the Submit tab's road and on the
 // form's own, and Cancel.
 #include "BrowseFixture.h"
+#include "FormSquares.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
@@ -48,13 +49,22 @@ SubmitSightingView* form() {
     return dynamic_cast<SubmitSightingView*>(composer().scene(scenes::SubmitSightingView));
 }
 
+// A photo of one colour, taller than wide: it covers the crop box.
+QString writeSolidPhoto(const QColor& colour) {
+    QImage img(300, 400, QImage::Format_RGB32);
+    img.fill(colour);
+    const QString path = platform::device().temporaryDir() + "/photo-" + colour.name().mid(1) + ".png";
+    img.save(path);
+    return path;
+}
+
 // What the photo sheet does with a finished pick: the photo goes to the cropper with the
 // sheet's actions.
-void handToCropper(PhotoMenu* menu, int w, int h) {
+void handToCropper(PhotoMenu* menu, int w, int h, const QString& file = {}) {
     menu->hide();
     shell::changeBanner(shell::noBanner);
     CropRequest r;
-    r.image = new platform::Image(&platform::stage().overlay(), writePhoto(w, h));
+    r.image = new platform::Image(&platform::stage().overlay(), file.isEmpty() ? writePhoto(w, h) : file);
     r.cancel = [menu] { menu->cancel(); };
     r.select = [menu] { menu->deliverPhoto(); };
     r.photoFile = menu->photoFile();
@@ -220,6 +230,11 @@ private slots:
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         QVERIFY(form()->isSlotFilled(1));
         QCOMPARE(shownFile(1), QString("selectedPhoto1.jpg"));
+        // The square shows the crop: red and blue halves, black above the photo's band.
+        const QImage square = formsquares::shown(form(), 1);
+        QVERIFY(formsquares::near(formsquares::at(square, 0.4, 0.5), Qt::red));
+        QVERIFY(formsquares::near(formsquares::at(square, 0.6, 0.5), Qt::blue));
+        QVERIFY(formsquares::near(formsquares::at(square, 0.5, 0.05), Qt::black));
         QVERIFY(!form()->isSlotFilled(2));
         QVERIFY(shell::banner(keys::topBannerSubmit)->isShown());
         QVERIFY(!shell::tabBar(keys::tabBar)->isShown());
@@ -276,6 +291,47 @@ private slots:
         QCOMPARE(shownBanners(), QStringList{keys::topBannerSubmit.name});
     }
 
+    // A second crop into the same slot, in the same run, shows the second picture: on the
+    // Submit tab's road and on the form's own.
+    void aNewCropReplacesTheShownOne_data() {
+        QTest::addColumn<bool>("submitTab");
+        QTest::newRow("Submit tab") << true;
+        QTest::newRow("the form's square") << false;
+    }
+    void aNewCropReplacesTheShownOne() {
+        QFETCH(bool, submitTab);
+        auto app = fixture::start({.signedIn = true});
+        const int slot = submitTab ? 1 : 3;
+        auto crop = [&](const QColor& colour) {
+            PhotoMenu* menu = nullptr;
+            if (submitTab) {
+                composer().gotoScene(scenes::SpeciesView);
+                shell::changeBanner(keys::topBanner);
+                shell::showTabBars();
+                menu = pressSubmitTab();
+            } else {
+                fixture::tapOn(form()->photoSquare(slot));
+                menu = form()->photoMenu();
+            }
+            QVERIFY(menu);
+            handToCropper(menu, 0, 0, writeSolidPhoto(colour));
+            fixture::tapOn(fixture::find("ImageCropperView.Select"));
+            fixture::settle(400);
+            QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
+        };
+        if (!submitTab) {
+            platform::vars().set(keys::curTaxon, fixture::kBracken);
+            composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
+                                 {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+            shell::changeBanner(keys::topBannerSubmit);
+            fixture::settle(100);
+        }
+        crop(Qt::red);
+        QVERIFY(formsquares::showsColour(form(), slot, Qt::red));
+        crop(Qt::blue);
+        QVERIFY(formsquares::showsColour(form(), slot, Qt::blue));
+    }
+
     // Cancel, and a Select whose file cannot be written, report no photo: the form opens
     // empty, without the photo of an earlier crop.
     void noPhotoOpensAnEmptyForm_data() {
@@ -330,6 +386,10 @@ private slots:
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         QVERIFY(form()->isSlotFilled(2));
         QCOMPARE(shownFile(2), QString("selectedPhoto2.jpg"));
+        const QImage square = formsquares::shown(form(), 2);
+        QVERIFY(formsquares::near(formsquares::at(square, 0.3, 0.5), Qt::red));
+        QVERIFY(formsquares::near(formsquares::at(square, 0.7, 0.5), Qt::blue));
+        QVERIFY(formsquares::showsPlaceholder(form(), 1));
         QVERIFY(!form()->isSlotFilled(1));
         QCOMPARE(form()->notesField()->getText(), QString("On a mossy boulder"));
         QVERIFY(QFile::exists(platform::device().documentsDir() + "/selectedPhoto2.jpg"));

@@ -1,6 +1,7 @@
 // The sighting form on the shipped edition: validation, pickers, photo photoSlots, and the
 // submission's wire traffic against the local partner server.
 #include "BrowseFixture.h"
+#include "FormSquares.h"
 #include "PartnerServer.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
@@ -13,7 +14,9 @@
 #include "platform/Stage.h"
 #include "sightings/SubmitSightingView.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -25,6 +28,12 @@ namespace {
 
 const QString kTaxon = "42"; // states: VT
 
+// The JPEG bytes last written into each slot's file.
+QMap<int, QByteArray>& writtenPhotos() {
+    static QMap<int, QByteArray> photos;
+    return photos;
+}
+
 struct Session {
     std::unique_ptr<testsupport::Scratch> scratch;
     std::unique_ptr<PartnerServer> server;
@@ -33,6 +42,7 @@ struct Session {
 
 Session startSession() {
     Session s;
+    writtenPhotos().clear();
     s.scratch = testsupport::startWirePlatform();
     s.store = &platform::testing::fakeCredentialStore();
     testsupport::runStartup();
@@ -51,23 +61,42 @@ SubmitSightingView* form() {
     return dynamic_cast<SubmitSightingView*>(composer().scene(scenes::SubmitSightingView));
 }
 
-QByteArray photoBytes(int slot) {
-    return QByteArray("photo of slot ") + QByteArray::number(slot);
+// The colour of each slot's picture, unless a test asks for another.
+const QColor kSlotColours[] = {Qt::red, Qt::green, Qt::blue};
+
+QByteArray jpegOf(const QColor& colour) {
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    return bytes;
 }
 
 QString idOf(int slot) {
-    return QCryptographicHash::hash(photoBytes(slot), QCryptographicHash::Sha1).toHex().left(8);
+    return QCryptographicHash::hash(writtenPhotos().value(slot), QCryptographicHash::Sha1).toHex().left(8);
 }
 
 // A photo into a slot the way the cropper does it: the sheet opens, the file is saved, the
 // sheet reports it.
-void addPhoto(int slot) {
+void addPhoto(int slot, const QColor& colour = QColor()) {
     fixture::tapOn(form()->photoSquare(slot));
+    const QByteArray bytes = jpegOf(colour.isValid() ? colour : kSlotColours[slot - 1]);
+    writtenPhotos()[slot] = bytes;
     Utils::writeFileAtomic(platform::device().documentsDir() + QString("/selectedPhoto%1.jpg").arg(slot),
-                           photoBytes(slot));
+                           bytes);
     form()->photoMenu()->hide();
     form()->photoMenu()->deliverPhoto();
     fixture::settle(10);
+}
+
+bool squareShows(int slot, const QColor& colour) {
+    return formsquares::showsColour(form(), slot, colour);
+}
+
+bool showsPlaceholder(int slot) {
+    return formsquares::showsPlaceholder(form(), slot);
 }
 
 void chooseAccuracy(int row) {
@@ -142,7 +171,7 @@ private slots:
             QVERIFY(!p.value("headers").toObject().contains("QARN-Quillfern-Password"));
             QCOMPARE(bodyOf(p).keys(), QStringList{"photo"});
             const QByteArray photo = QByteArray::fromBase64(bodyOf(p).value("photo").toString().toLatin1());
-            slotOfArrival << photo.right(1).toInt();
+            slotOfArrival << writtenPhotos().key(photo);
         }
         QCOMPARE(QSet<int>(slotOfArrival.begin(), slotOfArrival.end()), (QSet<int>{1, 2, 3}));
         const auto sightings = s.server->requestsTo("/taxa/sightings/add");
@@ -213,8 +242,17 @@ private slots:
         form()->notesField()->updateText("kept");
         QCOMPARE(submitAndWait(), QString("Failure"));
         fixture::settle(600);
-        // Each post reaches the server once, a dropped one too.
-        QCOMPARE(s.server->requestsTo("/taxa/sightings/photos/add").size(), 3);
+        // Each post reaches the server at most once, a dropped one too (a failed photo drops
+        // the photo posts still on their way).
+        QSet<QString> photoBodies;
+        const auto photoPosts = s.server->requestsTo("/taxa/sightings/photos/add");
+        for (const auto& p : photoPosts)
+            photoBodies << p.value("body").toString();
+        QCOMPARE(photoBodies.size(), photoPosts.size());
+        if (sightingPosts == 1)
+            QCOMPARE(photoPosts.size(), 3);
+        else
+            QVERIFY(!photoPosts.isEmpty() && photoPosts.size() <= 3);
         QCOMPARE(s.server->requestsTo("/taxa/sightings/add").size(), sightingPosts);
         int failures = 0;
         for (const auto& a : platform::testing::fakeNative().pendingAlerts())
@@ -387,6 +425,43 @@ private slots:
         fixture::tapOn(fixture::find("photoMenu.Delete Photo"));
         fixture::settle(10);
         QVERIFY(!form()->isSlotFilled(1));
+    }
+
+    // Each square shows the picture in its file: a replaced photo the new one, Cancel the same
+    // again, Delete the placeholder, and the next sighting of the run its own.
+    void photoSquaresShowTheirPictures() {
+        auto s = startSession();
+        QVERIFY(showsPlaceholder(1));
+        addPhoto(1, Qt::red);
+        addPhoto(2, Qt::green);
+        QVERIFY(squareShows(1, Qt::red));
+        QVERIFY(squareShows(2, Qt::green));
+        QVERIFY(showsPlaceholder(3));
+        // The same file name, another picture.
+        addPhoto(1, Qt::blue);
+        QVERIFY(squareShows(1, Qt::blue));
+        fixture::tapOn(form()->photoSquare(1));
+        form()->photoMenu()->cancel();
+        fixture::settle(10);
+        QVERIFY(squareShows(1, Qt::blue));
+        fixture::tapOn(form()->photoSquare(2));
+        fixture::tapOn(fixture::find("photoMenu.Delete Photo"));
+        fixture::settle(10);
+        QVERIFY(showsPlaceholder(2));
+
+        // Sent; the next form's slot 1 gets a picture of its own under the same name.
+        placeInVermont();
+        chooseAccuracy(3);
+        fixture::settle(2000);
+        QCOMPARE(submitAndWait(), QString("Success!"));
+        QCOMPARE(composer().currentName(), QString(scenes::SpeciesView));
+        composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
+                             {{"update", true}, {"updateSpecies", true}, {"taxon", kTaxon}});
+        shell::changeBanner(keys::topBannerSubmit);
+        fixture::settle(10);
+        QVERIFY(showsPlaceholder(1));
+        addPhoto(1, Qt::yellow);
+        QVERIFY(squareShows(1, Qt::yellow));
     }
 
     void speciesSelectionBackRestoresTheShownSpecies() {
