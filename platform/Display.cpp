@@ -2,6 +2,7 @@
 #include "platform/Device.h"
 #include "platform/Stage.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -631,12 +632,31 @@ QString resolvePath(const QString& path) {
     return device().resourceDir() + "/" + path;
 }
 
+// Files the app wrote anew, by absolute path: each write starts a new generation.
+QHash<QString, quint64>& writtenGenerations() {
+    static QHash<QString, quint64> generations;
+    return generations;
+}
+
+// The cache knows a file by its path, size, time and generation: a file that changed shows
+// as it is now (a photo slot's file keeps its name from one photo to the next).
 QPixmap loadPixmap(const QString& file) {
+    const QFileInfo info(file);
+    const QString key = QString("%1|%2|%3|%4")
+                            .arg(file)
+                            .arg(info.size())
+                            .arg(info.lastModified().toMSecsSinceEpoch())
+                            .arg(writtenGenerations().value(info.absoluteFilePath()));
     QPixmap pm;
-    if (QPixmapCache::find(file, &pm))
+    if (QPixmapCache::find(key, &pm))
         return pm;
-    if (pm.load(file))
-        QPixmapCache::insert(file, pm);
+    // Read through QImage: QPixmap::load keeps its own cache, which knows a file's time only
+    // to the second.
+    const QImage image(file);
+    if (image.isNull())
+        return pm;
+    pm = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 
@@ -717,6 +737,10 @@ Image::Image(Group* parent, const QString& path, double width, double height)
 }
 
 Image::~Image() = default;
+
+void Image::fileWritten(const QString& path) {
+    ++writtenGenerations()[QFileInfo(resolvePath(path)).absoluteFilePath()];
+}
 
 bool Image::isLoaded() const { return !d->source.isNull(); }
 

@@ -300,6 +300,10 @@ public:
     void clearEffect();
     void paint(QPainter* p);
 
+    // The app wrote the file at path anew: images made of it from now on read it again, even
+    // when its size and time did not change. (A file changed otherwise is seen by those.)
+    static void fileWritten(const QString& path);
+
     // Picks the "@2x"/"@4x" variant of a file by content scale; returns the path and its scale.
     static QString variantPath(const QString& path, double* variantScale);
 

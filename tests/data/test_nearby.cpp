@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(calls, handedOver ? 1 : 0);
 
         const QList<QJsonObject> sent = server->requestsTo("/quills/sightings");
-        QCOMPARE(sent.size(), rule.contains("drop") ? 2 : 1);
+        QCOMPARE(sent.size(), 1); // a dropped connection too: nothing is sent again
         QCOMPARE(sent[0].value("query").toString(),
                  QString("taxon_id=42&lat=45.52&lng=-122.68&dist=50&weeks=4"));
     }
