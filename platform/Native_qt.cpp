@@ -1,33 +1,26 @@
 #include "platform/Native_qt.h"
+#include "platform/AlertView.h"
 #include "platform/Runtime.h"
-#include "platform/StageView.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace platform {
 
 QtNative::~QtNative() {
     for (auto& [h, a] : alerts_)
-        if (a.box)
-            a.box->close();
+        if (a.view)
+            a.view->close();
 }
 
 Native::AlertHandle QtNative::showAlert(const QString& title, const QString& message,
                                         const QStringList& buttons, std::function<void(int)> onButton) {
     const AlertHandle h = next_++;
-    // Over the phone window, as a phone shows its alerts, not wherever the desktop puts a loose dialog.
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, Runtime::view());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton* b = box->addButton(buttons[i], QMessageBox::AcceptRole);
-        QObject::connect(b, &QPushButton::clicked, [this, h, i] { press(h, i); });
-    }
-    alerts_.emplace(h, Alert{std::move(onButton), box});
-    box->open();
+    // The back key cancels: the alert goes without a button's callback.
+    AlertView* view = AlertView::show(
+        title, message, buttons, [this, h](int i) { press(h, i); }, [this, h] { alerts_.erase(h); });
+    alerts_.emplace(h, Alert{std::move(onButton), view});
     return h;
 }
 
@@ -36,11 +29,11 @@ void QtNative::press(AlertHandle h, int index) {
     if (it == alerts_.end())
         return;
     auto cb = std::move(it->second.callback);
-    QPointer<QMessageBox> box = it->second.box;
+    QPointer<AlertView> view = it->second.view;
     alerts_.erase(it);
-    if (box)
-        box->close();
-    // The button's slot must not let an exception out: it goes to the unhandled-error event.
+    if (view)
+        view->close();
+    // The button's callback must not let an exception out: it goes to the unhandled-error event.
     if (cb)
         Runtime::guarded("alert", [&] { cb(index); });
 }
@@ -49,8 +42,8 @@ void QtNative::cancelAlert(AlertHandle h) {
     auto it = alerts_.find(h);
     if (it == alerts_.end())
         return;
-    if (it->second.box)
-        it->second.box->close();
+    if (it->second.view)
+        it->second.view->close();
     alerts_.erase(it);
 }
 
@@ -59,7 +52,7 @@ void QtNative::copyToClipboard(const QString& text) {
         c->setText(text);
 }
 
-bool QtNative::openURL(const QUrl& url) {
+bool QtNative::launch(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 

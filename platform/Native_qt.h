@@ -1,14 +1,15 @@
 #pragma once
-// Native services on the desktop: alerts are message boxes, addresses open with the
-// desktop's handlers; the phone's switches have nothing to do here.
+// Native services on the desktop: alerts are drawn in the phone window as the profile's
+// phone draws them, addresses open with the desktop's handlers; the phone's switches have
+// nothing to do here.
 #include "platform/Native.h"
 
 #include <QPointer>
 #include <map>
 
-class QMessageBox;
-
 namespace platform {
+
+class AlertView;
 
 class QtNative final : public Native {
 public:
@@ -16,7 +17,6 @@ public:
     AlertHandle showAlert(const QString& title, const QString& message, const QStringList& buttons,
                           std::function<void(int)> onButton) override;
     void cancelAlert(AlertHandle h) override;
-    bool openURL(const QUrl& url) override;
     // A desktop opens web and mail addresses only and shows a store page as its web page.
     bool canOpenAddress(const QString& address) override;
     void showStorePage(const StorePage& page) override;
@@ -27,11 +27,14 @@ public:
     void setAudioMixMode(const QString&) override {}
     void setMultitouch(bool) override {}
 
+protected:
+    bool launch(const QUrl& url) override;
+
 private:
     void press(AlertHandle h, int index);
     struct Alert {
         std::function<void(int)> callback;
-        QPointer<QMessageBox> box;
+        QPointer<AlertView> view;
     };
     std::map<AlertHandle, Alert> alerts_;
     AlertHandle next_ = 1;

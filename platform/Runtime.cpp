@@ -49,8 +49,20 @@ void attachStage() {
     QGraphicsItem* root = stage().root().graphicsItem();
     if (root->scene() != s.scene)
         s.scene->addItem(root);
+    // The system layer stays in the display tree for touches and coordinates; only its
+    // drawing moves to a scene of its own, which the window shows above its native widgets.
+    if (!s.systemScene) {
+        s.systemScene = new QGraphicsScene();
+        s.systemScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+    QGraphicsItem* system = stage().systemLayer().graphicsItem();
+    if (system->scene() != s.systemScene) {
+        system->setParentItem(nullptr);
+        s.systemScene->addItem(system);
+    }
     const auto& c = device().content();
     s.scene->setSceneRect(0, 0, c.width, c.height);
+    s.systemScene->setSceneRect(0, 0, c.width, c.height);
 }
 
 void configure(const RunOptions& o) {
@@ -158,7 +170,7 @@ void Runtime::start(const RunOptions& options, Services services, bool showWindo
     attachStage();
     if (showWindow) {
         RuntimeState& s = state();
-        s.view = new StageView(s.scene);
+        s.view = new StageView(s.scene, s.systemScene);
         s.view->setWindowTitle(device().setting("appName").isEmpty() ? QStringLiteral("Quillfern")
                                                                      : device().setting("appName"));
         // Start at the profile's shape, as large as fits the screen.
@@ -209,6 +221,12 @@ void Runtime::reportUnhandled(const QString& message, const QString& stackTrace)
 
 int Runtime::addKeyListener(std::function<bool(const KeyEvent&)> fn) {
     int id = state().nextKeyId++;
+    state().keyListeners[id] = std::move(fn);
+    return id;
+}
+
+int Runtime::addModalKeyListener(std::function<bool(const KeyEvent&)> fn) {
+    int id = state().nextModalKeyId--;
     state().keyListeners[id] = std::move(fn);
     return id;
 }

@@ -50,6 +50,9 @@ public:
 
     // Key listeners: the first that returns true has handled the event.
     static int addKeyListener(std::function<bool(const KeyEvent&)> fn);
+    // A listener of what lies over the app (an alert, a sheet): heard before every other
+    // listener, the newest first.
+    static int addModalKeyListener(std::function<bool(const KeyEvent&)> fn);
     static void removeKeyListener(int id);
     // Returns whether a listener handled it (tests, and the window's key handling).
     static bool dispatchKey(const KeyEvent& e);
