@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QScreen>
@@ -91,6 +92,11 @@ void configure(const RunOptions& o) {
             device().overrideSetting(kv.left(eq), kv.mid(eq + 1));
     }
     device().loadSettings();
+    // The simulator's photo library: the folder of the run, else the edition's sample photos.
+    const QString samples = device().setting("samplePhotos");
+    device().setPhotoLibraryDir(!o.photosDir.isEmpty() ? o.photosDir
+                                : samples.isEmpty()    ? QString()
+                                                       : resources + "/" + samples);
 }
 
 } // namespace
@@ -147,6 +153,9 @@ RunOptions RunOptions::parse(const QStringList& args, QStringList* rest, QString
         } else if (a == "--position-log") {
             if (value(&o.positionLog) && !QFile::exists(o.positionLog) && error)
                 *error = "--position-log: no file " + o.positionLog;
+        } else if (a == "--photos") {
+            if (value(&o.photosDir) && !QFileInfo(o.photosDir).isDir() && error)
+                *error = "--photos: no folder " + o.photosDir;
         } else if (rest) {
             rest->append(a);
         }

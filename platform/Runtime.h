@@ -24,10 +24,12 @@ struct RunOptions {
     // file to replay) wins over it.
     QString position = "none";
     QString positionLog;
+    // The folder the simulator's photo library shows; empty: the edition's sample photos.
+    QString photosDir;
 
     // Reads --device, --screen WxH, --lang, --documents, --temporary, --resources,
-    // --setting KEY=VALUE, --position LAT,LNG|denied|none and --position-log FILE. Unknown
-    // arguments are returned in `rest`.
+    // --setting KEY=VALUE, --position LAT,LNG|denied|none, --position-log FILE and
+    // --photos DIR. Unknown arguments are returned in `rest`.
     static RunOptions parse(const QStringList& args, QStringList* rest = nullptr, QString* error = nullptr);
 };
 

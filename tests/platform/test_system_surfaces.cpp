@@ -1,7 +1,7 @@
 // The phone's own surfaces drawn in the simulator's window: alerts as each profile draws
 // them (geometry, button layouts, the callback index, touches that reach nothing behind, the
-// Android back key), the sheet for an address nothing opens and the toast for audio without
-// an output device.
+// Android back key), the sheet for an address nothing opens, the toast for audio without an
+// output device, and the photo library's folder option.
 #include "platform/AddressSheet.h"
 #include "platform/AlertView.h"
 #include "platform/Audio_qt.h"
@@ -410,6 +410,21 @@ private slots:
         QVERIFY(!done[0].error.isEmpty());
         advance(Toast::kShownMs + 500);
         QVERIFY(!Toast::current());
+    }
+
+    // --photos names the library's folder; without it the library is the edition's samples.
+    void photosOption() {
+        QString err;
+        RunOptions o =
+            RunOptions::parse({"--photos", testsupport::sourceDir() + "/resources"}, nullptr, &err);
+        QVERIFY(err.isEmpty());
+        QCOMPARE(o.photosDir, testsupport::sourceDir() + "/resources");
+        RunOptions::parse({"--photos", "/no/such/folder"}, nullptr, &err);
+        QVERIFY(err.contains("--photos"));
+
+        start("android");
+        QCOMPARE(device().photoLibraryDir(), testsupport::sourceDir() + "/resources/photos_qf");
+        QVERIFY(QFileInfo(device().photoLibraryDir()).isDir());
     }
 };
 
