@@ -11,6 +11,32 @@ namespace {
 const char* const kHeading = "No app can open this address";
 // A mail form's address carries its whole body; the sheet shows its start.
 constexpr int kShownCharacters = 300;
+// The longest run of characters shown without a place to break the line.
+constexpr int kLongestRun = 20;
+const QChar kBreak(0x200B); // a zero-width space: a line may break there
+
+// The address as a person reads it (escapes decoded, line breaks as spaces, shortened when
+// long), with places to break the line after its separators and inside long runs: an
+// address has no spaces, and the sheet's text wraps at word boundaries only.
+QString readable(const QUrl& address) {
+    QString text = QUrl::fromPercentEncoding(address.toString(QUrl::FullyEncoded).toUtf8());
+    if (text.size() > kShownCharacters)
+        text = text.left(kShownCharacters) + QChar(0x2026);
+    QString out;
+    int run = 0;
+    for (QChar ch : std::as_const(text)) {
+        if (ch.category() == QChar::Other_Control)
+            ch = ' ';
+        out += ch;
+        if (ch.isSpace()) {
+            run = 0;
+        } else if (QStringLiteral("/?&=.@:#-_").contains(ch) || ++run >= kLongestRun) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -21,9 +47,7 @@ AddressSheet* AddressSheet::show(const QUrl& address) {
 AddressSheet::AddressSheet(const QUrl& address)
     : SystemSurface(device().isIOS() ? 0.25 : 0.32), address_(address.toString(QUrl::FullyEncoded)) {
     name = "addressSheet";
-    QString shown = address.toDisplayString();
-    if (shown.size() > kShownCharacters)
-        shown = shown.left(kShownCharacters) + QChar(0x2026);
+    const QString shown = readable(address);
     if (device().isIOS())
         layOutIOS(shown);
     else

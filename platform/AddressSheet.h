@@ -16,7 +16,8 @@ class AddressSheet : public SystemSurface {
 public:
     static AddressSheet* show(const QUrl& address);
 
-    // The address as it is copied, and as it is shown (decoded, shortened when long).
+    // The address as it is copied, and as it is shown (decoded, shortened when long, with
+    // places to break its lines: an address has no spaces).
     QString address() const { return address_; }
     Text* addressText() const { return shown_; }
     Button* copyButton() const { return copy_; }

@@ -45,6 +45,11 @@ void tapOn(const DisplayObject* o) {
     testsupport::tap(c.x(), c.y());
 }
 
+// The address as the sheet shows it, without its invisible line-break places.
+QString shownAddress(const AddressSheet* sheet) {
+    return sheet->addressText()->text().remove(QChar(0x200B));
+}
+
 // Everything the app has under the surfaces: a screen-wide object that counts what reaches it.
 struct App {
     int touches = 0, taps = 0, runtimeTouches = 0;
@@ -324,8 +329,7 @@ private slots:
         AddressSheet* sheet = topmost<AddressSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->address(), mail.toString(QUrl::FullyEncoded));
-        QVERIFY(sheet->addressText()->text().startsWith(
-            "mailto:support@quillfern.example?subject=Support message"));
+        QVERIFY(shownAddress(sheet).startsWith("mailto:support@quillfern.example?subject=Support message: Quillfern"));
         const auto& c = platform::device().content();
         const Bounds safe{c.safeX, c.safeY, c.safeX + c.safeWidth, c.safeY + c.safeHeight};
         QVERIFY(inside(sheet->copyButton()->contentBounds(), safe));
@@ -356,12 +360,20 @@ private slots:
         fake.launchFails = true;
         QVERIFY(!native().openURL(QUrl("https://maps.google.com/?daddr=44.2,-72.5")));
         QCOMPARE(topmost<AddressSheet>()->address(), QString("https://maps.google.com/?daddr=44.2,-72.5"));
+        QCOMPARE(shownAddress(topmost<AddressSheet>()), QString("https://maps.google.com/?daddr=44.2,-72.5"));
         topmost<AddressSheet>()->close();
         const QString body(5000, 'x');
         native().showMailForm("a@b.example", "S", body);
         AddressSheet* sheet = topmost<AddressSheet>();
         QVERIFY(sheet->address().endsWith(body));
-        QVERIFY(sheet->addressText()->text().size() < 400);
+        QVERIFY(shownAddress(sheet).size() < 400);
+        // An address has no spaces; its shown lines can break all along it.
+        int run = 0, longest = 0;
+        for (QChar ch : sheet->addressText()->text()) {
+            run = ch.isSpace() || ch == QChar(0x200B) ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        QVERIFY2(longest <= 20, qPrintable(QString::number(longest)));
         tapOn(sheet->copyButton());
         QCOMPARE(fake.clipboard, Native::mailtoUrl("a@b.example", "S", body).toString(QUrl::FullyEncoded));
     }
