@@ -1,14 +1,25 @@
 #include "platform/Native_qt.h"
+#include "platform/AddressSheet.h"
 #include "platform/AlertView.h"
 #include "platform/Runtime.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace platform {
 
 QtNative::~QtNative() {
+    // An xdg-open still running says nothing more; the program it started stays open.
+    for (QObject* o : launches_->children())
+        if (auto* p = qobject_cast<QProcess*>(o)) {
+            p->disconnect();
+            p->kill();
+            p->waitForFinished(1000);
+        }
     for (auto& [h, a] : alerts_)
         if (a.view)
             a.view->close();
@@ -53,7 +64,36 @@ void QtNative::copyToClipboard(const QString& text) {
 }
 
 bool QtNative::launch(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+    // A sandboxed app opens addresses through the desktop portal, which Qt speaks.
+    const bool sandboxed = QFile::exists("/.flatpak-info") || qEnvironmentVariableIsSet("SNAP");
+    const QString xdgOpen = sandboxed ? QString() : QStandardPaths::findExecutable("xdg-open");
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(url);
+    // Qt would only start xdg-open detached, and xdg-open fails later where no program
+    // takes the address (no mail client or browser): its exit code says so.
+    auto* p = new QProcess(launches_.get());
+    QObject::connect(p, &QProcess::finished, p, [p, url](int code, QProcess::ExitStatus status) {
+        p->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            AddressSheet::show(url);
+    });
+    QObject::connect(p, &QProcess::errorOccurred, p, [p, url](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        p->deleteLater();
+        AddressSheet::show(url);
+    });
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(xdgOpen, {url.toString(QUrl::FullyEncoded)});
+    return true;
+}
+
+int QtNative::launchesRunning() const {
+    int n = 0;
+    for (QObject* o : launches_->children())
+        if (auto* p = qobject_cast<QProcess*>(o); p && p->state() != QProcess::NotRunning)
+            ++n;
+    return n;
 }
 
 bool QtNative::canOpenAddress(const QString& address) {

@@ -4,8 +4,10 @@
 // nothing to do here.
 #include "platform/Native.h"
 
+#include <QObject>
 #include <QPointer>
 #include <map>
+#include <memory>
 
 namespace platform {
 
@@ -27,7 +29,13 @@ public:
     void setAudioMixMode(const QString&) override {}
     void setMultitouch(bool) override {}
 
+    // How many addresses were handed to xdg-open that has not finished yet.
+    int launchesRunning() const;
+
 protected:
+    // With xdg-open on the machine the address goes to it, and when it fails (no program
+    // for the address) the address sheet shows once it has ended; otherwise Qt's own
+    // launcher, which only says whether it found a program to start.
     bool launch(const QUrl& url) override;
 
 private:
@@ -38,6 +46,8 @@ private:
     };
     std::map<AlertHandle, Alert> alerts_;
     AlertHandle next_ = 1;
+    // The parent of the running xdg-open processes.
+    std::unique_ptr<QObject> launches_ = std::make_unique<QObject>();
 };
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // The phone's own surfaces drawn in the simulator's window: alerts as each profile draws
 // them (geometry, button layouts, the callback index, touches that reach nothing behind, the
-// Android back key), the sheet for an address nothing opens, the toast for audio without an
-// output device, and the photo library's folder option.
+// Android back key), the sheet for an address nothing opens (and for one xdg-open fails on),
+// the toast for audio without an output device, and the photo library's folder option.
 #include "platform/AddressSheet.h"
 #include "platform/AlertView.h"
 #include "platform/Audio_qt.h"
@@ -14,6 +14,7 @@
 #include "platform/Toast.h"
 #include "support/TestSupport.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -329,7 +330,8 @@ private slots:
         AddressSheet* sheet = topmost<AddressSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->address(), mail.toString(QUrl::FullyEncoded));
-        QVERIFY(shownAddress(sheet).startsWith("mailto:support@quillfern.example?subject=Support message: Quillfern"));
+        QVERIFY(shownAddress(sheet).startsWith(
+            "mailto:support@quillfern.example?subject=Support message: Quillfern"));
         const auto& c = platform::device().content();
         const Bounds safe{c.safeX, c.safeY, c.safeX + c.safeWidth, c.safeY + c.safeHeight};
         QVERIFY(inside(sheet->copyButton()->contentBounds(), safe));
@@ -376,6 +378,52 @@ private slots:
         QVERIFY2(longest <= 20, qPrintable(QString::number(longest)));
         tapOn(sheet->copyButton());
         QCOMPARE(fake.clipboard, Native::mailtoUrl("a@b.example", "S", body).toString(QUrl::FullyEncoded));
+    }
+
+    // Where xdg-open is on the machine the address goes to it, and the sheet shows once it
+    // has failed (no program took the address); with no launcher at all, at once.
+    void desktopLauncherThatFails_data() {
+        QTest::addColumn<int>("exitCode"); // -1: no xdg-open on the machine
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("a program took it") << 0 << false;
+        QTest::newRow("no program for it") << 3 << true;
+        QTest::newRow("the program failed") << 4 << true;
+        QTest::newRow("no launcher") << -1 << true;
+    }
+    void desktopLauncherThatFails() {
+        QFETCH(int, exitCode);
+        QFETCH(bool, sheet);
+        start("android");
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        if (exitCode >= 0) {
+            QFile script(bin.filePath("xdg-open"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + bin.filePath("opened").toLocal8Bit() +
+                         "'\nexit " + QByteArray::number(exitCode) + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        struct PathGuard {
+            QByteArray saved = qgetenv("PATH");
+            ~PathGuard() { qputenv("PATH", saved); }
+        } guard;
+        qputenv("PATH", bin.path().toLocal8Bit());
+
+        QtNative qtNative;
+        Native& n = qtNative;
+        const QUrl url = Native::mailtoUrl("support@quillfern.example", "Support", "Hello there");
+        const bool handedOver = n.openURL(url);
+        QTRY_COMPARE(qtNative.launchesRunning(), 0);
+        QCOMPARE(handedOver, exitCode >= 0);
+        QCOMPARE(bool(topmost<AddressSheet>()), sheet);
+        if (sheet)
+            QCOMPARE(topmost<AddressSheet>()->address(), url.toString(QUrl::FullyEncoded));
+        if (exitCode >= 0) {
+            QFile opened(bin.filePath("opened"));
+            QVERIFY(opened.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(opened.readAll()), url.toString(QUrl::FullyEncoded));
+        }
     }
 
     // The share sheet closes on its targets and its backdrop without the closing tap landing
