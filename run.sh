@@ -2,8 +2,8 @@
 # Installs what is missing, builds the app (only the app: ./test.sh builds the tests) and
 # starts it on the shipped content. Extra arguments go to the app: --device android|ios,
 # --screen WxH, --lang CODE, --documents DIR, --temporary DIR, --setting KEY=VALUE,
-# --position LAT,LNG. --demo first starts tools/demo_server.py, points the app at it (with a
-# position in Vermont unless one is given) and stops it when the app ends.
+# --position LAT,LNG, --photos DIR. --demo first starts tools/demo_server.py, points the app
+# at it (with a position in Vermont unless one is given) and stops it when the app ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 demo=false
