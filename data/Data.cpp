@@ -118,7 +118,7 @@ std::shared_ptr<Data> Data::create(const QString& fileName, const QString& langu
     d->openIndex();
     d->readTexts();
     d->readRegions();
-    d->nearby_ = std::make_unique<NearbySpecies>(d->keyTaxonId_, d->keyYearAbundance_);
+    d->nearby_ = std::make_unique<NearbySpecies>(NearbySpecies::Keys{d->keyTaxonId_, d->keyYearAbundance_});
     d->startLocationUpdates();
     d->readLifeList();
     d->readGlossary();

@@ -112,7 +112,8 @@ public:
     const QList<LocationRecord>& getLocationsData() const { return locationData_; }
     const QList<LocationRecord>& getMapData() const { return locationData_; }
     // The region's taxon ids in its abundance file's order; empty for an unknown region.
-    // "nearby" is empty until the nearby answer arrives (ask again after it).
+    // "nearby" is empty until the nearby answer has been read (ask again after it), and then
+    // holds each id of the answer once, in the order of its first record.
     QStringList getTaxonsInLocation(const QString& region) const;
     // The 48 quarter-month values (0..10) as stored in the file; absent when the region does
     // not list the species or is unknown.

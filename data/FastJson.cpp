@@ -36,10 +36,16 @@ QByteArray readFile(QFile& file) {
     return bytes;
 }
 
+bool reserve(simdjson::dom::parser& parser, qsizetype bytes) {
+    if (parser.capacity() >= size_t(bytes) && parser.max_depth() == kMaxDepth)
+        return true;
+    return parser.allocate(size_t(bytes), kMaxDepth) == simdjson::SUCCESS;
+}
+
 bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, simdjson::dom::element* root) {
     if (bytes.startsWith("\xEF\xBB\xBF") || hasSurrogateEscape(bytes))
         return false;
-    if (parser.allocate(size_t(bytes.size()), kMaxDepth) != simdjson::SUCCESS)
+    if (!reserve(parser, bytes.size()))
         return false;
     // Bytes read with room behind them are parsed where they lie, without a copy.
     const bool padded = bytes.capacity() - bytes.size() >= kReadPadding;

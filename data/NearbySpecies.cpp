@@ -3,16 +3,24 @@
 #include "app/Globals.h"
 #include "app/Specs.h"
 #include "data/ApiRequests.h"
+#include "data/JsonListReader.h"
 #include "data/JsonNumbers.h"
 #include "platform/Device.h"
 #include "platform/Native.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
 
-NearbySpecies::NearbySpecies(QString taxonIdKey, QString yearAbundanceKey)
-    : taxonIdKey_(std::move(taxonIdKey)), yearAbundanceKey_(std::move(yearAbundanceKey)) {}
+void NearbyRecords::add(const QString& id, QJsonArray yearAbundance) {
+    auto it = byTaxon.find(id);
+    if (it == byTaxon.end()) {
+        ids << id;
+        byTaxon.insert(id, std::move(yearAbundance));
+    } else {
+        *it = std::move(yearAbundance);
+    }
+}
+
+NearbySpecies::NearbySpecies(Keys keys) : keys_(std::move(keys)) {}
 
 NearbySpecies::~NearbySpecies() {
     detachListener();
@@ -86,24 +94,60 @@ void NearbySpecies::sendRequest(double latitude, double longitude) {
 void NearbySpecies::onAnswer(const platform::Http::Response& r) {
     if (r.isError || r.status == 204)
         return;
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return;
-    const QJsonValue nearby = doc.object().value("nearby");
-    if (!nearby.isArray())
-        return;
-    setRecords(nearby.toArray().toVariantList());
+    // An answer may run to the body cap: it is read off the UI thread, and only its distinct
+    // taxa come back.
+    reading_ = platform::runInBackground<std::optional<NearbyRecords>>(
+        "nearby answer",
+        [body = r.body, keys = keys_](const platform::StopToken& stop) {
+            return readAnswer(body, keys, stop);
+        },
+        [this](std::optional<NearbyRecords> records) {
+            if (records)
+                setRecords(std::move(*records));
+        });
 }
 
-void NearbySpecies::setRecords(const QVariantList& records) {
-    byTaxon_.clear();
-    for (const QVariant& v : records) {
-        const QVariantMap rec = v.toMap();
+namespace {
+
+// A record's YearAbundance as the region keeps it: a list as given; any other value the way
+// a variant turns it into a list.
+QJsonArray yearAbundanceOf(const QJsonValue& v) {
+    return v.isArray() ? v.toArray() : QJsonArray::fromVariantList(v.toVariant().toList());
+}
+
+} // namespace
+
+std::optional<NearbyRecords> NearbySpecies::readAnswer(const QByteArray& body, const Keys& keys,
+                                                       const platform::StopToken& stop) {
+    NearbyRecords records;
+    JsonListReader reader("nearby");
+    const QByteArray idKey = keys.taxonId.toUtf8(), abundanceKey = keys.yearAbundance.toUtf8();
+    reader.onList = [&] { records = {}; };
+    reader.onElement = [&](const JsonListReader::Element& e) {
         // Only whole numbers >= 0 become ids: they reach the species queries.
-        if (auto id = JsonNumbers::taxonId(QJsonValue::fromVariant(rec.value(taxonIdKey_)))) {
-            taxa_ << *id;
-            byTaxon_.insert(*id, QJsonArray::fromVariantList(rec.value(yearAbundanceKey_).toList()));
-        }
+        if (auto id = JsonNumbers::taxonId(e.member(FastJson::view(idKey))))
+            records.add(*id, yearAbundanceOf(e.member(FastJson::view(abundanceKey))));
+    };
+    if (reader.read(body, stop) != JsonListReader::Outcome::List)
+        return std::nullopt;
+    return records;
+}
+
+void NearbySpecies::setRecords(const QVariantList& list) {
+    NearbyRecords records;
+    for (const QVariant& v : list) {
+        const QVariantMap rec = v.toMap();
+        if (auto id = JsonNumbers::taxonId(QJsonValue::fromVariant(rec.value(keys_.taxonId))))
+            records.add(*id, QJsonArray::fromVariantList(rec.value(keys_.yearAbundance).toList()));
     }
+    setRecords(std::move(records));
+}
+
+void NearbySpecies::setRecords(NearbyRecords records) {
+    byTaxon_ = std::move(records.byTaxon);
+    for (const QString& id : std::as_const(records.ids))
+        if (!known_.contains(id)) {
+            known_.insert(id);
+            taxa_ << id;
+        }
 }

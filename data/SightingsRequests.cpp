@@ -2,11 +2,10 @@
 
 #include "app/Specs.h"
 #include "data/ApiRequests.h"
+#include "data/JsonListReader.h"
 #include "data/JsonNumbers.h"
 #include "platform/Native.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrl>
 
 SightingsRequests::~SightingsRequests() {
@@ -53,14 +52,30 @@ void SightingsRequests::onAnswer(int id, const platform::Http::Response& r) {
         finish(id, true);
         return;
     }
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
     // Only a list is a sightings answer, whatever the status.
-    if (err.error != QJsonParseError::NoError || !doc.isArray()) {
-        finish(id, true);
-        return;
-    }
-    it->second.list = doc.array().toVariantList();
+    it->second.reading = platform::runInBackground<std::optional<QVariantList>>(
+        "sightings answer",
+        [body = r.body](const platform::StopToken& stop) { return readAnswer(body, stop); },
+        [this, id](std::optional<QVariantList> list) {
+            auto it = pending_.find(id);
+            if (it == pending_.end())
+                return;
+            if (!list)
+                finish(id, true);
+            else
+                it->second.list = std::move(*list);
+        });
+}
+
+std::optional<QVariantList> SightingsRequests::readAnswer(const QByteArray& body,
+                                                          const platform::StopToken& stop) {
+    QVariantList list;
+    JsonListReader reader;
+    reader.onList = [&] { list.clear(); };
+    reader.onElement = [&](const JsonListReader::Element& e) { list.append(e.toVariant()); };
+    if (reader.read(body, stop) != JsonListReader::Outcome::List)
+        return std::nullopt;
+    return list;
 }
 
 void SightingsRequests::finish(int id, bool failed) {
