@@ -168,7 +168,8 @@ QVariant JsonListReader::Element::toVariant() const {
 class JsonListReader::Walk {
 public:
     Walk(JsonListReader& reader, const QByteArray& text, const platform::StopToken& stop)
-        : r_(reader), p_(text.constData()), end_(text.constData() + text.size()), stop_(stop) {}
+        : r_(reader), p_(text.constData()), end_(text.constData() + text.size()), textSize_(text.size()),
+          stop_(stop) {}
 
     Outcome document() {
         if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0)
@@ -313,7 +314,7 @@ private:
             return false;
         }
         const qsizetype size = end - start;
-        buffer_.clear();
+        buffer_.resize(0); // keeps the room of earlier pieces
         buffer_.reserve(size + kWrapBytes + kReadPadding);
         buffer_.append(level - 1, '[');
         buffer_.append(isObject ? '{' : '[');
@@ -321,7 +322,8 @@ private:
         buffer_.append(isObject ? '}' : ']');
         buffer_.append(level - 1, ']');
         r_.largestPiece_ = std::max(r_.largestPiece_, buffer_.size());
-        if (!reserve(parser_, std::max(buffer_.size(), r_.pieceBytes_ + kWrapBytes)))
+        // Room for a whole piece at once, so that the parser allocates once for most texts.
+        if (!reserve(parser_, std::max(buffer_.size(), std::min(r_.pieceBytes_, textSize_) + kWrapBytes)))
             return false;
         simdjson::dom::element root;
         if (parse(parser_, buffer_, &root)) {
@@ -357,6 +359,7 @@ private:
     JsonListReader& r_;
     const char* p_;
     const char* end_;
+    const qsizetype textSize_;
     const platform::StopToken& stop_;
     simdjson::dom::parser parser_;
     QByteArray buffer_;
