@@ -118,6 +118,10 @@ void TestAnswers::listReaderSameAsQt_data() {
         {"a list at the top", n, R"([{"nearby": [1]}])"},
         {"a byte order mark", n, "\xEF\xBB\xBF {\"nearby\": [1]}"},
         {"a byte order mark after a blank", n, " \xEF\xBB\xBF{\"nearby\": [1]}"},
+        {"byte order marks opening texts and keys", n,
+         "{\"nearby\": [\"\xEF\xBB\xBF\", \"\xEF\xBB\xBF\xEF\xBB\xBFx\", \"a\xEF\xBB\xBF\","
+         " {\"\xEF\xBB\xBF" "a\": \"\xEF\xBB\xBFq\", \"b\": 1}]}"},
+        {"a byte order mark opening the list's key", n, "{\"\xEF\xBB\xBFnearby\": [1]}"},
         {"repeated keys in an element", n,
          R"({"nearby": [{"a": 1, "b": 0, "a": {"c": 2}}, {"a": [], "a": null}]})"},
         {"texts of every kind", n,
@@ -125,7 +129,9 @@ void TestAnswers::listReaderSameAsQt_data() {
          " \"a\x01\x1f b\", \"\\u0000\", \"\xEF\xBF\xBF\", \"\x7f\"]}"},
         {"numbers of every kind", n,
          R"({"nearby": [0, -0, 1., 5.0, 1e2, -1.5E-3, 9007199254740993, 9223372036854775807, -9223372036854775808,
-                       9223372036854775808, 18446744073709551615, 123456789012345678901234567890, 1e300]})"},
+                       9223372036854775808, 18446744073709551615, 123456789012345678901234567890, 1e300,
+                       1e18, -1900719925474099322.6, 9007199254740993.0, -9223372036854775808.0,
+                       9223372036854775807.0, -0.0, 1e19, {"lat": 4e17}]})"},
         {"literals", n, R"({"nearby": [true, false, null, [null], {"n": null}]})"},
         // The list at the top.
         {"a list of records",
@@ -204,7 +210,8 @@ void TestAnswers::listReaderSameAsQt() {
     QCOMPARE(int(outcome), int(ref.outcome));
     if (outcome != Outcome::List)
         return;
-    QCOMPARE(json, ref.list);
+    // As text: Qt's arrays differ from their own copies where a text opens with a byte order mark.
+    QCOMPARE(QJsonDocument(json).toJson(), QJsonDocument(ref.list).toJson());
     QStringList expectedVariants, expectedMembers;
     for (const QJsonValue& v : ref.list) {
         expectedVariants << describe(v.toVariant());
