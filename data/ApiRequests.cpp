@@ -1,6 +1,6 @@
 #include "data/ApiRequests.h"
-#include "app/Utils.h"
 
+#include "app/Utils.h"
 #include "platform/Device.h"
 
 #include <QLocale>
