@@ -223,8 +223,8 @@ void KeystrokeStoreAndStatement(benchmark::State& state) {
         const SpeciesListRequest request{k.text, k.location, k.sortType, k.nameType};
         QElapsedTimer timer;
         timer.start();
-        const QList<SpeciesListRow> rows = data->querySpeciesList(request);
-        benchmark::DoNotOptimize(SpeciesView::buildItems(rows, *data).size());
+        const std::vector<SpeciesListEntry> entries = data->querySpeciesEntries(request);
+        benchmark::DoNotOptimize(SpeciesView::buildItems(entries, *data).size());
         const double store = timer.nsecsElapsed() / 1.0e6;
 
         timer.restart();
@@ -238,16 +238,16 @@ void KeystrokeStoreAndStatement(benchmark::State& state) {
             state.SkipWithError("species query failed");
             break;
         }
-        QList<SpeciesListRow> sqlRows;
+        std::vector<SpeciesListEntry> sqlEntries;
         for (const platform::Database::Row& r : *result)
-            sqlRows.append({r.value(0).toString(), r.value(1).toLongLong()});
-        benchmark::DoNotOptimize(SpeciesView::buildItems(sqlRows, *data).size());
+            sqlEntries.push_back({r.value(0).toLongLong(), r.value(1).toLongLong()});
+        benchmark::DoNotOptimize(SpeciesView::buildItems(sqlEntries, *data).size());
         const double statement = timer.nsecsElapsed() / 1.0e6;
-        if (sqlRows != rows) {
+        if (sqlEntries != entries) {
             state.SkipWithError("the store and the statement disagree");
             break;
         }
-        rowsRead += rows.size();
+        rowsRead += qint64(entries.size());
         times.store.push_back(store);
         times.statement.push_back(statement);
         state.SetIterationTime(store / 1000.0);
