@@ -94,8 +94,7 @@ inline constexpr Key<QString> sceneOnLogInExit{"sceneOnLogInExit"};
 inline constexpr Key<QString> selectedTaxon{"selectedTaxon"};
 // The 1-based position of curTaxon in curSpeciesList.
 inline constexpr Key<int> curSpeciesIndex{"curSpeciesIndex"};
-// QVariantMap entries with "taxonid" (QString) and, from the species list, "comname",
-// "sciname", "thumbFile".
+// QVariantMap entries with "taxonid" (QString), the one field the pager reads.
 inline constexpr Key<QVariantList> curSpeciesList{"curSpeciesList"};
 // {contents, species, lifelist: bool}
 inline constexpr Key<QVariantMap> languageChanged{"languageChanged"};

@@ -1,9 +1,15 @@
 // The species data store: building the index of 1,000, 10,000 and 100,000 species against a
 // bare SQLite C-API program inserting the same rows in one transaction, the two taking turns
 // in each iteration; the species list's work per keystroke on 10,000 and 100,000 species
-// through the store (the search in memory) against the list's SQL statement; and building
-// the store for the shipped edition with and without an existing index.
+// through the store (the search in memory) against the list's SQL statement; the UI thread's
+// time from a keystroke to the painted species list, and of the first query after a change of
+// sort order or region; and building the store for the shipped edition with and without an
+// existing index.
+#include "app/SceneNames.h"
+#include "app/SharedKeys.h"
 #include "app/Specs.h"
+#include "app/Startup.h"
+#include "app/Utils.h"
 #include "browse/SpeciesView.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
@@ -12,14 +18,19 @@
 #include "platform/Database.h"
 #include "platform/Device.h"
 #include "platform/Platform_fake.h"
+#include "platform/Scene.h"
+#include "platform/StageView.h"
+#include "platform/TextField.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -27,6 +38,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -34,15 +46,36 @@ namespace {
 QTemporaryDir* scratch = nullptr;
 int runNumber = 0;
 
-// A fresh platform on the given resources, in new documents and temporary folders.
-void startOn(const QString& resources) {
+// A fresh platform on the given resources, in new documents and temporary folders (or the
+// documents folder given, kept from an earlier run).
+void startOn(const QString& resources, const platform::testing::TestOptions& options = {},
+             const QString& documents = {}) {
     const QString run = scratch->path() + "/run" + QString::number(++runNumber);
     platform::RunOptions o;
-    o.documentsDir = run + "/documents";
+    o.documentsDir = documents.isEmpty() ? run + "/documents" : documents;
     o.temporaryDir = run + "/temporary";
     o.resourceDir = resources;
-    platform::testing::start(o);
+    platform::testing::start(o, options);
     Specs::resetForTest();
+}
+
+// The UI thread's own CPU time, in ms: what other work on the machine does not inflate.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
+
+// Wall and thread CPU time of one stretch of UI-thread work.
+struct UiTime {
+    double wall = 0, cpu = 0;
+};
+template <typename F> UiTime timeOnUiThread(F&& work) {
+    QElapsedTimer timer;
+    const double cpu = threadCpuMs();
+    timer.start();
+    work();
+    return {timer.nsecsElapsed() / 1.0e6, threadCpuMs() - cpu};
 }
 
 DataPtr createData() {
@@ -223,8 +256,8 @@ void KeystrokeStoreAndStatement(benchmark::State& state) {
         const SpeciesListRequest request{k.text, k.location, k.sortType, k.nameType};
         QElapsedTimer timer;
         timer.start();
-        const QList<SpeciesListRow> rows = data->querySpeciesList(request);
-        benchmark::DoNotOptimize(SpeciesView::buildItems(rows, *data).size());
+        const std::vector<SpeciesListEntry> entries = data->querySpeciesEntries(request);
+        benchmark::DoNotOptimize(SpeciesView::buildItems(entries, *data).size());
         const double store = timer.nsecsElapsed() / 1.0e6;
 
         timer.restart();
@@ -238,16 +271,16 @@ void KeystrokeStoreAndStatement(benchmark::State& state) {
             state.SkipWithError("species query failed");
             break;
         }
-        QList<SpeciesListRow> sqlRows;
+        std::vector<SpeciesListEntry> sqlEntries;
         for (const platform::Database::Row& r : *result)
-            sqlRows.append({r.value(0).toString(), r.value(1).toLongLong()});
-        benchmark::DoNotOptimize(SpeciesView::buildItems(sqlRows, *data).size());
+            sqlEntries.push_back({r.value(0).toLongLong(), r.value(1).toLongLong()});
+        benchmark::DoNotOptimize(SpeciesView::buildItems(sqlEntries, *data).size());
         const double statement = timer.nsecsElapsed() / 1.0e6;
-        if (sqlRows != rows) {
+        if (sqlEntries != entries) {
             state.SkipWithError("the store and the statement disagree");
             break;
         }
-        rowsRead += rows.size();
+        rowsRead += qint64(entries.size());
         times.store.push_back(store);
         times.statement.push_back(statement);
         state.SetIterationTime(store / 1000.0);
@@ -258,6 +291,158 @@ BENCHMARK(KeystrokeStoreAndStatement)
     ->Arg(10000)
     ->Arg(100000)
     ->Iterations(int(keystrokes().size()))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The species list scene in a window (offscreen) as the app shows it after start-up: the
+// search opened, each edit of the text followed by the frame it lands in and the window's
+// paint. Times from the edit to the painted list, on the UI thread.
+struct SceneTimes {
+    std::vector<double> wall, cpu;
+    std::vector<double> changeWall, changeCpu; // rebuilds after a sort order or region change
+};
+std::map<int, SceneTimes> sceneMs;
+
+// Kept documents per edition, so each start finds its index.
+QString keptDocuments(int species) {
+    return scratch->path() + "/kept-" + QString::number(species);
+}
+
+SpeciesView* openSpeciesList(int species) {
+    const QString documents = keptDocuments(species);
+    platform::testing::TestOptions window;
+    window.showWindow = true;
+    QDir().mkpath(documents);
+    startOn(syntheticEdition(species), window, documents);
+    // The same version as last time and the tutorial seen: start-up goes to the species list.
+    Utils::writeFile(documents + "/storedAppVersion.txt", platform::device().appVersion());
+    Utils::writeFile(documents + "/checkFirst.txt", "first");
+    Startup::main();
+    for (int second = 0; second < 10 && platform::composer().currentName() != scenes::SpeciesView; ++second)
+        platform::clock().advance(1000);
+    auto* view = dynamic_cast<SpeciesView*>(platform::composer().current());
+    if (!view)
+        return nullptr;
+    while (view->isBuilding())
+        platform::clock().step();
+    platform::clock().advance(1000);
+    QCoreApplication::processEvents();
+    return view;
+}
+
+void paintWindow() {
+    QCoreApplication::processEvents();
+    if (platform::StageView* v = platform::Runtime::view())
+        v->viewport()->repaint();
+}
+
+void KeystrokeToPaintedList(benchmark::State& state) {
+    const int species = int(state.range(0));
+    SpeciesView* view = openSpeciesList(species);
+    if (!view || !view->searchable()) {
+        state.SkipWithError("no species list");
+        return;
+    }
+    SearchableTableView* searchable = view->searchable();
+    searchable->activate();
+    platform::clock().advance(1000);
+    paintWindow();
+    const QStringList& texts = typedTexts();
+    SceneTimes& times = sceneMs[species];
+    size_t step = 0;
+    for (auto _ : state) {
+        const QString& text = texts[qsizetype(step++ % size_t(texts.size()))];
+        const UiTime t = timeOnUiThread([&] {
+            searchable->field()->userEdit(text);
+            platform::clock().step();
+            paintWindow();
+        });
+        if (searchable->list()->numRows() != view->items().size() + 1) {
+            state.SkipWithError("the list does not show the query's rows");
+            break;
+        }
+        times.wall.push_back(t.wall);
+        times.cpu.push_back(t.cpu);
+        state.SetIterationTime(t.wall / 1000.0);
+    }
+    // A sort order change, then a region change, as the settings and the region chooser make
+    // them: the list rebuilds at its next show.
+    searchable->onSceneChange();
+    platform::clock().advance(1000);
+    auto& vars = platform::vars();
+    for (const auto& [key, value] :
+         std::vector<std::pair<QString, QString>>{{"sortType", "TAXONID"},
+                                                  {"sortType", "LASTNAME"},
+                                                  {"curLocation", "North Ridge"},
+                                                  {"sortType", "COMNAME"},
+                                                  {"curLocation", "Saltmarsh Coast"}}) {
+        view->willHide();
+        if (key == "sortType") {
+            vars.set(keys::sortType, value);
+            vars.set(keys::sortOrderChanged, true);
+        } else {
+            vars.set(keys::curLocation, value);
+        }
+        const UiTime t = timeOnUiThread([&] {
+            view->willShow({});
+            platform::clock().step();
+            paintWindow();
+        });
+        times.changeWall.push_back(t.wall);
+        times.changeCpu.push_back(t.cpu);
+        platform::clock().advance(1000);
+    }
+}
+BENCHMARK(KeystrokeToPaintedList)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3 * int(typedTexts().size()))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first query under each sort order, name type and region after start-up, as the
+// species list runs it after a change in the settings or the region chooser; the store
+// gets a few seconds after its first query, as a user takes to reach the settings.
+struct ChangeTimes {
+    std::map<std::string, std::vector<double>> wall, cpu; // by change
+};
+std::map<int, ChangeTimes> changeMs;
+
+void FirstQueryAfterChange(benchmark::State& state) {
+    const int species = int(state.range(0));
+    const QString documents = keptDocuments(species) + "-queries";
+    ChangeTimes& times = changeMs[species];
+    const std::vector<std::pair<std::string, SpeciesListRequest>> changes{
+        {"sort order Taxonomic", {"", "noloc", "TAXONID", "commonName"}},
+        {"sort order 'Last' Name", {"", "noloc", "LASTNAME", "commonName"}},
+        {"name type scientific", {"", "noloc", "LASTNAME", "scientificName"}},
+        {"region North Ridge", {"", "North Ridge", "COMNAME", "commonName"}},
+        {"region Saltmarsh Coast", {"", "Saltmarsh Coast", "TAXONID", "commonName"}}};
+    for (auto _ : state) {
+        startOn(syntheticEdition(species), {}, documents);
+        DataPtr data = createData();
+        data->querySpeciesList({});
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 3000) {
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        }
+        double total = 0;
+        for (const auto& [label, request] : changes) {
+            const UiTime t =
+                timeOnUiThread([&] { benchmark::DoNotOptimize(data->querySpeciesList(request).size()); });
+            times.wall[label].push_back(t.wall);
+            times.cpu[label].push_back(t.cpu);
+            total += t.wall;
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+}
+BENCHMARK(FirstQueryAfterChange)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -384,6 +569,22 @@ int main(int argc, char** argv) {
             percentile(t.statement, 0.9), median(t.store) / median(t.statement), t.rowsPerQuery,
             t.store.size(), species <= 10000 ? "2 ms" : "8 ms");
     }
+    for (auto& [species, t] : sceneMs) {
+        if (t.wall.empty())
+            continue;
+        std::printf("keystroke to painted list, %d species: median %.2f ms (90th percentile %.2f, max %.2f) "
+                    "wall, median %.2f ms (max %.2f) UI-thread CPU over %zu keystrokes (goal: at most %s); "
+                    "rebuild after a sort order or region change: max %.2f ms wall, %.2f ms CPU\n",
+                    species, median(t.wall), percentile(t.wall, 0.9), percentile(t.wall, 1.0), median(t.cpu),
+                    percentile(t.cpu, 1.0), t.wall.size(), species <= 10000 ? "4 ms" : "16.7 ms",
+                    percentile(t.changeWall, 1.0), percentile(t.changeCpu, 1.0));
+    }
+    for (auto& [species, t] : changeMs)
+        for (auto& [label, wall] : t.wall)
+            std::printf("first query after a change (%s), %d species: median %.2f ms, max %.2f ms wall, max "
+                        "%.2f ms UI-thread CPU over %zu runs (goal: at most 16.7 ms)\n",
+                        label.c_str(), species, median(wall), percentile(wall, 1.0),
+                        percentile(t.cpu[label], 1.0), wall.size());
     for (auto& [species, t] : readMs)
         std::printf("species list read, %d species: median %.2f ms through the store's reader (%s), %.2f ms "
                     "Qt's parse into objects; ratio %.2f\n",

@@ -87,14 +87,17 @@ void ContentsView::filterAndRebuild() {
     list->deleteAllRows();
     list->insertRow(plainRow(40));
     list->insertRow(plainRow(40));
-    for (int i : shownGroups(groups_, list_->getText())) {
-        widgetX::RowOptions r = plainRow(groupRowHeight(groups_[i].groupName));
-        r.params = {{"group", i}};
-        list->insertRow(r);
-    }
+    shown_ = shownGroups(groups_, list_->getText());
+    for (int i : std::as_const(shown_))
+        list->insertRow(plainRow(groupRowHeight(groups_[i].groupName)));
     // A search opened from the banner shut the region tap zone; it opens again with the search.
     if (auto main = shell::mainBanner())
         main->setCanTap(!list_->getActive());
+}
+
+int ContentsView::groupOfRow(const widgetX::RowView* row) const {
+    const qsizetype k = row ? row->index - 3 : -1;
+    return k >= 0 && k < shown_.size() ? shown_[k] : -1;
 }
 
 void ContentsView::renderRow(const widgetX::RowRenderEvent& e) {
@@ -106,7 +109,7 @@ void ContentsView::renderRow(const widgetX::RowRenderEvent& e) {
                                             "Helvetica", 14, 0, 0.5, 20, 20, row);
         return;
     }
-    const int i = row->params.value("group", -1).toInt();
+    const int i = groupOfRow(row);
     if (i < 0 || i >= groups_.size())
         return;
     const double h = groupRowHeight(groups_[i].groupName);
@@ -124,7 +127,7 @@ void ContentsView::rowReleased(const widgetX::RowTouchEvent& e) {
         platform::composer().gotoScene(scenes::IntroductionView, platform::SceneEffect::FromRight, 300);
         return;
     }
-    const int i = row->params.value("group", -1).toInt();
+    const int i = groupOfRow(row);
     if (i < 0 || i >= jumps_.size())
         return;
     platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::None, 0,

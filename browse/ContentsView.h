@@ -36,10 +36,13 @@ private:
     void filterAndRebuild();
     void renderRow(const widgetX::RowRenderEvent& e);
     void rowReleased(const widgetX::RowTouchEvent& e);
+    // The group a list row shows (rows 3 and up), or -1.
+    int groupOfRow(const widgetX::RowView* row) const;
 
     std::unique_ptr<SearchableTableView> list_;
     QPointer<platform::Group> group_;
     QList<GroupEntry> groups_;
     QList<int> jumps_;
+    QList<int> shown_; // the groups of rows 3 and up
     QString language_;
 };

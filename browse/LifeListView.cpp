@@ -8,6 +8,8 @@
 #include "app/Specs.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 using platform::Color;
 using platform::vars;
@@ -71,14 +73,13 @@ void LifeListView::create(const platform::SceneParams&) {
     search.rowColor = widgetX::RowColor{Color::white(), Color::rgb(1, 0.5, 0, 0.2)};
     search.lineColor = Color::rgb(1, 1, 1, 0);
     list->insertRow(search);
+    // The count line and one row per species of the guide, all alike.
     const int n = data_ ? data_->getNumSpecies() : 0;
-    for (int i = 0; i <= n; ++i) {
-        widgetX::RowOptions r;
-        r.rowHeight = kRowHeight;
-        r.rowColor = widgetX::RowColor{Color::white(), Color::white()};
-        r.lineColor = Color::rgb(0.9, 0.9, 0.9);
-        list->insertRow(r);
-    }
+    widgetX::RowOptions r;
+    r.rowHeight = kRowHeight;
+    r.rowColor = widgetX::RowColor{Color::white(), Color::white()};
+    r.lineColor = Color::rgb(0.9, 0.9, 0.9);
+    list->insertRows(std::span(&r, 1), std::vector<quint8>(size_t(n) + 1, 0));
 }
 
 void LifeListView::runQuery() {

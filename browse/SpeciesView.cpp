@@ -11,6 +11,9 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 
 using platform::Color;
 using platform::vars;
@@ -22,23 +25,42 @@ constexpr double kThumbColumn = 70;
 
 const QString kSeenMark = "Brantis-Images.xcassets/checkmark-list.imageset/checkmark-list.png";
 
+// The kinds of item row: indices into itemRowKinds().
+enum : quint8 { kHeaderRow = 0, kSpeciesRow = 1 };
+const std::array<widgetX::RowOptions, 2>& itemRowKinds() {
+    static const std::array<widgetX::RowOptions, 2> kinds = [] {
+        std::array<widgetX::RowOptions, 2> k;
+        k[kHeaderRow].rowHeight = 25;
+        k[kHeaderRow].isCategory = true;
+        k[kHeaderRow].rowColor = widgetX::RowColor{Color::rgb(0.95, 0.95, 0.95), Color::rgb(0.95, 0.95, 0.95)};
+        k[kHeaderRow].lineColor = Color::rgb(1, 1, 1, 0);
+        k[kSpeciesRow].rowHeight = 70;
+        k[kSpeciesRow].rowColor = widgetX::RowColor{Color::white(), Color::rgb(0.75, 0.75, 0.75, 0.5)};
+        k[kSpeciesRow].lineColor = Color::rgb(0.9, 0.9, 0.9);
+        return k;
+    }();
+    return kinds;
+}
+
 TabBarFacePtr bar(const TabBarKey& key) {
     return vars().get(key);
 }
 
 } // namespace
 
-QList<SpeciesView::Item> SpeciesView::buildItems(const QList<SpeciesListRow>& rows, const Data& data) {
+QList<SpeciesView::Item> SpeciesView::buildItems(const std::vector<SpeciesListEntry>& entries,
+                                                 const Data& data) {
     QList<Item> items;
+    items.reserve(qsizetype(entries.size()) + 1);
     bool first = true;
     qint64 previousGroup = 0;
-    for (const auto& [taxonId, groupId] : rows) {
+    for (const auto& [taxon, groupId] : entries) {
         // The first row always opens a group, also one whose id is 0.
         if (first || groupId != previousGroup)
-            items.append({true, data.getGroup(taxonId).value_or(QString()), QString()});
+            items.append({true, data.getGroup(QString::number(taxon)).value_or(QString())});
         first = false;
         previousGroup = groupId;
-        items.append({false, QString(), taxonId});
+        items.append({false, QString(), taxon});
     }
     return items;
 }
@@ -115,8 +137,7 @@ void SpeciesView::runQuery() {
     request.location = vars().get(keys::curLocation);
     request.sortType = vars().get(keys::sortType);
     request.nameType = vars().get(keys::nameType);
-    const QList<SpeciesListRow> rows = data_->querySpeciesList(request);
-    items_ = buildItems(rows, *data_);
+    items_ = buildItems(data_->querySpeciesEntries(request), *data_);
 }
 
 void SpeciesView::stopInsertion() {
@@ -126,22 +147,10 @@ void SpeciesView::stopInsertion() {
     }
 }
 
-void SpeciesView::insertItemRow(int itemIndex) {
-    const Item& item = items_[itemIndex];
-    widgetX::RowOptions r;
-    if (item.isHeader) {
-        r.rowHeight = 25;
-        r.isCategory = true;
-        r.rowColor = widgetX::RowColor{Color::rgb(0.95, 0.95, 0.95), Color::rgb(0.95, 0.95, 0.95)};
-        r.lineColor = Color::rgb(1, 1, 1, 0);
-        r.params = {{"group", item.group}};
-    } else {
-        r.rowHeight = 70;
-        r.rowColor = widgetX::RowColor{Color::white(), Color::rgb(0.75, 0.75, 0.75, 0.5)};
-        r.lineColor = Color::rgb(0.9, 0.9, 0.9);
-        r.params = {{"taxonid", item.taxonId}};
-    }
-    list_->list()->insertRow(r);
+const SpeciesView::Item* SpeciesView::itemOfRow(const widgetX::RowView* row) const {
+    // Row 1 is the search row; row k shows item k - 1.
+    const qsizetype i = row ? row->index - 2 : -1;
+    return i >= 0 && i < items_.size() ? &items_[i] : nullptr;
 }
 
 void SpeciesView::insertRows(bool incremental) {
@@ -154,9 +163,11 @@ void SpeciesView::insertRows(bool incremental) {
     search.rowHeight = 40;
     search.rowColor = widgetX::RowColor{Color::white(), Color::rgb(1, 0.5, 0, 0.2)};
     list->insertRow(search);
+    rowKinds_.resize(size_t(items_.size()));
+    for (qsizetype i = 0; i < items_.size(); ++i)
+        rowKinds_[size_t(i)] = items_[i].isHeader ? kHeaderRow : kSpeciesRow;
     if (!incremental) {
-        for (int i = 0; i < items_.size(); ++i)
-            insertItemRow(i);
+        list->insertRows(itemRowKinds(), rowKinds_);
         return;
     }
     // The first build spreads its rows over frames, so the first scene shows at once.
@@ -166,10 +177,11 @@ void SpeciesView::insertRows(bool incremental) {
             stopInsertion();
             return;
         }
-        const int end = std::min<int>(int(items_.size()), nextInsert_ + kRowsPerFrame);
-        for (; nextInsert_ < end; ++nextInsert_)
-            insertItemRow(nextInsert_);
-        if (nextInsert_ >= items_.size())
+        const size_t end = std::min(rowKinds_.size(), nextInsert_ + size_t(kRowsPerFrame));
+        const size_t from = nextInsert_;
+        nextInsert_ = end;
+        list_->list()->insertRows(itemRowKinds(), std::span(rowKinds_).subspan(from, end - from));
+        if (nextInsert_ >= rowKinds_.size())
             stopInsertion();
     });
 }
@@ -178,12 +190,14 @@ void SpeciesView::renderRow(const widgetX::RowRenderEvent& e) {
     widgetX::RowView* row = e.row;
     if (!row || !data_)
         return;
-    if (row->isCategory) {
-        DisplayFunctions::createDisplayText(row->params.value("group").toString(), "HelveticaBold", 12, 0, 0,
-                                            5, 5, row);
+    const Item* item = itemOfRow(row);
+    if (!item)
+        return;
+    if (item->isHeader) {
+        DisplayFunctions::createDisplayText(item->group, "HelveticaBold", 12, 0, 0, 5, 5, row);
         return;
     }
-    const QString id = row->params.value("taxonid").toString();
+    const QString id = item->taxonId();
     speciesrows::placeThumbnail(row, *data_, id);
 
     const QString com = data_->getComName(id).value_or(QString());
@@ -198,12 +212,10 @@ void SpeciesView::renderRow(const widgetX::RowRenderEvent& e) {
 }
 
 void SpeciesView::rowReleased(const widgetX::RowTouchEvent& e) {
-    widgetX::RowView* row = e.rowView();
-    if (!row || row->isCategory || !data_)
+    const Item* item = itemOfRow(e.rowView());
+    if (!item || item->isHeader || !data_)
         return;
-    const QString id = row->params.value("taxonid").toString();
-    if (id.isEmpty())
-        return;
+    const QString id = item->taxonId();
     platform::TextField::clearFocus();
     if (selectionMode_) {
         vars().set(keys::selectedTaxon, id);
@@ -215,18 +227,20 @@ void SpeciesView::rowReleased(const widgetX::RowTouchEvent& e) {
 }
 
 void SpeciesView::openAccount(const QString& taxonId) {
+    // Each entry holds the taxon id, the one field the pager reads: the walk of a large
+    // edition's whole list is made at the tap.
     QVariantList walk;
-    int index = 1;
+    walk.reserve(items_.size());
+    const qint64 tapped = taxonId.toLongLong();
+    int index = 0;
     for (const Item& item : items_) {
         if (item.isHeader)
             continue;
-        walk.append(QVariantMap{{"taxonid", item.taxonId},
-                                {"comname", data_->getComName(item.taxonId).value_or(QString())},
-                                {"sciname", data_->getSciName(item.taxonId).value_or(QString())},
-                                {"thumbFile", data_->getThumbnail(item.taxonId).value_or(QString())}});
-        if (item.taxonId == taxonId)
+        walk.append(QVariantMap{{"taxonid", QString::number(item.taxon)}});
+        if (item.taxon == tapped)
             index = int(walk.size());
     }
+    index = std::max(index, 1);
     leavingForAccount_ = true;
     const bool scientific = vars().get(keys::nameType) == "scientificName";
     const QString gallery = speciesrows::primaryGallery();

@@ -11,18 +11,21 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class SpeciesView : public platform::Scene {
 public:
+    // A light value: a list of every species of a large edition holds one per species.
     struct Item {
         bool isHeader = false;
-        QString group;   // header: the group's name
-        QString taxonId; // species
+        QString group;     // header: the group's name
+        qint64 taxon = -1; // species: its taxon id
+        QString taxonId() const { return isHeader ? QString() : QString::number(taxon); }
     };
 
-    // The rows of the list, from the species list's rows in order: a header before each
+    // The rows of the list, from the species list's entries in order: a header before each
     // change of group.
-    static QList<Item> buildItems(const QList<SpeciesListRow>& rows, const Data& data);
+    static QList<Item> buildItems(const std::vector<SpeciesListEntry>& entries, const Data& data);
 
     void create(const platform::SceneParams& params) override;
     void willShow(const platform::SceneParams& params) override;
@@ -40,7 +43,8 @@ private:
     void rebuild();
     void runQuery();
     void insertRows(bool incremental);
-    void insertItemRow(int itemIndex);
+    // The item a list row shows; null for the search row.
+    const Item* itemOfRow(const widgetX::RowView* row) const;
     void stopInsertion();
     void renderRow(const widgetX::RowRenderEvent& e);
     void rowReleased(const widgetX::RowTouchEvent& e);
@@ -52,9 +56,10 @@ private:
     QPointer<platform::Group> group_;
     DataPtr data_;
     QList<Item> items_;
+    std::vector<quint8> rowKinds_; // of each item's row
     bool firstBuild_ = true;
     platform::Clock::Handle insertFrame_ = 0;
-    int nextInsert_ = 0;
+    size_t nextInsert_ = 0;
 
     bool selectionMode_ = false;
     bool leavingForAccount_ = false;

@@ -9,6 +9,7 @@
 #include "data/StripAccents.h"
 #include "platform/Device.h"
 #include "platform/Native.h"
+#include "platform/Worker.h"
 
 #include <QDebug>
 #include <QDir>
@@ -120,6 +121,7 @@ std::shared_ptr<Data> Data::create(const QString& fileName, const QString& langu
     d->readTexts();
     d->readRegions();
     d->nearby_ = std::make_unique<NearbySpecies>(NearbySpecies::Keys{d->keyTaxonId_, d->keyYearAbundance_});
+    d->prepareRegionIds();
     d->startLocationUpdates();
     d->readLifeList();
     d->readGlossary();
@@ -160,7 +162,7 @@ void Data::openIndex() {
     const QString path = documentsPath(indexFileName(language_));
     search_.reset();
     if (QFile::exists(path) && index_.open(path) && SpeciesIndex::hasSpeciesTable(index_)) {
-        loadSearch();
+        loadSearch(path);
         return;
     }
     // Missing, or a file that is no index (a damaged file, a build that never finished).
@@ -196,21 +198,23 @@ void Data::openIndex() {
             qWarning() << "species index not built in memory:" << error;
             return;
         }
-        loadSearch();
+        loadSearch(QString());
         return;
     }
     if (!index_.open(path, &error)) {
         qWarning() << "species index not opened:" << error;
         return;
     }
-    loadSearch();
+    loadSearch(path);
 }
 
-void Data::loadSearch() {
+void Data::loadSearch(const QString& indexFile) {
     QString error;
     search_ = SpeciesSearch::load(index_, &error);
     if (!error.isEmpty())
         qWarning() << "species index not read:" << error;
+    if (search_ && !indexFile.isEmpty())
+        search_->prepareOrders(indexFile);
 }
 
 void Data::readTexts() {
@@ -262,8 +266,8 @@ void Data::readRegions() {
         }
     }
 
-    // Only which files serve which region is settled here; a region's file is read when the
-    // region is first asked for (start-up shows every species, in no region).
+    // Only which files serve which region is settled here; the regions' species are read
+    // ahead on a worker, the seasonal values when the region is first asked for them.
     const QString folder = specs.text("abundanceFolder");
     for (const QString& file : specs.list("locations")) {
         const QString fileKey = abundanceFileKey(file);
@@ -273,28 +277,60 @@ void Data::readRegions() {
     }
 }
 
+Data::RegionAbundance Data::readRegionAbundance(const QStringList& files, const QString& keyTaxonId,
+                                                const QString& keyYearAbundance, bool withValues) {
+    RegionAbundance loaded;
+    // The file that comes later in the list wins; one that does not decode gives way.
+    for (const QString& path : files) {
+        const std::optional<QJsonDocument> doc = decodeFile(path);
+        if (!doc)
+            continue;
+        for (const QJsonValue& v : doc->array()) {
+            const QJsonObject rec = v.toObject();
+            if (auto id = jsonTaxonId(rec.value(keyTaxonId))) {
+                loaded.ids << *id;
+                if (withValues)
+                    loaded.byTaxon.insert(*id, rec.value(keyYearAbundance).toArray());
+            }
+        }
+        break;
+    }
+    return loaded;
+}
+
 const Data::RegionAbundance& Data::regionAbundance(const QString& region) const {
     auto it = abundanceByRegion_.constFind(region);
     if (it != abundanceByRegion_.constEnd())
         return *it;
     RegionAbundance loaded;
-    if (locationNames_.contains(region)) {
-        // The file that comes later in the list wins; one that does not decode gives way.
-        for (const QString& path : abundanceFiles_.value(region)) {
-            const std::optional<QJsonDocument> doc = decodeFile(path);
-            if (!doc)
-                continue;
-            for (const QJsonValue& v : doc->array()) {
-                const QJsonObject rec = v.toObject();
-                if (auto id = jsonTaxonId(rec.value(keyTaxonId_))) {
-                    loaded.ids << *id;
-                    loaded.byTaxon.insert(*id, rec.value(keyYearAbundance_).toArray());
-                }
-            }
-            break;
-        }
+    if (locationNames_.contains(region))
+        loaded = readRegionAbundance(abundanceFiles_.value(region), keyTaxonId_, keyYearAbundance_, true);
+    // The list read ahead stays the region's list (the search knows it by that).
+    if (auto prepared = preparedRegionIds_.find(region); prepared != preparedRegionIds_.end()) {
+        loaded.ids = *prepared;
+        preparedRegionIds_.erase(prepared);
     }
     return *abundanceByRegion_.insert(region, loaded);
+}
+
+void Data::prepareRegionIds() {
+    // The regions' species lists, read ahead on a worker so that a change of region finds
+    // its list ready; the seasonal values wait for their first use.
+    using Lists = QMap<QString, QStringList>;
+    regionIdsJob_ = platform::runInBackground<Lists>(
+        "region species",
+        [files = abundanceFiles_, keyTaxonId = keyTaxonId_,
+         keyYear = keyYearAbundance_](const platform::StopToken& stop) {
+            Lists out;
+            for (auto it = files.cbegin(); it != files.cend() && !stop.stopRequested(); ++it)
+                out.insert(it.key(), readRegionAbundance(it.value(), keyTaxonId, keyYear, false).ids);
+            return out;
+        },
+        [this](Lists lists) {
+            for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+                if (!abundanceByRegion_.contains(it.key()))
+                    preparedRegionIds_.insert(it.key(), it.value());
+        });
 }
 
 void Data::readLifeList() {
@@ -528,6 +564,9 @@ QString Data::getStoreLink() const {
 QStringList Data::getTaxonsInLocation(const QString& region) const {
     if (region == "nearby")
         return nearby_->taxa();
+    if (!abundanceByRegion_.contains(region))
+        if (auto prepared = preparedRegionIds_.constFind(region); prepared != preparedRegionIds_.constEnd())
+            return *prepared;
     return regionAbundance(region).ids;
 }
 
@@ -594,6 +633,22 @@ QList<SpeciesListRow> Data::querySpeciesList(const SpeciesListRequest& request) 
     QList<SpeciesListRow> out;
     for (const platform::Database::Row& r : run(SpeciesQueries::speciesList(request, ids)))
         out.append({r.value(0).toString(), r.value(1).toLongLong()});
+    return out;
+}
+
+std::vector<SpeciesListEntry> Data::querySpeciesEntries(const SpeciesListRequest& request) const {
+    const QStringList ids =
+        request.location == "noloc" ? QStringList() : getTaxonsInLocation(request.location);
+    if (search_ && SpeciesSearch::handles(request.searchText))
+        return search_->queryEntries(request, ids);
+    std::vector<SpeciesListEntry> out;
+    for (const platform::Database::Row& r : run(SpeciesQueries::speciesList(request, ids))) {
+        // An id that is no whole number (or none that fits) names no species, like -1.
+        bool ok = false;
+        const std::optional<QString> id = validTaxonId(r.value(0).toString());
+        const qint64 taxon = id ? id->toLongLong(&ok) : 0;
+        out.push_back({ok ? taxon : -1, r.value(1).toLongLong()});
+    }
     return out;
 }
 

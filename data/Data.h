@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // One region of the locations file.
 struct LocationRecord {
@@ -148,6 +149,8 @@ public:
     // --- Queries of the species index (table SPECIES); empty when the index is unusable.
     // The species list: taxon and group ids in display order.
     QList<SpeciesListRow> querySpeciesList(const SpeciesListRequest& request) const;
+    // The same list as numbers, without a string per species.
+    std::vector<SpeciesListEntry> querySpeciesEntries(const SpeciesListRequest& request) const;
     // The groups of a region ("noloc" for all) with their species counts.
     QList<GroupCount> queryGroups(const QString& location, const QString& sortType) const;
 
@@ -178,7 +181,8 @@ private:
     Data() = default;
     void readSpeciesList(const QString& fileName);
     void openIndex();
-    void loadSearch();
+    // indexFile: the index's file, or empty for an index in memory.
+    void loadSearch(const QString& indexFile);
     void readTexts();
     void readRegions();
     void readLifeList();
@@ -213,8 +217,15 @@ private:
         QHash<QString, QJsonArray> byTaxon;
     };
     const RegionAbundance& regionAbundance(const QString& region) const;
+    // Thread-safe: reads files only. Without values, only the ids.
+    static RegionAbundance readRegionAbundance(const QStringList& files, const QString& keyTaxonId,
+                                               const QString& keyYearAbundance, bool withValues);
+    void prepareRegionIds();
     QMap<QString, QStringList> abundanceFiles_; // region -> its files, the winning one first
     mutable QMap<QString, RegionAbundance> abundanceByRegion_;
+    // Regions' ids read ahead, until the region's abundance is read in full.
+    mutable QMap<QString, QStringList> preparedRegionIds_;
+    platform::Handle regionIdsJob_;
     QMap<QString, bool> lifeList_;
     bool lifeListUnsaved_ = false; // the last write of list.json failed
     QMap<QString, QString> glossary_;

@@ -23,6 +23,13 @@ struct SpeciesListRow {
     bool operator==(const SpeciesListRow&) const = default;
 };
 
+// One species of the list as numbers: for lists too long for a string per row.
+struct SpeciesListEntry {
+    qint64 taxonId = 0;
+    qint64 groupId = 0;
+    bool operator==(const SpeciesListEntry&) const = default;
+};
+
 // One group of the contents, in the species list's group order.
 struct GroupCount {
     QString groupName;

@@ -1,9 +1,11 @@
 #include "data/SpeciesSearch.h"
 
 #include "platform/Database.h"
+#include "platform/Worker.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -25,6 +27,33 @@ std::string folded(const QString& text) {
 // Longer patterns than SQLite's LIKE limit fail there; leave such texts to it.
 constexpr qsizetype kLongestSearch = 1000;
 
+// Every ORDER BY the species list asks for, one for each sort order and name type.
+QStringList listOrders() {
+    QStringList out;
+    for (const char* sort : {"COMNAME", "TAXONID", "LASTNAME"})
+        for (const char* names : {"commonName", "scientificName"})
+            if (const QString o = SpeciesQueries::speciesListOrder(sort, names); !out.contains(o))
+                out << o;
+    return out;
+}
+
+// The table's rows (by their position in rowIds) in SQLite's order; empty when stopped.
+std::vector<int> readOrder(const platform::Database& index, const QString& orderBy,
+                           const std::vector<qint64>& rowIds, const platform::StopToken* stop = nullptr) {
+    std::vector<int> rows;
+    rows.reserve(rowIds.size());
+    if (auto sorted = index.cursor("SELECT rowid FROM SPECIES ORDER BY " + orderBy)) {
+        while (sorted->next()) {
+            if (stop && (rows.size() & 0xfff) == 0 && stop->stopRequested())
+                return {};
+            const auto at = std::lower_bound(rowIds.begin(), rowIds.end(), sorted->integer(0));
+            if (at != rowIds.end() && *at == sorted->integer(0))
+                rows.push_back(int(at - rowIds.begin()));
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 void SpeciesSearch::Column::append(QByteArrayView value) {
@@ -40,6 +69,7 @@ std::unique_ptr<SpeciesSearch> SpeciesSearch::load(const platform::Database& ind
     if (!rows)
         return nullptr;
     std::unique_ptr<SpeciesSearch> s(new SpeciesSearch(index));
+    std::vector<qint64> rowIds;
     QString failure;
     while (rows->next(&failure)) {
         if (rows->type(1) != Type::Integer || rows->type(2) != Type::Integer)
@@ -52,7 +82,9 @@ std::unique_ptr<SpeciesSearch> SpeciesSearch::load(const platform::Database& ind
                 return nullptr;
         }
         const qint64 taxonId = rows->integer(1);
-        s->rowIds_.push_back(rows->integer(0));
+        rowIds.push_back(rows->integer(0));
+        s->taxonMin_ = s->taxonNumbers_.empty() ? taxonId : std::min(s->taxonMin_, taxonId);
+        s->taxonMax_ = s->taxonNumbers_.empty() ? taxonId : std::max(s->taxonMax_, taxonId);
         s->taxonIds_.append(QString::number(taxonId));
         s->taxonNumbers_.push_back(taxonId);
         s->groupIds_.push_back(rows->integer(2));
@@ -69,7 +101,41 @@ std::unique_ptr<SpeciesSearch> SpeciesSearch::load(const platform::Database& ind
     }
     for (Column* c : {&s->comName_, &s->sciName_, &s->comNameStripped_, &s->taxonIdText_, &s->codeNames_})
         c->finish();
+    s->rowIds_ = std::make_shared<const std::vector<qint64>>(std::move(rowIds));
     return s;
+}
+
+void SpeciesSearch::prepareOrders(const QString& indexPath) {
+    using Orders = std::vector<std::pair<QString, std::vector<int>>>;
+    preparing_ = platform::runInBackground<Orders>(
+        "species list orders",
+        [indexPath, rowIds = rowIds_, orders = listOrders()](const platform::StopToken& stop) {
+            Orders out;
+            platform::Database index;
+            if (!index.openReadOnly(indexPath))
+                return out;
+            for (const QString& orderBy : orders) {
+                std::vector<int> rows = readOrder(index, orderBy, *rowIds, &stop);
+                if (stop.stopRequested())
+                    return Orders();
+                // A file that lost rows meanwhile is not the table the search holds.
+                if (rows.size() == rowIds->size())
+                    out.emplace_back(orderBy, std::move(rows));
+            }
+            return out;
+        },
+        [this](Orders orders) {
+            for (auto& [orderBy, rows] : orders)
+                if (!orders_.contains(orderBy))
+                    orders_.insert(orderBy, std::move(rows));
+        });
+}
+
+bool SpeciesSearch::ordersPrepared() const {
+    for (const QString& orderBy : listOrders())
+        if (!orders_.contains(orderBy))
+            return false;
+    return true;
 }
 
 bool SpeciesSearch::handles(const QString& searchText) {
@@ -81,16 +147,7 @@ const std::vector<int>& SpeciesSearch::order(const QString& orderBy) const {
     auto it = orders_.find(orderBy);
     if (it != orders_.end())
         return *it;
-    std::vector<int> rows;
-    rows.reserve(rowIds_.size());
-    if (auto sorted = index_.cursor("SELECT rowid FROM SPECIES ORDER BY " + orderBy)) {
-        while (sorted->next()) {
-            const auto at = std::lower_bound(rowIds_.begin(), rowIds_.end(), sorted->integer(0));
-            if (at != rowIds_.end() && *at == sorted->integer(0))
-                rows.push_back(int(at - rowIds_.begin()));
-        }
-    }
-    return *orders_.insert(orderBy, std::move(rows));
+    return *orders_.insert(orderBy, readOrder(index_, orderBy, *rowIds_));
 }
 
 const std::vector<uint8_t>& SpeciesSearch::regionRows(const QString& location, const QStringList& ids) const {
@@ -99,11 +156,22 @@ const std::vector<uint8_t>& SpeciesSearch::regionRows(const QString& location, c
     if (it != regions_.end() && (it->ids.isSharedWith(ids) || it->ids == ids))
         return it->rows;
     const QList<qint64> wanted = SpeciesQueries::regionTaxonIds(ids);
-    std::vector<qint64> sorted(wanted.begin(), wanted.end());
-    std::sort(sorted.begin(), sorted.end());
     Region region{ids, std::vector<uint8_t>(taxonNumbers_.size())};
-    for (size_t r = 0; r < taxonNumbers_.size(); ++r)
-        region.rows[r] = std::binary_search(sorted.begin(), sorted.end(), taxonNumbers_[r]);
+    const quint64 span = taxonMax_ >= taxonMin_ ? quint64(taxonMax_) - quint64(taxonMin_) + 1 : 0;
+    if (span > 0 && span <= 16 * quint64(taxonNumbers_.size()) + 1024) {
+        // Ids spread over a range not much wider than the table: one flag per id of the range.
+        std::vector<bool> inRegion(span);
+        for (qint64 id : wanted)
+            if (id >= taxonMin_ && id <= taxonMax_)
+                inRegion[size_t(id - taxonMin_)] = true;
+        for (size_t r = 0; r < taxonNumbers_.size(); ++r)
+            region.rows[r] = inRegion[size_t(taxonNumbers_[r] - taxonMin_)];
+    } else {
+        std::vector<qint64> sorted(wanted.begin(), wanted.end());
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t r = 0; r < taxonNumbers_.size(); ++r)
+            region.rows[r] = std::binary_search(sorted.begin(), sorted.end(), taxonNumbers_[r]);
+    }
     return regions_.insert(location, std::move(region))->rows;
 }
 
@@ -123,10 +191,10 @@ void SpeciesSearch::markContaining(const Column& column, const std::string& need
         if (!found)
             break;
         const uint32_t at = uint32_t(static_cast<const char*>(found) - base);
-        // Values end in NUL, which the needle never holds, so a match lies in one row.
-        row = size_t(std::upper_bound(column.offsets.begin() + row, column.offsets.end(), at) -
-                     column.offsets.begin()) -
-              1;
+        // Values end in NUL, which the needle never holds, so a match lies in one row. Hits
+        // are mostly near (a common letter hits nearly every row): walk to it.
+        while (column.offsets[row + 1] <= at)
+            ++row;
         hit[row++] = 1;
     }
 }
@@ -142,8 +210,8 @@ void SpeciesSearch::markBeginning(const Column& column, const std::string& prefi
     }
 }
 
-QList<SpeciesListRow> SpeciesSearch::query(const SpeciesListRequest& request, const QStringList& regionIds) const {
-    QList<SpeciesListRow> out;
+std::vector<int> SpeciesSearch::matchingRows(const SpeciesListRequest& request,
+                                             const QStringList& regionIds) const {
     const std::vector<uint8_t>* region = nullptr;
     if (request.location != "noloc")
         region = &regionRows(request.location, regionIds);
@@ -166,10 +234,30 @@ QList<SpeciesListRow> SpeciesSearch::query(const SpeciesListRequest& request, co
     }
 
     const std::vector<int>& rows = order(SpeciesQueries::speciesListOrder(request.sortType, request.nameType));
-    if (request.searchText.isEmpty())
-        out.reserve(qsizetype(rows.size()));
+    std::vector<int> out;
+    if (request.searchText.isEmpty() && !region)
+        out.reserve(rows.size());
     for (int r : rows)
         if (hit[size_t(r)] && (!region || (*region)[size_t(r)]))
-            out.append({taxonIds_[r], groupIds_[size_t(r)]});
+            out.push_back(r);
+    return out;
+}
+
+QList<SpeciesListRow> SpeciesSearch::query(const SpeciesListRequest& request, const QStringList& regionIds) const {
+    const std::vector<int> rows = matchingRows(request, regionIds);
+    QList<SpeciesListRow> out;
+    out.reserve(qsizetype(rows.size()));
+    for (int r : rows)
+        out.append({taxonIds_[r], groupIds_[size_t(r)]});
+    return out;
+}
+
+std::vector<SpeciesListEntry> SpeciesSearch::queryEntries(const SpeciesListRequest& request,
+                                                          const QStringList& regionIds) const {
+    const std::vector<int> rows = matchingRows(request, regionIds);
+    std::vector<SpeciesListEntry> out;
+    out.reserve(rows.size());
+    for (int r : rows)
+        out.push_back({taxonNumbers_[size_t(r)], groupIds_[size_t(r)]});
     return out;
 }

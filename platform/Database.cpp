@@ -153,11 +153,21 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 
 bool Database::open(const QString& path, QString* error) {
+    return open(path, false, error);
+}
+
+bool Database::openReadOnly(const QString& path, QString* error) {
+    return open(path, true, error);
+}
+
+bool Database::open(const QString& path, bool readOnly, QString* error) {
     close();
     static std::atomic<int> next{0};
     auto c = std::make_shared<Connection>(QString("quill-db-%1").arg(next++));
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", c->name);
     db.setDatabaseName(path);
+    if (readOnly)
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
     if (!db.open())
         return fail(error, db.lastError().text());
     const QVariant handle = db.driver()->handle();

@@ -73,6 +73,8 @@ public:
     // Opens the file at path, creating it when absent. Statements still alive keep the
     // connection until they go.
     bool open(const QString& path, QString* error = nullptr);
+    // Opens an existing file for reading only: a file that is absent stays absent.
+    bool openReadOnly(const QString& path, QString* error = nullptr);
     void close();
     bool isOpen() const;
 
@@ -90,6 +92,7 @@ public:
     void rollback();
 
 private:
+    bool open(const QString& path, bool readOnly, QString* error);
     struct Connection;
     std::shared_ptr<Connection> c_;
 };

@@ -237,12 +237,31 @@ ScrollBar::ScrollBar(ContentView* view, const ScrollBarOptions& options)
     bottom_ =
         new platform::Sprite(this, sheet, frame(options.bottomFrame, theme.frameNumber(theme.bottomFrame)),
                              kBarWidth, frameHeight_);
-    TableView* list = view->list();
-    setPosition(list->viewWidth() - kBarWidth / 2, 0);
-    repositionY();
-    setAlpha(0);
+    restart();
     addTouchListener([this](const platform::TouchEvent& e) { return onTouch(e); });
     addTapListener([](const platform::TapEvent&) { return true; });
+}
+
+void ScrollBar::restart() {
+    if (view_)
+        setPosition(view_->list()->viewWidth() - kBarWidth / 2, 0);
+    repositionY();
+    setAlpha(0);
+    setVisible(true);
+}
+
+void ScrollBar::park() {
+    if (fade_) {
+        platform::transition::cancel(fade_);
+        fade_ = 0;
+    }
+    fadeStarted_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        if (platform::stage().focus(dragTouch_) == this)
+            platform::stage().setFocus(nullptr, dragTouch_);
+    }
+    setVisible(false);
 }
 
 ScrollBar::~ScrollBar() {
@@ -318,6 +337,7 @@ bool ScrollBar::onTouch(const platform::TouchEvent& e) {
     case platform::TouchEvent::Began:
         stage.setFocus(this, e.id);
         dragging_ = true;
+        dragTouch_ = e.id;
         dragReference_ = e.y;
         break;
     case platform::TouchEvent::Moved: {

@@ -83,6 +83,10 @@ public:
     void setPositionTo(End end);
     void show();
     void hide();
+    // Waiting for reuse once its list's rows are gone: hidden, not fading, holding no touch.
+    void park();
+    // Back for a list's new rows, placed and sized as a new bar would be.
+    void restart();
 
     double length() const { return length_; }
     double position() const { return y(); }
@@ -102,6 +106,7 @@ private:
     platform::transition::Handle fade_ = 0;
     bool fadeStarted_ = false;
     bool dragging_ = false;
+    int dragTouch_ = 0;
     double dragReference_ = 0;
 };
 

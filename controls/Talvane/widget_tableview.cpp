@@ -17,6 +17,9 @@ constexpr double kScrollTravel = 20;   // points of vertical travel before the l
 constexpr double kFastCoasting = 0.05; // points per ms: a touch then gives no row events
 constexpr double kSwipeDistance = 50;  // points, exclusive
 constexpr int kDeleteSettleMs = 1;
+// Views kept for reuse beyond those drawn; more than a screenful of the shortest rows is
+// rarely needed at once.
+constexpr size_t kSpareViews = 64;
 
 QString phaseName(TouchEvent::Phase p) {
     switch (p) {
@@ -118,12 +121,17 @@ void TableView::finalise() {
     if (_view && _view->scroll.springBack)
         platform::transition::cancel(_view->scroll.springBack);
     // The rows outlive this body (the groups below delete them); they must not call back.
-    for (Row& r : rows_)
-        if (r.view)
-            r.view->list_ = nullptr;
+    for (auto& [index, view] : drawn_)
+        if (view)
+            view->list_ = nullptr;
+    for (auto* spares : {&spareRows_, &spareHeaders_})
+        for (QPointer<RowView>& view : *spares)
+            if (view)
+                view->list_ = nullptr;
     delete header_.data();
     if (_view && _view->scroll.scrollBar)
         delete _view->scroll.scrollBar.data();
+    delete spareBar_.data();
 }
 
 void TableView::ensureFrameStep() {
@@ -157,9 +165,8 @@ double TableView::getContentPosition() const {
 }
 
 RowView* TableView::getRowAtIndex(int index) const {
-    if (index < 1 || index > int(rows_.size()))
-        return nullptr;
-    return rows_[size_t(index - 1)].view;
+    const auto it = drawn_.find(index);
+    return it == drawn_.end() ? nullptr : it->second.data();
 }
 
 void TableView::setIsLocked(bool locked) {
@@ -169,76 +176,203 @@ void TableView::setIsLocked(bool locked) {
 
 // ---- rows ----
 
+quint32 TableView::styleOf(const RowOptions& o) {
+    Style st;
+    if (o.isCategory) {
+        st.colorDefault =
+            o.rowColor && o.rowColor->defaultColor ? *o.rowColor->defaultColor : theme_.categoryColorDefault;
+        st.colorOver = o.rowColor && o.rowColor->over ? *o.rowColor->over : theme_.categoryColorOver;
+    } else {
+        st.colorDefault =
+            o.rowColor && o.rowColor->defaultColor ? *o.rowColor->defaultColor : theme_.rowColorDefault;
+        st.colorOver = o.rowColor && o.rowColor->over ? *o.rowColor->over : theme_.rowColorOver;
+    }
+    st.lineColor = o.lineColor.value_or(theme_.lineColor);
+    // Lists use a handful of colour sets; the latest ones are the likeliest.
+    for (size_t i = styles_.size(); i-- > 0;)
+        if (styles_[i] == st)
+            return quint32(i);
+    styles_.push_back(st);
+    return quint32(styles_.size() - 1);
+}
+
 bool TableView::insertRow(const RowOptions& o) {
     if (removed_ || !viewGuard_ || !viewGuard_->parent()) {
         qWarning().noquote() << "WARNING: trying to insert a row into a non-existant tableView";
         return false;
     }
     ensureFrameStep();
-    Row r;
-    r.index = int(rows_.size()) + 1;
-    r.id = o.id.isValid() ? o.id : QVariant(r.index);
-    r.params = o.params;
-    r.isCategory = o.isCategory;
-    r.height = o.rowHeight;
-    if (r.isCategory) {
-        r.colorDefault =
-            o.rowColor && o.rowColor->defaultColor ? *o.rowColor->defaultColor : theme_.categoryColorDefault;
-        r.colorOver = o.rowColor && o.rowColor->over ? *o.rowColor->over : theme_.categoryColorOver;
-    } else {
-        r.colorDefault =
-            o.rowColor && o.rowColor->defaultColor ? *o.rowColor->defaultColor : theme_.rowColorDefault;
-        r.colorOver = o.rowColor && o.rowColor->over ? *o.rowColor->over : theme_.rowColorOver;
+    qint32 extra = -1;
+    if (o.id.isValid() || !o.params.isEmpty()) {
+        extras_.push_back({o.id.isValid() ? std::optional<QVariant>(o.id) : std::nullopt, o.params});
+        extra = qint32(extras_.size() - 1);
     }
-    r.lineColor = o.lineColor.value_or(theme_.lineColor);
-    r.top = rows_.empty() ? 0 : rows_.back().top + rows_.back().height;
-    rows_.push_back(r);
-    rowsHeight_ += r.height;
-    maxRowHeight_ = std::max(maxRowHeight_, r.height);
-    _view->_scrollHeight += r.height;
-    if (_view->scroll.scrollBar)
-        _view->scroll.scrollBar->repositionY();
-    if (r.isCategory)
-        categoryRows_.push_back(r.index);
-    const double centre = r.top + _view->y() + r.height / 2;
-    if (centre > -r.height && centre < h_ + 2 * r.height)
-        drawRow(r.index);
+    const size_t from = rows_.size();
+    appendRow(o.rowHeight, o.isCategory, styleOf(o), extra);
+    rowsAppended(from);
     return true;
 }
 
-void TableView::drawRow(int index) {
-    Row& r = rows_[size_t(index - 1)];
-    if (r.view)
-        dropRow(r);
-    auto* v = new RowView(this, _view);
-    v->setPosition(0, r.top);
-    auto* cell = new platform::Rect(v, w_, r.height);
+bool TableView::insertRows(std::span<const RowOptions> kinds, std::span<const quint8> sequence) {
+    if (removed_ || !viewGuard_ || !viewGuard_->parent()) {
+        qWarning().noquote() << "WARNING: trying to insert a row into a non-existant tableView";
+        return false;
+    }
+    ensureFrameStep();
+    struct Kind {
+        double height;
+        bool isCategory;
+        quint32 style;
+        qint32 extra;
+    };
+    std::vector<Kind> resolved;
+    for (const RowOptions& o : kinds) {
+        qint32 extra = -1;
+        if (!o.params.isEmpty()) {
+            extras_.push_back({std::nullopt, o.params});
+            extra = qint32(extras_.size() - 1);
+        }
+        resolved.push_back({o.rowHeight, o.isCategory, styleOf(o), extra});
+    }
+    const size_t from = rows_.size();
+    rows_.reserve(from + sequence.size());
+    for (quint8 k : sequence) {
+        if (k >= resolved.size())
+            continue;
+        const Kind& kind = resolved[k];
+        appendRow(kind.height, kind.isCategory, kind.style, kind.extra);
+    }
+    rowsAppended(from);
+    return true;
+}
+
+void TableView::appendRow(double height, bool isCategory, quint32 style, qint32 extra) {
+    const double top = rows_.empty() ? 0 : rows_.back().top + rows_.back().height;
+    rows_.push_back({top, height, style, extra, isCategory});
+    rowsHeight_ += height;
+    _view->_scrollHeight += height;
+    maxRowHeight_ = std::max(maxRowHeight_, height);
+    if (isCategory)
+        categoryRows_.push_back(int(rows_.size()));
+}
+
+// The new rows from `from` on: the content grows, the bar follows, and those near the band
+// are drawn in order, each as insertRow would have drawn it.
+void TableView::rowsAppended(size_t from) {
+    if (from == rows_.size())
+        return;
+    if (_view->scroll.scrollBar)
+        _view->scroll.scrollBar->repositionY();
+    QPointer<TableView> self(this);
+    const quint64 generation = generation_;
+    const double p = _view->y();
+    const size_t first = std::max(from, size_t(firstRowFrom(-p - 1.5 * maxRowHeight_)));
+    for (size_t i = first; i < rows_.size(); ++i) {
+        const Row& r = rows_[i];
+        if (r.top + p >= h_ + 1.5 * maxRowHeight_)
+            break;
+        const double centre = r.top + p + r.height / 2;
+        if (centre > -r.height && centre < h_ + 2 * r.height) {
+            drawRow(int(i) + 1);
+            if (!self || generation != generation_)
+                return;
+        }
+    }
+}
+
+RowView* TableView::takeView(platform::Group* parent, std::vector<QPointer<RowView>>& spares) {
+    while (!spares.empty()) {
+        QPointer<RowView> v = spares.back();
+        spares.pop_back();
+        if (!v)
+            continue;
+        v->setVisible(true);
+        v->setAlpha(1);
+        v->setScale(1, 1);
+        v->setRotation(0);
+        return v;
+    }
+    auto* v = new RowView(this, parent);
+    auto* cell = new platform::Rect(v, w_, 40);
     cell->setAnchor(0, 0);
-    cell->setFillColor(r.colorDefault);
     cell->setHitTestable(true);
     v->cell_ = cell;
-    if (!r.isCategory && !options_.noLines) {
-        const double width = std::max(0.0, w_ - theme_.lineInsetLeft - theme_.lineInsetRight);
-        auto* sep = new platform::Rect(v, width, 1);
-        sep->setAnchor(0, 0);
-        sep->setPosition(theme_.lineInsetLeft, r.height - 1);
-        sep->setFillColor(r.lineColor);
-        v->separator_ = sep;
+    // Every view of a list with lines gets one, so that reuse never makes one.
+    if (!options_.noLines && parent == _view) {
+        v->separator_ = new platform::Rect(v, 1, 1);
+        v->separator_->setAnchor(0, 0);
+        v->separator_->setVisible(false);
     }
-    v->index = r.index;
-    v->id = r.id;
-    v->params = r.params;
+    return v;
+}
+
+// A view that leaves its row: the owner's drawing and every listener go, the cell and the
+// separator wait hidden for the next row.
+void TableView::recycle(RowView* v, std::vector<QPointer<RowView>>& spares) {
+    if (!v)
+        return;
+    handOverTouches(v);
+    if (pressedRow_ == v)
+        pressedRow_ = nullptr;
+    v->pressed_ = false;
+    v->cannotTap_ = false;
+    platform::transition::cancelAll(v);
+    for (int i = v->numChildren() - 1; i >= 0; --i) {
+        platform::DisplayObject* c = v->child(i);
+        if (c != v->cell_ && c != v->separator_)
+            c->removeSelf();
+    }
+    if (!v->cell_) { // the owner removed it
+        v->removeSelf();
+        return;
+    }
+    v->removeAllListeners();
+    v->cell_->removeAllListeners();
+    v->cell_->setVisible(true);
+    v->name.clear();
+    v->setVisible(false);
+    if (spares.size() < kSpareViews)
+        spares.push_back(v);
+    else
+        v->removeSelf();
+}
+
+void TableView::drawRow(int index) {
+    if (drawn_.count(index))
+        dropRow(index);
+    const Row& r = rows_[size_t(index - 1)];
+    const Style& st = styles_[r.style];
+    RowView* v = takeView(_view, spareRows_);
+    v->setPosition(0, r.top);
+    v->cell_->setSize(w_, r.height);
+    v->cell_->setFillColor(st.colorDefault);
+    v->hasSeparator_ = !r.isCategory && !options_.noLines;
+    if (v->hasSeparator_) {
+        const double width = std::max(0.0, w_ - theme_.lineInsetLeft - theme_.lineInsetRight);
+        if (!v->separator_) {
+            v->separator_ = new platform::Rect(v, width, 1);
+            v->separator_->setAnchor(0, 0);
+        }
+        v->separator_->setSize(width, 1);
+        v->separator_->setPosition(theme_.lineInsetLeft, r.height - 1);
+        v->separator_->setFillColor(st.lineColor);
+    }
+    if (v->separator_)
+        v->separator_->setVisible(v->hasSeparator_);
+    const Extra* extra = r.extra >= 0 ? &extras_[size_t(r.extra)] : nullptr;
+    v->index = index;
+    v->id = extra && extra->id ? *extra->id : QVariant(index);
+    v->params = extra ? extra->params : QVariantMap();
     v->isCategory = r.isCategory;
     if (!r.isCategory) {
         v->addTouchListener([this](const TouchEvent& e) { return touch(e); });
         v->addTapListener([this, v](const platform::TapEvent& e) { return rowTap(v, e); });
     }
-    r.view = v;
-    drawn_.insert(r.index);
+    drawn_[index] = v;
     rowViewMade_ = true;
     // The pressed row drawn anew (reloadData mid-press) stays pressed, so the touch still
     // ends in its release and gives no tap.
-    if (press_ && !pressedRow_ && pressedIndex_ == r.index && pressedGeneration_ == generation_) {
+    if (press_ && !pressedRow_ && pressedIndex_ == index && pressedGeneration_ == generation_) {
         pressedRow_ = v;
         v->pressed_ = true;
         setPressedLook(v, true);
@@ -248,13 +382,13 @@ void TableView::drawRow(int index) {
         options_.onRowRender({"rowRender", v, this});
 }
 
-void TableView::dropRow(Row& r) {
-    drawn_.erase(r.index);
-    if (r.view) {
-        RowView* v = r.view;
-        r.view = nullptr;
-        v->removeSelf();
-    }
+void TableView::dropRow(int index) {
+    const auto it = drawn_.find(index);
+    if (it == drawn_.end())
+        return;
+    QPointer<RowView> v = it->second;
+    drawn_.erase(it);
+    recycle(v, spareRows_);
 }
 
 void TableView::handOverTouches(RowView* dying) {
@@ -269,6 +403,7 @@ void TableView::handOverTouches(RowView* dying) {
 }
 
 int TableView::firstRowFrom(double contentTop) const {
+    // The first row whose top lies below contentTop.
     auto it = std::upper_bound(rows_.begin(), rows_.end(), contentTop,
                                [](double y, const Row& r) { return y < r.top; });
     return int(it - rows_.begin());
@@ -292,7 +427,7 @@ void TableView::reloadData() {
             break;
         const double centre = r.top + p + r.height / 2;
         if (centre > -r.height && centre < h_ + 2 * r.height)
-            range.push_back(r.index);
+            range.push_back(i + 1);
     }
     for (int index : range) {
         drawRow(index);
@@ -304,22 +439,24 @@ void TableView::reloadData() {
 void TableView::deleteAllRows() {
     ensureFrameStep();
     ++generation_;
-    for (int index : std::vector<int>(drawn_.begin(), drawn_.end()))
-        if (index >= 1 && index <= int(rows_.size()))
-            dropRow(rows_[size_t(index - 1)]);
-    for (Row& r : rows_)
-        if (r.view)
-            dropRow(r);
+    // The views wait for the next rows; the records go with their storage kept.
+    while (!drawn_.empty())
+        dropRow(drawn_.begin()->first);
     rows_.clear();
+    styles_.clear();
+    extras_.clear();
     categoryRows_.clear();
-    drawn_.clear();
     rowsHeight_ = 0;
     maxRowHeight_ = 0;
     rowViewMade_ = false;
     removeHeader();
     currentCategory_ = 0;
-    if (_view->scroll.scrollBar)
-        delete _view->scroll.scrollBar.data();
+    if (ScrollBar* bar = _view->scroll.scrollBar) {
+        _view->scroll.scrollBar = nullptr;
+        bar->park();
+        delete spareBar_.data();
+        spareBar_ = bar;
+    }
     _view->setY(_view->_topPadding);
     scrollToY({0, kDeleteSettleMs, {}});
     _view->_scrollHeight = 0;
@@ -400,9 +537,16 @@ void TableView::frame() {
     QPointer<TableView> self(this);
     if (rowViewMade_) {
         rowViewMade_ = false;
-        if (!_view->scroll.scrollBar && !options_.hideScrollBar && !locked_ && rowsHeight_ > h_)
-            widget_momentumScrolling::createScrollBar(
-                _view, options_.scrollBarOptions.value_or(widget_momentumScrolling::ScrollBarOptions{}));
+        if (!_view->scroll.scrollBar && !options_.hideScrollBar && !locked_ && rowsHeight_ > h_) {
+            if (spareBar_) {
+                _view->scroll.scrollBar = spareBar_;
+                spareBar_ = nullptr;
+                _view->scroll.scrollBar->restart();
+            } else {
+                widget_momentumScrolling::createScrollBar(
+                    _view, options_.scrollBarOptions.value_or(widget_momentumScrolling::ScrollBarOptions{}));
+            }
+        }
         _view->_scrollHeight = std::max(h_, rowsHeight_);
     }
     widget_momentumScrolling::_runtime(_view, platform::clock().now());
@@ -433,26 +577,29 @@ void TableView::rowLifeCycle() {
     const quint64 generation = generation_;
     const double p = _view->y();
     // Rows that moved far away lose their views.
-    for (int index : std::vector<int>(drawn_.begin(), drawn_.end())) {
-        Row& r = rows_[size_t(index - 1)];
-        if (!r.view) {
-            drawn_.erase(index);
+    std::vector<int> far;
+    for (auto it = drawn_.begin(); it != drawn_.end();) {
+        if (!it->second) { // the owner removed it
+            it = drawn_.erase(it);
             continue;
         }
+        const Row& r = rows_[size_t(it->first - 1)];
         const double centre = r.top + p + r.height / 2, h = r.height;
-        const bool far = r.isCategory ? (centre >= h_ + h || centre <= -2 * h)
-                                      : (centre <= -2 * h || centre >= h_ + 2 * h);
-        if (far)
-            dropRow(r);
+        if (r.isCategory ? (centre >= h_ + h || centre <= -2 * h)
+                         : (centre <= -2 * h || centre >= h_ + 2 * h))
+            far.push_back(it->first);
+        ++it;
     }
+    for (int index : far)
+        dropRow(index);
     // Rows that came near get one. Only rows within the tallest row's reach can qualify.
     for (int i = firstRowFrom(-p - 1.5 * maxRowHeight_); i < int(rows_.size()); ++i) {
         if (rows_[size_t(i)].top + p >= h_ + 0.5 * maxRowHeight_)
             break;
         const Row& r = rows_[size_t(i)];
         const double centre = r.top + p + r.height / 2;
-        if (!r.view && centre > -r.height && centre < h_ + r.height) {
-            drawRow(r.index);
+        if (centre > -r.height && centre < h_ + r.height && !getRowAtIndex(i + 1)) {
+            drawRow(i + 1);
             if (!self || generation != generation_)
                 return;
         }
@@ -472,10 +619,10 @@ void TableView::pinHeader() {
                                     [&](int idx) { return rows_[size_t(idx - 1)].top + p <= 0; }) -
                categoryRows_.begin());
     const int current = after == 0 ? 0 : categoryRows_[after - 1];
-    for (int index : drawn_) {
-        Row& r = rows_[size_t(index - 1)];
-        if (r.isCategory && r.view)
-            r.view->setVisible(r.top + p > 0);
+    for (auto& [index, view] : drawn_) {
+        const Row& r = rows_[size_t(index - 1)];
+        if (r.isCategory && view)
+            view->setVisible(r.top + p > 0);
     }
     currentCategory_ = current;
     if (!current) {
@@ -486,7 +633,7 @@ void TableView::pinHeader() {
         QPointer<TableView> self(this);
         const quint64 generation = generation_;
         removeHeader();
-        makeHeader(rows_[size_t(current - 1)]);
+        makeHeader(current);
         if (!self || generation != generation_ || !header_)
             return;
     }
@@ -502,26 +649,38 @@ void TableView::pinHeader() {
 }
 
 void TableView::removeHeader() {
-    if (header_)
-        header_->removeSelf();
+    if (!header_)
+        return;
+    RowView* h = header_;
+    header_ = nullptr;
+    // A touch the header holds goes nowhere, as it would if the header were gone.
+    auto& stage = platform::stage();
+    for (int id : headerTouches_)
+        if (stage.focus(id) == h)
+            stage.setFocus(nullptr, id);
+    headerTouches_.clear();
+    recycle(h, spareHeaders_);
 }
 
-void TableView::makeHeader(const Row& r) {
-    auto* h = new RowView(this, categoryGroup_);
+void TableView::makeHeader(int index) {
+    const Row& r = rows_[size_t(index - 1)];
+    const Extra* extra = r.extra >= 0 ? &extras_[size_t(r.extra)] : nullptr;
+    RowView* h = takeView(categoryGroup_, spareHeaders_);
     h->setPosition(0, 0);
-    auto* cell = new platform::Rect(h, w_, r.height);
-    cell->setAnchor(0, 0);
-    cell->setFillColor(r.colorDefault);
-    cell->setHitTestable(true);
-    h->cell_ = cell;
-    h->index = r.index;
-    h->id = r.id;
-    h->params = r.params;
+    h->cell_->setSize(w_, r.height);
+    h->cell_->setFillColor(styles_[r.style].colorDefault);
+    h->index = index;
+    h->id = extra && extra->id ? *extra->id : QVariant(index);
+    h->params = extra ? extra->params : QVariantMap();
     h->isCategory = true;
     // The header swallows its touches: no scrolling, no row event, no listener.
-    h->addTouchListener([h](const TouchEvent& e) {
-        if (e.phase == TouchEvent::Began)
+    h->addTouchListener([this, h](const TouchEvent& e) {
+        if (e.phase == TouchEvent::Began) {
             platform::stage().setFocus(h, e.id);
+            headerTouches_.insert(e.id);
+        } else if (e.phase == TouchEvent::Ended || e.phase == TouchEvent::Cancelled) {
+            headerTouches_.erase(e.id);
+        }
         return true;
     });
     h->addTapListener([](const platform::TapEvent&) { return true; });
@@ -535,15 +694,15 @@ void TableView::makeHeader(const Row& r) {
 void TableView::setPressedLook(RowView* view, bool pressed) {
     if (!view || view->index < 1 || view->index > int(rows_.size()))
         return;
-    const Row& r = rows_[size_t(view->index - 1)];
+    const Style& st = styles_[rows_[size_t(view->index - 1)].style];
     if (view->cell_)
-        view->cell_->setFillColor(pressed ? r.colorOver : r.colorDefault);
-    if (view->separator_)
-        view->separator_->setVisible(!pressed);
+        view->cell_->setFillColor(pressed ? st.colorOver : st.colorDefault);
+    if (platform::Rect* sep = view->separator())
+        sep->setVisible(!pressed);
     if (view->index > 1) {
-        RowView* before = rows_[size_t(view->index - 2)].view;
-        if (before && before->separator_)
-            before->separator_->setVisible(!pressed);
+        RowView* before = getRowAtIndex(view->index - 1);
+        if (before && before->separator())
+            before->separator()->setVisible(!pressed);
     }
 }
 

@@ -1,9 +1,14 @@
 #pragma once
-// The app's own list control. Rows are records; a row gets a view only near the visible
-// band, category rows stay pinned at the top while their group scrolls past, a finger must
-// rest for a press delay before a row counts as pressed, and the first 20 points of
-// vertical travel do not scroll (but reach the raw listener). Made through
+// The app's own list control. Rows are small records; a row gets a view only near the
+// visible band, category rows stay pinned at the top while their group scrolls past, a
+// finger must rest for a press delay before a row counts as pressed, and the first 20 points
+// of vertical travel do not scroll (but reach the raw listener). Made through
 // widgetX::newTableView.
+//
+// Views are reused: a view that leaves the band, or goes with deleteAllRows, loses the
+// owner's drawing and waits for the next row that needs one, so a new result shown after
+// deleteAllRows draws into the views of the old one (the pinned header and the scroll bar
+// likewise). A view made anew or reused is handed to onRowRender the same way.
 #include "controls/Talvane/widget_momentumScrolling.h"
 #include "platform/Clock.h"
 #include "platform/ControlTheme.h"
@@ -14,8 +19,10 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace talvane {
@@ -35,7 +42,8 @@ public:
 
     TableView* list() const { return list_; }
     platform::Rect* cell() const { return cell_; }
-    platform::Rect* separator() const { return separator_; } // null for category rows and noLines
+    // Null for category rows and noLines.
+    platform::Rect* separator() const { return hasSeparator_ ? separator_.data() : nullptr; }
 
     ~RowView() override;
 
@@ -43,7 +51,8 @@ private:
     friend class TableView;
     RowView(TableView* list, platform::Group* parent);
     QPointer<TableView> list_;
-    QPointer<platform::Rect> cell_, separator_;
+    QPointer<platform::Rect> cell_, separator_; // a reused category view keeps its separator hidden
+    bool hasSeparator_ = false;
     bool pressed_ = false;
     bool cannotTap_ = false;
 };
@@ -135,6 +144,11 @@ public:
 
     // Appends a row; false (with a console warning) once the list has been removed.
     bool insertRow(const RowOptions& row);
+    // Appends one row per entry of sequence, each like insertRow(kinds[entry]) except that
+    // its id is its index and its params are its kind's (one record for all of them): for
+    // long lists of a few kinds of row, whose rows cost their small record and nothing more
+    // until they come near the visible band. False once the list has been removed.
+    bool insertRows(std::span<const RowOptions> kinds, std::span<const quint8> sequence);
     void deleteAllRows();
     void reloadData();
     void scrollToIndex(int index, int time = 400, std::function<void()> onComplete = {});
@@ -165,16 +179,31 @@ public:
     bool isRemoved() const { return removed_; }
 
 private:
-    struct Row {
-        int index;
-        QVariant id;
-        QVariantMap params;
-        bool isCategory;
+    // The colours of a row, shared by the rows that have the same ones.
+    struct Style {
         platform::Color colorDefault, colorOver, lineColor;
-        double height;
-        double top; // content top
-        QPointer<RowView> view;
+        bool operator==(const Style&) const = default;
     };
+    // The id and params of rows that were given them.
+    struct Extra {
+        std::optional<QVariant> id;
+        QVariantMap params;
+    };
+    // A row's record, all a row costs away from the visible band; its index is its
+    // position in rows_ plus 1.
+    struct Row {
+        double top; // content top
+        double height;
+        quint32 style;
+        qint32 extra; // into extras_, or -1: the index as id, no params
+        bool isCategory;
+    };
+    quint32 styleOf(const RowOptions& o);
+    // The row's record after the last one; draws it when it lies near the band.
+    void appendRow(double height, bool isCategory, quint32 style, qint32 extra);
+    void rowsAppended(size_t from);
+    RowView* takeView(platform::Group* parent, std::vector<QPointer<RowView>>& spares);
+    void recycle(RowView* view, std::vector<QPointer<RowView>>& spares);
 
     friend class RowView;
     bool touch(const platform::TouchEvent& e);
@@ -183,10 +212,10 @@ private:
     void pressTimer();
     void rowLifeCycle();
     void pinHeader();
-    void makeHeader(const Row& row);
+    void makeHeader(int index);
     void removeHeader();
     void drawRow(int index);
-    void dropRow(Row& row);
+    void dropRow(int index);
     void setPressedLook(RowView* view, bool pressed);
     void sendRowTouch(const QString& phase, platform::DisplayObject* target);
     void handOverTouches(RowView* dying);
@@ -213,9 +242,13 @@ private:
     int currentCategory_ = 0; // row index, 0: none
 
     std::vector<Row> rows_;
-    std::vector<int> categoryRows_; // indices of category rows, ascending
-    std::set<int> drawn_;           // indices of rows with a view
-    double rowsHeight_ = 0;         // sum of all row heights
+    std::vector<Style> styles_;
+    std::vector<Extra> extras_;
+    std::vector<int> categoryRows_;                           // indices of category rows, ascending
+    std::map<int, QPointer<RowView>> drawn_;                  // the rows with a view, by index
+    std::vector<QPointer<RowView>> spareRows_, spareHeaders_; // views waiting for a row
+    QPointer<ScrollBar> spareBar_;
+    double rowsHeight_ = 0; // sum of all row heights
     double maxRowHeight_ = 0;
     bool rowViewMade_ = false;
     // Counts deleteAllRows, so a pass interrupted by an owner's callback that rebuilt the
@@ -245,6 +278,7 @@ private:
     Phase lastPhase_ = Phase::None;
     qint64 touchBegan_ = 0;
     std::set<int> activeTouches_;
+    std::set<int> headerTouches_; // touches the pinned header holds
 };
 
 } // namespace talvane

@@ -297,7 +297,7 @@ private slots:
         QStringList ids;
         for (const auto& item : species->items())
             if (!item.isHeader)
-                ids << item.taxonId;
+                ids << item.taxonId();
         QCOMPARE(ids.size(), 2);
         QVERIFY(ids.contains("105") && ids.contains("108"));
 

@@ -34,7 +34,7 @@ QStringList speciesIds() {
     QStringList ids;
     for (const SpeciesView::Item& item : speciesView()->items())
         if (!item.isHeader)
-            ids << item.taxonId;
+            ids << item.taxonId();
     return ids;
 }
 
@@ -50,7 +50,7 @@ QStringList headers() {
 int rowOf(const QString& taxonId) {
     const auto& items = speciesView()->items();
     for (int i = 0; i < items.size(); ++i)
-        if (!items[i].isHeader && items[i].taxonId == taxonId)
+        if (!items[i].isHeader && items[i].taxonId() == taxonId)
             return i + 2;
     return -1;
 }
@@ -92,6 +92,63 @@ QStringList rowTexts(int row) {
     for (int i = 0; view && i < view->numChildren(); ++i)
         if (auto* t = qobject_cast<platform::Text*>(view->child(i)))
             out << t->text();
+    return out;
+}
+
+// The owner's drawing on a row: its texts, and how many images.
+struct Drawing {
+    QStringList texts;
+    int images = 0;
+};
+Drawing drawingOf(platform::Group* view) {
+    Drawing d;
+    for (int i = 0; view && i < view->numChildren(); ++i) {
+        if (auto* t = qobject_cast<platform::Text*>(view->child(i)))
+            d.texts << t->text();
+        else if (qobject_cast<platform::Image*>(view->child(i)))
+            ++d.images;
+    }
+    return d;
+}
+
+// Every drawn row shows its own item and nothing else: a header its group's name, a
+// species its names over a thumbnail (and the seen mark when seen).
+void checkDrawnRows() {
+    const DataPtr data = vars().get(keys::data);
+    const auto& items = speciesView()->items();
+    QCOMPARE(list()->numRows(), 1 + items.size());
+    for (int row = 2; row <= list()->numRows(); ++row) {
+        widgetX::RowView* view = list()->getRowAtIndex(row);
+        if (!view)
+            continue;
+        const SpeciesView::Item& item = items[row - 2];
+        const Drawing d = drawingOf(view);
+        QCOMPARE(view->isCategory, item.isHeader);
+        QCOMPARE(view->cell()->height(), item.isHeader ? 25.0 : 70.0);
+        QCOMPARE(view->separator() != nullptr, !item.isHeader);
+        if (item.isHeader) {
+            QCOMPARE(d.texts, QStringList{item.group});
+            QCOMPARE(d.images, 0);
+        } else {
+            const QString com = data->getComName(item.taxonId()).value_or(QString());
+            QCOMPARE(d.texts, (QStringList{com, data->getSciName(item.taxonId()).value_or(QString())}));
+            QCOMPARE(d.images, data->inLifeList(com).value_or(false) ? 2 : 1);
+        }
+    }
+}
+
+// The list's own objects (views, cells, separators, pinned header, scroll bar): what the
+// owner draws into the rows is left out.
+QList<QPointer<platform::DisplayObject>> listObjects(platform::Group* g) {
+    QList<QPointer<platform::DisplayObject>> out;
+    for (int i = 0; i < g->numChildren(); ++i) {
+        platform::DisplayObject* c = g->child(i);
+        if (qobject_cast<platform::Text*>(c) || qobject_cast<platform::Image*>(c))
+            continue;
+        out << c;
+        if (c->isGroup())
+            out << listObjects(static_cast<platform::Group*>(c));
+    }
     return out;
 }
 
@@ -179,7 +236,7 @@ private slots:
         const auto& items = speciesView()->items();
         QStringList firstGroups;
         for (int i = 0; i < 12; ++i)
-            firstGroups << (items[i].isHeader ? "#" : items[i].taxonId);
+            firstGroups << (items[i].isHeader ? "#" : items[i].taxonId());
         QCOMPARE(firstGroups,
                  (QStringList{"#", fixture::kAdders, "#", fixture::kBracken, fixture::kHayScented,
                               fixture::kLadyFern, "#", fixture::kHartsTongue, fixture::kNorthernMaidenhair,
@@ -260,6 +317,39 @@ private slots:
         // The table survived whatever was typed.
         type("");
         QCOMPARE(speciesIds().size(), fixture::kSpecies);
+    }
+
+    // Each edit's rows go into the list's views: every drawn row shows its own item and
+    // nothing of an earlier result, and a result that needs no more views than the list
+    // holds makes none (nor cells, separators, pinned header or scroll bar).
+    void editsRedrawTheRowsIntoTheSameViews() {
+        auto app = startList();
+        vars().get(keys::data)->changeWhetherSpeciesSeen("Wood Fern 03");
+        fixture::tapOn(mainBanner()->searchButton());
+        fixture::settle(300);
+        type("");
+        fixture::settle(50);
+        QVERIFY(list()->pinnedHeader());
+        QVERIFY(list()->_view->scroll.scrollBar);
+        const QList<QPointer<platform::DisplayObject>> before = listObjects(list());
+        // The full list's band holds the most rows; "fern" and later may need one more.
+        bool counted = true;
+        for (const QString& text : QStringList{"wood", "wood fern 1", "maiden", "zzz", "wood", "", "fern", "'s", "10", ""}) {
+            type(text);
+            fixture::settle(50);
+            checkDrawnRows();
+            counted = counted && text != "fern";
+            if (!counted)
+                continue;
+            QSet<platform::DisplayObject*> old;
+            for (const auto& o : before)
+                if (o)
+                    old.insert(o.data());
+            int made = 0;
+            for (const auto& o : listObjects(list()))
+                made += old.contains(o.data()) ? 0 : 1;
+            QVERIFY2(made == 0, qPrintable(QString::number(made) + " objects made for \"" + text + "\""));
+        }
     }
 
     void speciesRowsShowThumbnailNamesAndSeenMark() {

@@ -1,12 +1,15 @@
 // The list control: row events against the press delay and the 20-point threshold, swipes,
 // touches while coasting, the pinned category header, scrolling to a row, rows drawn near
-// the visible band only, bulk operations, locking and the frame step's life.
+// the visible band only (off-screen rows cost their record: counted), bulk operations and
+// the reuse of views by a new result, locking and the frame step's life.
 #include "ListFixture.h"
+#include "controls/Talvane/widget_momentumScrolling.h"
 #include "platform/AppEvents.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
 #include <cmath>
+#include <malloc.h>
 
 using namespace listfixture;
 
@@ -25,6 +28,99 @@ widgetX::TableView* makeCategoryList(Log& log, const QList<int>& categories, int
 
 int headerIndex(widgetX::TableView* list) {
     return list->pinnedHeader() ? list->pinnedHeader()->index : 0;
+}
+
+// Every display object inside the list.
+QList<QPointer<platform::DisplayObject>> objectsIn(platform::Group* g) {
+    QList<QPointer<platform::DisplayObject>> out;
+    for (int i = 0; i < g->numChildren(); ++i) {
+        platform::DisplayObject* c = g->child(i);
+        out << c;
+        if (c->isGroup())
+            out << objectsIn(static_cast<platform::Group*>(c));
+    }
+    return out;
+}
+
+// The list's objects that are not in `before` (still alive there), owner's texts left out.
+int madeSince(widgetX::TableView* list, const QList<QPointer<platform::DisplayObject>>& before) {
+    QSet<platform::DisplayObject*> old;
+    for (const auto& o : before)
+        if (o)
+            old.insert(o.data());
+    int made = 0;
+    for (const auto& o : objectsIn(list))
+        if (!old.contains(o.data()) && !qobject_cast<platform::Text*>(o.data()))
+            ++made;
+    return made;
+}
+
+int rowViewsIn(widgetX::TableView* list) {
+    int n = 0;
+    for (int i = 0; i < list->_view->numChildren(); ++i)
+        n += qobject_cast<widgetX::RowView*>(list->_view->child(i)) ? 1 : 0;
+    return n;
+}
+
+// Bytes the process's heap holds (glibc), or -1 where a sanitizer's allocator stands in.
+qint64 heapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return -1;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return -1;
+#endif
+#endif
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// A renderer that writes each row's index and kind, and the list it draws.
+struct Drawn {
+    int renders = 0;
+    void attach(widgetX::TableViewOptions& o) {
+        o.onRowRender = [this](const widgetX::RowRenderEvent& e) {
+            ++renders;
+            auto* t = new platform::Text(
+                e.row, (e.row->isCategory ? "group " : "row ") + QString::number(e.row->index), "Helvetica",
+                12);
+            t->setPosition(10, 10);
+        };
+    }
+};
+
+// The texts the owner drew into a view.
+QStringList textsOf(platform::Group* view) {
+    QStringList out;
+    for (int i = 0; view && i < view->numChildren(); ++i)
+        if (auto* t = qobject_cast<platform::Text*>(view->child(i)))
+            out << t->text();
+    return out;
+}
+
+// Two kinds of row, as the species list has them: a group header, then species.
+const std::array<widgetX::RowOptions, 2>& speciesKinds() {
+    static const std::array<widgetX::RowOptions, 2> kinds = [] {
+        std::array<widgetX::RowOptions, 2> k;
+        k[0] = {.rowHeight = 25,
+                .isCategory = true,
+                .rowColor = widgetX::RowColor{platform::Color::rgb(0.95, 0.95, 0.95), std::nullopt},
+                .params = {{"kind", "header"}}};
+        k[1] = {.rowHeight = 70,
+                .rowColor =
+                    widgetX::RowColor{platform::Color::white(), platform::Color::rgb(0.75, 0.75, 0.75)},
+                .lineColor = platform::Color::rgb(0.9, 0.9, 0.9)};
+        return k;
+    }();
+    return kinds;
+}
+
+// A header, then `perGroup` species, again and again.
+std::vector<quint8> speciesSequence(int rows, int perGroup) {
+    std::vector<quint8> out;
+    for (int i = 0; i < rows; ++i)
+        out.push_back(i % (perGroup + 1) == 0 ? 0 : 1);
+    return out;
 }
 
 } // namespace
@@ -349,6 +445,207 @@ private slots:
         QCOMPARE(list->getRowAtIndex(2)->y(), 40.0);
     }
 
+    // Rows far from the visible band cost their small record: no view, no drawing, a few
+    // dozen bytes each, and the views stay as many as the band needs wherever it goes.
+    void rowsOffScreenCostTheirRecordOnly_data() {
+        QTest::addColumn<bool>("bulk");
+        QTest::newRow("one by one") << false;
+        QTest::newRow("in bulk") << true;
+    }
+    void rowsOffScreenCostTheirRecordOnly() {
+        QFETCH(bool, bulk);
+        constexpr int kRows = 100000;
+        auto* list = makeList(log);
+        widgetX::RowOptions plain;
+        const std::vector<quint8> all(kRows, 0);
+        const qint64 before = heapBytes();
+        if (bulk) {
+            QVERIFY(list->insertRows(std::span(&plain, 1), all));
+        } else {
+            for (int i = 0; i < kRows; ++i)
+                QVERIFY(list->insertRow(plain));
+        }
+        const qint64 after = heapBytes();
+        QCOMPARE(list->numRows(), kRows);
+        QCOMPARE(log.renders, 12); // the rows whose centres lie above 400 + 2 × 40
+        QCOMPARE(rowViewsIn(list), 12);
+        if (before >= 0)
+            QVERIFY2((after - before) / kRows <= 72,
+                     qPrintable(QString::number((after - before) / kRows) + " bytes a row"));
+        frames();
+        for (double y : {-40000.0, -2000000.0, -3999600.0, -1000.0}) {
+            list->scrollToY({y, 0, {}});
+            frames();
+            QVERIFY(list->getRowAtIndex(int(-y / 40) + 1));
+            QCOMPARE(rowViewsIn(list), 12);
+        }
+    }
+
+    // Rows inserted in bulk are the rows insertRow makes with their kind's options: the same
+    // tops, heights, colours, separators, ids, params and pinned headers.
+    void bulkRowsMatchRowsOneByOne() {
+        auto* single = makeList(log, {.width = 320, .height = 400});
+        Log other;
+        auto* bulk = makeList(other, {.width = 320, .height = 400});
+        const std::vector<quint8> sequence = speciesSequence(300, 6);
+        for (quint8 k : sequence)
+            single->insertRow(speciesKinds()[k]);
+        QVERIFY(bulk->insertRows(speciesKinds(), sequence));
+        QCOMPARE(bulk->numRows(), single->numRows());
+        QCOMPARE(bulk->_view->_scrollHeight, single->_view->_scrollHeight);
+        for (int index = 1; index <= single->numRows(); index += 3) {
+            for (auto* l : {single, bulk}) {
+                l->scrollToIndex(index, 0);
+                frames(2);
+            }
+            QCOMPARE(headerIndex(bulk), headerIndex(single));
+            for (int i = std::max(1, index - 4); i <= std::min(single->numRows(), index + 12); ++i) {
+                widgetX::RowView* a = single->getRowAtIndex(i);
+                widgetX::RowView* b = bulk->getRowAtIndex(i);
+                QCOMPARE(b != nullptr, a != nullptr);
+                if (!a)
+                    continue;
+                QCOMPARE(b->y(), a->y());
+                QCOMPARE(b->cell()->height(), a->cell()->height());
+                QCOMPARE(b->cell()->fillColor(), a->cell()->fillColor());
+                QCOMPARE(b->separator() != nullptr, a->separator() != nullptr);
+                if (a->separator())
+                    QCOMPARE(b->separator()->fillColor(), a->separator()->fillColor());
+                QCOMPARE(b->id, a->id);
+                QCOMPARE(b->params, a->params);
+                QCOMPARE(b->isCategory, a->isCategory);
+            }
+        }
+    }
+
+    // A new result after deleteAllRows draws into the views of the old one: no row view,
+    // cell, separator, pinned header or scroll bar is made for it, and each view shows only
+    // its new row.
+    void secondResultReusesTheViews() {
+        Drawn drawn;
+        widgetX::TableViewOptions o{.width = 320, .height = 400};
+        drawn.attach(o);
+        o.onRowTouch = [this](const widgetX::RowTouchEvent& e) {
+            log.rows << e.phase + ":" + objectLabel(e.row);
+        };
+        auto* list = widgetX::newTableView(&platform::stage().sceneLayer(), o);
+        QVERIFY(list->insertRows(speciesKinds(), speciesSequence(400, 5)));
+        list->scrollToY({-1000, 0, {}});
+        frames(2);
+        QVERIFY(list->pinnedHeader());
+        QVERIFY(list->_view->scroll.scrollBar);
+        const QPointer<talvane::ScrollBar> bar = list->_view->scroll.scrollBar.data();
+        const QPointer<widgetX::RowView> header = list->pinnedHeader();
+        const QList<QPointer<platform::DisplayObject>> before = objectsIn(list);
+
+        list->deleteAllRows();
+        QVERIFY(list->insertRows(speciesKinds(), speciesSequence(300, 3)));
+        list->scrollToY({-700, 0, {}});
+        frames(2);
+        QCOMPARE(madeSince(list, before), 0);
+        QCOMPARE(list->_view->scroll.scrollBar.data(), bar.data());
+        QCOMPARE(list->pinnedHeader(), header.data());
+        QCOMPARE(list->_view->scroll.scrollBar->recordedContentHeight(), list->_view->_scrollHeight);
+        QCOMPARE(list->_view->scroll.scrollBar->alpha(), 0.0);
+        const std::vector<quint8> kinds = speciesSequence(300, 3);
+        int shown = 0;
+        for (int i = 1; i <= list->numRows(); ++i) {
+            widgetX::RowView* v = list->getRowAtIndex(i);
+            if (!v)
+                continue;
+            ++shown;
+            const bool category = kinds[size_t(i - 1)] == 0;
+            QCOMPARE(v->isCategory, category);
+            QCOMPARE(v->cell()->height(), category ? 25.0 : 70.0);
+            QCOMPARE(v->separator() != nullptr, !category);
+            QCOMPARE(textsOf(v), QStringList{(category ? "group " : "row ") + QString::number(i)});
+            QCOMPARE(v->params, speciesKinds()[kinds[size_t(i - 1)]].params);
+        }
+        QVERIFY(shown > 5);
+        QCOMPARE(textsOf(list->pinnedHeader()), QStringList{"group " + QString::number(headerIndex(list))});
+        // A reused species row answers its own touches.
+        int species = 0;
+        for (int i = 1; i <= list->numRows() && !species; ++i)
+            if (widgetX::RowView* v = list->getRowAtIndex(i);
+                v && !v->isCategory && v->isVisible() && v->y() + list->getContentPosition() > 30)
+                species = i;
+        QVERIFY(species);
+        const double y = list->getRowAtIndex(species)->y() + list->getContentPosition() + 35;
+        down(160, y);
+        frames(10);
+        up(160, y);
+        QCOMPARE(log.rows,
+                 QStringList({"press:" + QString::number(species), "release:" + QString::number(species)}));
+    }
+
+    // A view comes back from reuse as a new one would be: shown, opaque, unpressed, with only
+    // the cell (and the separator of an ordinary row).
+    void reusedViewStartsAfresh() {
+        Drawn drawn;
+        widgetX::TableViewOptions o{.width = 320, .height = 400};
+        drawn.attach(o);
+        o.onRowTouch = [this](const widgetX::RowTouchEvent& e) {
+            log.rows << e.phase + ":" + objectLabel(e.row);
+        };
+        auto* list = widgetX::newTableView(&platform::stage().sceneLayer(), o);
+        for (int i = 0; i < 20; ++i)
+            list->insertRow({.rowHeight = 40});
+        frames();
+        list->getRowAtIndex(1)->setVisible(false);
+        list->getRowAtIndex(2)->setAlpha(0.3);
+        down(160, 100);
+        frames(10); // row 3 pressed
+        list->deleteAllRows();
+        up(160, 100);
+        log.rows.clear();
+        // Category rows where the ordinary ones were, then ordinary ones again.
+        for (int i = 0; i < 20; ++i)
+            list->insertRow({.rowHeight = 40, .isCategory = i % 2 == 0});
+        frames();
+        for (int i = 1; i <= 10; ++i) {
+            widgetX::RowView* v = list->getRowAtIndex(i);
+            QVERIFY(v);
+            QCOMPARE(v->alpha(), 1.0);
+            QCOMPARE(v->separator() != nullptr, i % 2 == 0);
+            QCOMPARE(v->numChildren(), 3); // cell, separator (hidden on category rows), text
+            QCOMPARE(v->cell()->fillColor(),
+                     i % 2 ? list->theme().categoryColorDefault : list->theme().rowColorDefault);
+        }
+        QVERIFY(list->getRowAtIndex(2)->isVisible());
+        // A category row takes no touch; an ordinary one is pressed and released.
+        down(160, 20);
+        frames(10);
+        up(160, 20);
+        down(160, 60);
+        frames(10);
+        up(160, 60);
+        QCOMPARE(log.rows, QStringList({"press:2", "release:2"}));
+    }
+
+    // The scroll bar kept for reuse lets go of a drag: the rest of that touch moves nothing.
+    void reusedScrollBarDropsItsDrag() {
+        auto* list = makeList(log, {}, 100);
+        frames();
+        dragY(160, 300, 200, 10); // shows the bar
+        frames(100);
+        talvane::ScrollBar* bar = list->_view->scroll.scrollBar;
+        QVERIFY(bar);
+        double bx = 0, by = 0;
+        bar->localToContent(0, bar->length() / 2, &bx, &by);
+        down(bx, by);
+        move(bx, by + 20);
+        const double moved = list->getContentPosition();
+        QVERIFY(moved < -100);
+        list->deleteAllRows();
+        for (int i = 0; i < 100; ++i)
+            list->insertRow({});
+        frames(30);
+        const double position = list->getContentPosition();
+        move(bx, by + 60);
+        up(bx, by + 60);
+        QCOMPARE(list->getContentPosition(), position);
+    }
+
     void deleteAllRowsRestsAtZero() {
         auto* list = makeList(log, {.topPadding = -40}, 30);
         frames();
@@ -457,8 +754,9 @@ private slots:
         QCOMPARE(list->getContentPosition(), -85.0);
     }
 
-    // A row view scrolled away under the finger is destroyed mid-touch; the rest of the
-    // touch still reaches the list, which then lets go of it.
+    // A row view scrolled away under the finger leaves its row mid-touch (it waits for reuse
+    // or shows another row); the rest of the touch still reaches the list, which then lets
+    // go of it.
     void touchOutlivesItsRowView() {
         Log log2;
         auto* list = makeList(log2, {.top = 100, .height = 300}, 100);
@@ -467,7 +765,8 @@ private slots:
         QVERIFY(row);
         QPointer<widgetX::RowView> guard(row);
         dragY(160, 120, 0, 5, false);
-        QVERIFY(!guard);
+        QVERIFY(!list->getRowAtIndex(1));
+        QVERIFY(!guard || !guard->isVisible() || guard->index != 1);
         up(160, 0);
         QCOMPARE(log2.raw.last(), QString("ended"));
         QVERIFY(!list->_view->scroll.touchInProgress);

@@ -50,7 +50,10 @@ class TestNearby : public QObject {
         platform::device().overrideSetting("apiServer", server->baseUrl());
         gps = &platform::testing::fakeLocation();
         globals::locationFetchTimer().reset();
-        return Data::create(Specs::get().text("speciesCache"), "en-US");
+        DataPtr data = Data::create(Specs::get().text("speciesCache"), "en-US");
+        // The store's own read-ahead goes first, so a test sees only the jobs its answers start.
+        platform::testing::fakeWorker().runAll();
+        return data;
     }
 
     // Waits until every request sent has its answer, then reads the answers.

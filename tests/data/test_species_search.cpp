@@ -1,6 +1,8 @@
 // The species list's search in memory against the list's SQL statement on the same index:
 // identical rows, in identical order (ties included), for a table of searches under every
-// sort order, name type and region, on the shipped edition and on a synthetic one.
+// sort order, name type and region, on the shipped edition and on a synthetic one, with the
+// sort orders read by each query or read ahead on a worker; and the work read ahead dropped
+// with its owner.
 #include "EditionFixture.h"
 #include "app/Specs.h"
 #include "data/Data.h"
@@ -9,8 +11,10 @@
 #include "data/SpeciesSearch.h"
 #include "platform/Database.h"
 #include "platform/Device.h"
+#include "platform/Worker_fake.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QtTest>
 
 using fixture::Edition;
@@ -37,6 +41,13 @@ QList<SpeciesListRow> bySql(const QString& path, const SpeciesListRequest& reque
     return out;
 }
 
+std::vector<SpeciesListEntry> entriesOf(const QList<SpeciesListRow>& rows) {
+    std::vector<SpeciesListEntry> out;
+    for (const SpeciesListRow& r : rows)
+        out.push_back({r.taxonId.toLongLong(), r.groupId});
+    return out;
+}
+
 QString describe(const QList<SpeciesListRow>& rows) {
     QStringList out;
     for (const SpeciesListRow& r : rows.mid(0, 12))
@@ -54,19 +65,35 @@ class TestSpeciesSearch : public QObject {
     std::unique_ptr<testsupport::Scratch> scratch;
     QString edition;
     DataPtr data;
+    // A search on the same index whose orders all came from the worker.
+    platform::Database aheadIndex;
+    std::unique_ptr<SpeciesSearch> ahead;
 
     void startOn(const QString& name) {
         if (edition == name)
             return;
+        ahead.reset();
+        aheadIndex.close();
         data.reset();
-        scratch = testsupport::startPlatform("android", 0, 0,
-                                             name == "shipped" ? QString() : QStringLiteral(SYNTHETIC_EDITION));
+        testsupport::PlatformOptions o;
+        o.resourceDir = name == "shipped" ? QString() : QStringLiteral(SYNTHETIC_EDITION);
+        o.services.fakeWorker = true;
+        scratch = testsupport::startPlatform(o);
         data = Data::create(Specs::get().text("speciesCache"), "en-US");
         edition = name;
+        QVERIFY(aheadIndex.open(indexPath(data)));
+        ahead = SpeciesSearch::load(aheadIndex);
+        QVERIFY(ahead);
+        ahead->prepareOrders(indexPath(data));
+        // The store's orders and regions' species, and those of the second search.
+        QCOMPARE(platform::testing::fakeWorker().runAll(), 3);
+        QVERIFY(ahead->ordersPrepared());
     }
 
 private slots:
     void cleanupTestCase() {
+        ahead.reset();
+        aheadIndex.close();
         data.reset();
         scratch.reset();
     }
@@ -116,11 +143,16 @@ private slots:
                     const QList<SpeciesListRow> stored = data->querySpeciesList(request);
                     QVERIFY2(stored == expected,
                              qPrintable(where + "store " + describe(stored) + " / SQL " + describe(expected)));
+                    QVERIFY2(data->querySpeciesEntries(request) == entriesOf(expected),
+                             qPrintable(where + "store's entries differ"));
                     if (!SpeciesSearch::handles(search))
                         continue;
                     const QList<SpeciesListRow> found = memory->query(request, ids);
                     QVERIFY2(found == expected,
                              qPrintable(where + "memory " + describe(found) + " / SQL " + describe(expected)));
+                    QVERIFY2(ahead->query(request, ids) == expected, qPrintable(where + "orders read ahead"));
+                    QVERIFY2(memory->queryEntries(request, ids) == entriesOf(expected),
+                             qPrintable(where + "memory's entries differ"));
                 }
             }
         }
@@ -176,6 +208,47 @@ private slots:
             QCOMPARE(data->querySpeciesList(request), bySql(path, request, {}));
         }
         data.reset();
+    }
+
+    // The orders and the regions' species lists read ahead on a worker: delivered, they
+    // answer the list (a region's list then needs its file no more); their owner gone
+    // first, nothing arrives.
+    void readAheadAndDroppedWithItsOwner() {
+        ahead.reset();
+        aheadIndex.close();
+        data.reset();
+        edition.clear();
+        Edition e;
+        e.species = {record(5, "Five", "e", 1), record(3, "Three", "c", 1), record(9, "Nine", "i", 2)};
+        e.locations = {QJsonObject{{"name", "all"}}, QJsonObject{{"name", "North Ridge"}}};
+        e.json("abundance_qf/North-Ridge.json", QJsonArray{fixture::abundance(9, 2), fixture::abundance(5, 1)});
+        e.writeContent();
+        testsupport::PlatformOptions o;
+        o.resourceDir = e.dir();
+        o.services.fakeWorker = true;
+        scratch = testsupport::startPlatform(o);
+        auto& worker = platform::testing::fakeWorker();
+
+        data = Data::create(Specs::get().text("speciesCache"), "en-US");
+        QCOMPARE(worker.pending(), 2); // the orders and the regions' lists
+        data.reset();
+        QCOMPARE(worker.runAll(), 0);
+
+        data = Data::create(Specs::get().text("speciesCache"), "en-US");
+        QCOMPARE(worker.runAll(), 2);
+        QVERIFY(QFile::remove(e.dir() + "/abundance_qf/North-Ridge.json"));
+        QCOMPARE(data->getTaxonsInLocation("North Ridge"), QStringList({"9", "5"}));
+        const SpeciesListRequest taxonomic{"", "North Ridge", "TAXONID", "commonName"};
+        QCOMPARE(data->querySpeciesList(taxonomic), bySql(indexPath(data), taxonomic, {"9", "5"}));
+        data.reset();
+
+        platform::Database index;
+        QVERIFY(index.open(platform::device().documentsDir() + "/" + Data::indexFileName("en-US")));
+        std::unique_ptr<SpeciesSearch> search = SpeciesSearch::load(index);
+        QVERIFY(search);
+        search->prepareOrders(platform::device().documentsDir() + "/" + Data::indexFileName("en-US"));
+        search.reset();
+        QCOMPARE(worker.runAll(), 0);
     }
 };
 

@@ -412,6 +412,14 @@ private slots:
         again.close();
         QVERIFY(!again.isOpen());
         QVERIFY(!again.query("SELECT 1"));
+
+        // Read-only: reads, writes nothing, and never creates a missing file.
+        platform::Database reader;
+        QVERIFY(reader.openReadOnly(path));
+        QCOMPARE(reader.query("SELECT COUNT(*) FROM T")->value(0).value(0).toInt(), 2);
+        QVERIFY(!reader.exec("INSERT INTO T VALUES ('third', 3)"));
+        QVERIFY(!reader.openReadOnly(dir.path() + "/absent.sql"));
+        QVERIFY(!QFile::exists(dir.path() + "/absent.sql"));
     }
 
     void sharedVariablesKeepTheirTypes() {
