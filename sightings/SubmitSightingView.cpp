@@ -133,8 +133,10 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
     if (selectOther_)
         selectOther_->setPosition(textX + 80, 69 + 32 + 15);
     if (!comName_) {
-        comName_ = DisplayFunctions::createDisplayText(com, "Helvetica", 16, 0, 0, textX, 49, form_);
-        sciName_ = DisplayFunctions::createDisplayText(sci, "HelveticaOblique", 14, 0, 0, textX, 69, form_);
+        comName_ = DisplayFunctions::createDisplayText(
+            {.text = com, .font = "Helvetica", .size = 16, .x = textX, .y = 49, .parent = form_});
+        sciName_ = DisplayFunctions::createDisplayText(
+            {.text = sci, .font = "HelveticaOblique", .size = 14, .x = textX, .y = 69, .parent = form_});
         comName_->name = "SubmitSightingView.comName";
     } else {
         DisplayFunctions::updateText(comName_, com);
@@ -145,7 +147,7 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
 }
 
 void SubmitSightingView::line(double y) {
-    DisplayFunctions::createRect(S().W, 1, 0, 0, 0, y, kLineGrey, form_);
+    DisplayFunctions::createRect({.width = S().W, .height = 1, .fill = kLineGrey, .y = y, .parent = form_});
 }
 
 void SubmitSightingView::build(bool keepFirstPhoto) {
@@ -170,7 +172,8 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
     scroll_->insert(form_);
     built_ = true;
 
-    auto* bg = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::white(), form_);
+    auto* bg = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = Color::white(), .parent = form_});
     bg->addTouchListener([](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchEvent::Ended)
             platform::TextField::clearFocus();
@@ -213,9 +216,16 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
     // Location.
     const double locW = 0.75 * S().W, locH = 0.065 * S().H;
     location_ = std::make_unique<HideableTextField>(
-        true, locW, locH, 0, 0, 10, y, 10, "Location",
-        [this](const auto&) { fieldBegan(location_.get(), false); }, nullptr,
-        [this](const auto&) { fieldEnded(false); }, form_);
+        HideableTextField::Options{.multiline = true,
+                                   .width = locW,
+                                   .height = locH,
+                                   .x = 10,
+                                   .y = y,
+                                   .fontSize = 10,
+                                   .prompt = "Location",
+                                   .onBegan = [this](const auto&) { fieldBegan(location_.get(), false); },
+                                   .onEnded = [this](const auto&) { fieldEnded(false); },
+                                   .parent = form_});
     platform::ButtonOptions mo;
     mo.width = mo.height = 30;
     mo.defaultFile = mo.overFile = "essentialImages/checklist-location.png";
@@ -233,8 +243,13 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
     mapButton->setImageTint(editionColor());
     mapButton->name = "SubmitSightingView.map";
     DisplayFunctions::setObjPos(mapButton, 0, 0, 10 + locW + 15, y);
-    latLong_ = DisplayFunctions::createDisplayText("Lat/Long", "HelveticaLightOblique", 10, 0, 0, 10,
-                                                   y + locH + 5, form_, false, Color::rgb(0.5, 0.5, 0.5));
+    latLong_ = DisplayFunctions::createDisplayText({.text = "Lat/Long",
+                                                    .font = "HelveticaLightOblique",
+                                                    .size = 10,
+                                                    .fill = Color::rgb(0.5, 0.5, 0.5),
+                                                    .x = 10,
+                                                    .y = y + locH + 5,
+                                                    .parent = form_});
     latLong_->name = "SubmitSightingView.latLong";
     latLong_->addTapListener([openMap](const platform::TapEvent&) {
         openMap();
@@ -242,9 +257,12 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
     });
     y = latLong_->y() + latLong_->height();
     if (edition && edition->containsLocationAccuracy) {
-        auto* label =
-            DisplayFunctions::createDisplayText("Accuracy of this location in meters:", "Helvetica", 12, 0, 0,
-                                                latLong_->x() + 40, latLong_->y() + 15, form_);
+        auto* label = DisplayFunctions::createDisplayText({.text = "Accuracy of this location in meters:",
+                                                           .font = "Helvetica",
+                                                           .size = 12,
+                                                           .x = latLong_->x() + 40,
+                                                           .y = latLong_->y() + 15,
+                                                           .parent = form_});
         auto* b = textButton("Select", "Helvetica", 14, editionColor(), editionOverColor(), 80, 20, [this] {
             if (!canTap())
                 return;
@@ -280,7 +298,8 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
         });
     when_ = timePicker_->chosen().addSecs(QTime::currentTime().second());
     timePicker_->hide();
-    dateText_ = DisplayFunctions::createDisplayText("Date", "Helvetica", 14, 0, 0, 10, y, form_);
+    dateText_ = DisplayFunctions::createDisplayText(
+        {.text = "Date", .font = "Helvetica", .size = 14, .x = 10, .y = y, .parent = form_});
     DisplayFunctions::updateText(dateText_, formatDate(when_));
     dateText_->name = "SubmitSightingView.date";
     dateText_->addTapListener([this](const platform::TapEvent&) {
@@ -293,19 +312,33 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
     y += 11;
 
     // Notes and floral host.
-    auto* notesLabel =
-        DisplayFunctions::createDisplayText("Observation Notes:", "Helvetica", 10, 0, 0, 10, y, form_);
+    auto* notesLabel = DisplayFunctions::createDisplayText(
+        {.text = "Observation Notes:", .font = "Helvetica", .size = 10, .x = 10, .y = y, .parent = form_});
     y = notesLabel->y() + notesLabel->height() + 10;
     notes_ = std::make_unique<HideableTextField>(
-        true, 0.95 * S().W, 0.1 * S().H, 0, 0, 10, y, 10, "Notes",
-        [this](const auto&) { fieldBegan(notes_.get(), true); }, nullptr,
-        [this](const auto&) { fieldEnded(true); }, form_);
+        HideableTextField::Options{.multiline = true,
+                                   .width = 0.95 * S().W,
+                                   .height = 0.1 * S().H,
+                                   .x = 10,
+                                   .y = y,
+                                   .fontSize = 10,
+                                   .prompt = "Notes",
+                                   .onBegan = [this](const auto&) { fieldBegan(notes_.get(), true); },
+                                   .onEnded = [this](const auto&) { fieldEnded(true); },
+                                   .parent = form_});
     y += 0.1 * S().H + 10;
     if (edition && edition->containsFloralHost) {
-        floralHost_ = std::make_unique<HideableTextField>(
-            false, 0.95 * S().W, 0.04 * S().H, 0, 0, 10, y, 10, "Floral Host (If Available)",
-            [this](const auto&) { fieldBegan(floralHost_.get(), true); }, nullptr,
-            [this](const auto&) { fieldEnded(true); }, form_);
+        floralHost_ = std::make_unique<HideableTextField>(HideableTextField::Options{
+            .multiline = false,
+            .width = 0.95 * S().W,
+            .height = 0.04 * S().H,
+            .x = 10,
+            .y = y,
+            .fontSize = 10,
+            .prompt = "Floral Host (If Available)",
+            .onBegan = [this](const auto&) { fieldBegan(floralHost_.get(), true); },
+            .onEnded = [this](const auto&) { fieldEnded(true); },
+            .parent = form_});
         y += 0.04 * S().H + 10;
     }
     line(y);
@@ -313,10 +346,14 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
 
     // Project.
     if (edition && edition->containsProjectID) {
-        auto* label =
-            DisplayFunctions::createDisplayText("Project:", "HelveticaBold", 12, 0, 0, 10, y, form_);
-        projectText_ = DisplayFunctions::createDisplayText("Quillfern", "Helvetica", 12, 0, 0,
-                                                           label->x() + label->width() + 10, y, form_);
+        auto* label = DisplayFunctions::createDisplayText(
+            {.text = "Project:", .font = "HelveticaBold", .size = 12, .x = 10, .y = y, .parent = form_});
+        projectText_ = DisplayFunctions::createDisplayText({.text = "Quillfern",
+                                                            .font = "Helvetica",
+                                                            .size = 12,
+                                                            .x = label->x() + label->width() + 10,
+                                                            .y = y,
+                                                            .parent = form_});
         projectText_->name = "SubmitSightingView.project";
         projectText_->addTapListener([this](const platform::TapEvent&) {
             if (!canTap())
@@ -338,8 +375,12 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
     }
 
     // Photos.
-    auto* photosLabel = DisplayFunctions::createDisplayText("Photos (at least one required)", "Helvetica", 10,
-                                                            0, 0, 10, y, form_);
+    auto* photosLabel = DisplayFunctions::createDisplayText({.text = "Photos (at least one required)",
+                                                             .font = "Helvetica",
+                                                             .size = 10,
+                                                             .x = 10,
+                                                             .y = y,
+                                                             .parent = form_});
     y = photosLabel->y() + photosLabel->height() + 5;
     const double side = 0.275 * S().W;
     for (int n = 1; n <= 3; ++n) {
@@ -361,7 +402,8 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
         8, 0.8 * S().W, 0, platform::TextAlign::Center);
     DisplayFunctions::setObjPos(disclaimer, 0.5, 0, S().W / 2, y);
     y += disclaimer->height();
-    DisplayFunctions::createRect(S().W, 10, 0, 0, 0, y, Color::white(), form_);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = 10, .fill = Color::white(), .y = y, .parent = form_});
     restingHeight_ = std::max(y + 10, S().H);
     scroll_->setScrollHeight(restingHeight_);
 
@@ -492,7 +534,8 @@ void SubmitSightingView::fieldBegan(HideableTextField* field, bool scrolls) {
     const double shift = std::max(0.0, fieldY - 0.2 * S().H);
     if (filler_)
         filler_->removeSelf();
-    filler_ = DisplayFunctions::createRect(S().W, shift, 0, 0, 0, restingHeight_, Color::white(), form_);
+    filler_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = shift, .fill = Color::white(), .y = restingHeight_, .parent = form_});
     scroll_->setScrollHeight(restingHeight_ + shift);
     scroll_->scrollToY(-shift, 500);
 }

@@ -172,16 +172,29 @@ platform::Group* SoundsView::buildPage(const QString& taxonId) {
                 img->setScale(160 / img->height(), 160 / img->height());
             for (size_t i = 0; i < guard->audioStates.size(); ++i)
                 if (guard->audioStates[i]) {
-                    auto* author = DisplayFunctions::createDisplayText(guard->items[qsizetype(i)].author,
-                                                                       platform::Text::systemFont(), 14, 1, 0.5,
-                                                                       W - 10, 180, row);
+                    auto* author =
+                        DisplayFunctions::createDisplayText({.text = guard->items[qsizetype(i)].author,
+                                                             .font = platform::Text::systemFont(),
+                                                             .size = 14,
+                                                             .anchorX = 1,
+                                                             .anchorY = 0.5,
+                                                             .x = W - 10,
+                                                             .y = 180,
+                                                             .parent = row});
                     author->name = "recordist";
                 }
-            DisplayFunctions::createRect(W, 1, 0, 0, 0, 199, lineGrey, row);
+            DisplayFunctions::createRect(
+                {.width = W, .height = 1, .fill = lineGrey, .y = 199, .parent = row});
             return;
         }
         if (kind == "nosound") {
-            DisplayFunctions::createRect(0.6 * W, 0.2 * S().H, 0.5, 0, W / 2, 80, Color::white(), row);
+            DisplayFunctions::createRect({.width = 0.6 * W,
+                                          .height = 0.2 * S().H,
+                                          .fill = Color::white(),
+                                          .anchorX = 0.5,
+                                          .x = W / 2,
+                                          .y = 80,
+                                          .parent = row});
             const QString lang = vars().get(keys::curLanguage).left(2);
             auto* t = new platform::Text(row, LocalizableStrings::getTerm("noSounds", lang), "Helvetica", 16,
                                          0.5 * W, 0.1 * S().H, platform::TextAlign::Center);
@@ -197,10 +210,15 @@ platform::Group* SoundsView::buildPage(const QString& taxonId) {
         if (item.subssp) {
             DisplayFunctions::setObjPos(title, 0, 0, 30, 8);
             const double y = 10 + title->height();
-            auto* label = DisplayFunctions::createDisplayText("subssp: ", "Helvetica", 14, 0, 0, 30, y, row);
+            auto* label = DisplayFunctions::createDisplayText(
+                {.text = "subssp: ", .font = "Helvetica", .size = 14, .x = 30, .y = y, .parent = row});
             label->name = "subsspLabel";
-            DisplayFunctions::createDisplayText(*item.subssp, "HelveticaOblique", 14, 0, 0, 30 + label->width() + 5,
-                                                y, row)
+            DisplayFunctions::createDisplayText({.text = *item.subssp,
+                                                 .font = "HelveticaOblique",
+                                                 .size = 14,
+                                                 .x = 30 + label->width() + 5,
+                                                 .y = y,
+                                                 .parent = row})
                 ->name = "subssp";
         } else {
             DisplayFunctions::setObjPos(title, 0, 0.5, 30, h / 2);
@@ -209,7 +227,7 @@ platform::Group* SoundsView::buildPage(const QString& taxonId) {
         auto* icon = DisplayFunctions::createDisplayImg(playing ? kPauseIcon : kPlayIcon, 20, 20, 0, 0.5, W - 40,
                                                         h / 2, row);
         icon->name = playing ? "pause" : "play";
-        DisplayFunctions::createRect(W, 1, 0, 0, 0, h - 1, lineGrey, row);
+        DisplayFunctions::createRect({.width = W, .height = 1, .fill = lineGrey, .y = h - 1, .parent = row});
     };
     auto* list = new platform::TableView(group, o);
     list->name = "sounds";
