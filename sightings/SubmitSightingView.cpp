@@ -25,6 +25,9 @@ constexpr int kGuardMs = 2000;
 constexpr int kReenableMs = 5;
 constexpr int kDays = 2000;
 const Color kLineGrey = Color::rgb(0.9, 0.9, 0.9);
+// The species header: its thumbnail's top and height.
+constexpr double kHeaderTop = 45;
+constexpr double kThumbHeight = 65;
 const QString kRegionMessage = "This species does not reside in this state/province/territory. Please change "
                                "the location or select a new "
                                "species from the species list. Selecting a region on the species list page "
@@ -36,6 +39,29 @@ std::shared_ptr<SubmitBannerFace> submitBanner() {
 
 void dismissAlert(const QString& title, const QString& message) {
     platform::native().showAlert(title, message, {"Dismiss"});
+}
+
+// A button that is only its label.
+struct TextButton {
+    QString label;
+    QString font;
+    double size = 14;
+    Color color, over;
+    double width = 0, height = 0;
+    std::function<void()> onRelease;
+};
+
+platform::Button* addTextButton(platform::Group* parent, const TextButton& t) {
+    platform::ButtonOptions o;
+    o.width = t.width;
+    o.height = t.height;
+    o.label = t.label;
+    o.font = t.font;
+    o.fontSize = t.size;
+    o.labelDefault = t.color;
+    o.labelOver = t.over;
+    o.onRelease = [fn = t.onRelease](const platform::ButtonEvent&) { fn(); };
+    return new platform::Button(parent, o);
 }
 
 } // namespace
@@ -112,7 +138,7 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
     const DataPtr data = vars().get(keys::data);
     if (thumb_)
         thumb_->removeSelf();
-    double thumbW = 65;
+    double thumbW = kThumbHeight;
     if (data) {
         if (auto file = data->getThumbnail(taxon)) {
             const QString documents = platform::device().documentsDir() + "/" + *file;
@@ -120,10 +146,10 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
                 QFile::exists(documents) ? documents : platform::device().resourceDir() + "/" + *file;
             if (QFile::exists(path)) {
                 thumb_ = new platform::Image(form_, path);
-                const double h = thumb_->height() > 0 ? thumb_->height() : 65;
-                thumbW = thumb_->width() * 65 / h;
-                thumb_->setSize(thumbW, 65);
-                DisplayFunctions::setObjPos(thumb_, 0, 0, 10, 45);
+                const double h = thumb_->height() > 0 ? thumb_->height() : kThumbHeight;
+                thumbW = thumb_->width() * kThumbHeight / h;
+                thumb_->setSize(thumbW, kThumbHeight);
+                DisplayFunctions::setObjPos(thumb_, 0, 0, 10, kHeaderTop);
             }
         }
     }
@@ -146,12 +172,12 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
     }
 }
 
-void SubmitSightingView::line(double y) {
+double SubmitSightingView::divider(double y, double gap) {
     DisplayFunctions::createRect({.width = S().W, .height = 1, .fill = kLineGrey, .y = y, .parent = form_});
+    return y + gap;
 }
 
 void SubmitSightingView::build(bool keepFirstPhoto) {
-    const SightingEdition* edition = sightingEdition();
     for (int n = keepFirstPhoto ? 2 : 1; n <= 3; ++n)
         QFile::remove(SightingSubmission::photoFile(n));
     filled_ = {};
@@ -179,41 +205,53 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
             platform::TextField::clearFocus();
         return false;
     });
-    auto textButton = [this](const QString& label, const QString& font, double size, Color color, Color over,
-                             double w, double h, std::function<void()> fn) {
-        platform::ButtonOptions o;
-        o.width = w;
-        o.height = h;
-        o.label = label;
-        o.font = font;
-        o.fontSize = size;
-        o.labelDefault = color;
-        o.labelOver = over;
-        o.onRelease = [fn = std::move(fn)](const platform::ButtonEvent&) { fn(); };
-        return new platform::Button(form_, o);
-    };
+    double y = 0;
+    y = speciesSection(y);
+    y = locationSection(y);
+    y = dateSection(y);
+    y = notesSection(y);
+    y = projectSection(y);
+    y = photosSection(y);
+    restingHeight_ = std::max(y + 10, S().H);
+    scroll_->setScrollHeight(restingHeight_);
 
-    // Species.
-    auto* selectOther =
-        textButton("Select different species", "HelveticaLight", 11, Color::black(),
-                   Color::rgb(0.5, 0.5, 0.5), 160, 30, [this] {
-                       if (!canTap())
-                           return;
-                       shell::changeBanner(keys::topBannerSelectSpecies);
-                       selectingSpecies_ = true;
-                       platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromRight,
-                                                      300, {{"selectSpecies", true}, {"scrollIndex", 1}});
-                   });
+    vars().set(keys::shouldResetLocation, true);
+    platform::composer().removeScene(scenes::SightingLocationView);
+    std::weak_ptr<bool> alive = alive_;
+    platform::composer().loadScene(scenes::SightingLocationView,
+                                   SightingLocationView::loadParams([this, alive] {
+                                       if (auto a = alive.lock(); a && *a)
+                                           onReceivedLocation();
+                                   }));
+}
+
+double SubmitSightingView::speciesSection(double y) {
+    // The thumbnail and names come later (drawSpeciesHeader), which also places this button.
+    auto selectSpecies = [this] {
+        if (!canTap())
+            return;
+        shell::changeBanner(keys::topBannerSelectSpecies);
+        selectingSpecies_ = true;
+        platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromRight, 300,
+                                       {{"selectSpecies", true}, {"scrollIndex", 1}});
+    };
+    auto* selectOther = addTextButton(form_, {.label = "Select different species",
+                                              .font = "HelveticaLight",
+                                              .size = 11,
+                                              .color = Color::black(),
+                                              .over = Color::rgb(0.5, 0.5, 0.5),
+                                              .width = 160,
+                                              .height = 30,
+                                              .onRelease = selectSpecies});
     selectOther->name = "SubmitSightingView.selectSpecies";
     // A button's children sit around its centre: the label starts at the names' left edge.
     selectOther->labelText()->setAnchor(0, 0.5);
     selectOther->labelText()->setX(-80);
     selectOther_ = selectOther;
-    double y = 45 + 65 + 10;
-    line(y);
-    y += 11;
+    return divider(y + kHeaderTop + kThumbHeight + 10);
+}
 
-    // Location.
+double SubmitSightingView::locationSection(double y) {
     const double locW = 0.75 * S().W, locH = 0.065 * S().H;
     location_ = std::make_unique<HideableTextField>(
         HideableTextField::Options{.multiline = true,
@@ -226,9 +264,6 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
                                    .onBegan = [this](const auto&) { fieldBegan(location_.get(), false); },
                                    .onEnded = [this](const auto&) { fieldEnded(false); },
                                    .parent = form_});
-    platform::ButtonOptions mo;
-    mo.width = mo.height = 30;
-    mo.defaultFile = mo.overFile = "essentialImages/checklist-location.png";
     auto openMap = [this] {
         if (!canTap())
             return;
@@ -238,6 +273,9 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
         platform::composer().gotoScene(scenes::SightingLocationView, platform::SceneEffect::FromRight, 300,
                                        {{"resetLoc", reset}});
     };
+    platform::ButtonOptions mo;
+    mo.width = mo.height = 30;
+    mo.defaultFile = mo.overFile = "essentialImages/checklist-location.png";
     mo.onRelease = [openMap](const platform::ButtonEvent&) { openMap(); };
     auto* mapButton = new platform::Button(form_, mo);
     mapButton->setImageTint(editionColor());
@@ -256,40 +294,51 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
         return true;
     });
     y = latLong_->y() + latLong_->height();
-    if (edition && edition->containsLocationAccuracy) {
-        auto* label = DisplayFunctions::createDisplayText({.text = "Accuracy of this location in meters:",
-                                                           .font = "Helvetica",
-                                                           .size = 12,
-                                                           .x = latLong_->x() + 40,
-                                                           .y = latLong_->y() + 15,
-                                                           .parent = form_});
-        auto* b = textButton("Select", "Helvetica", 14, editionColor(), editionOverColor(), 80, 20, [this] {
-            if (!canTap())
-                return;
-            if (!accuracyPicker_)
-                accuracyPicker_ = std::make_unique<AccuracyPickerWheel>(
-                    "How accurate is the location?", S().W / 2, S().H / 2, 0.9 * S().W, [this] {
-                        DisplayFunctions::updateText(accuracyButton_->labelText(),
-                                                     accuracyPicker_->selectedAccuracy);
-                        pickerClosed();
-                    });
-            else
-                accuracyPicker_->reset();
-            openPicker(accuracyPicker_.get());
-        });
-        // The label keeps its left edge when it changes.
-        b->labelText()->setAnchor(0, 0.5);
-        b->labelText()->setX(-40);
-        b->setPosition(label->x() + label->width() + 4 + 40, label->y() + label->height() / 2);
-        b->name = "SubmitSightingView.accuracy";
-        accuracyButton_ = b;
-        y = label->y() + label->height();
-    }
-    y += 10;
-    line(y);
-    y += 11;
+    const SightingEdition* edition = sightingEdition();
+    if (edition && edition->containsLocationAccuracy)
+        y = accuracyRow();
+    return divider(y + 10);
+}
 
-    // Date.
+double SubmitSightingView::accuracyRow() {
+    auto* label = DisplayFunctions::createDisplayText({.text = "Accuracy of this location in meters:",
+                                                       .font = "Helvetica",
+                                                       .size = 12,
+                                                       .x = latLong_->x() + 40,
+                                                       .y = latLong_->y() + 15,
+                                                       .parent = form_});
+    auto pick = [this] {
+        if (!canTap())
+            return;
+        if (!accuracyPicker_)
+            accuracyPicker_ = std::make_unique<AccuracyPickerWheel>(
+                "How accurate is the location?", S().W / 2, S().H / 2, 0.9 * S().W, [this] {
+                    DisplayFunctions::updateText(accuracyButton_->labelText(),
+                                                 accuracyPicker_->selectedAccuracy);
+                    pickerClosed();
+                });
+        else
+            accuracyPicker_->reset();
+        openPicker(accuracyPicker_.get());
+    };
+    auto* b = addTextButton(form_, {.label = "Select",
+                                    .font = "Helvetica",
+                                    .size = 14,
+                                    .color = editionColor(),
+                                    .over = editionOverColor(),
+                                    .width = 80,
+                                    .height = 20,
+                                    .onRelease = pick});
+    // The label keeps its left edge when it changes.
+    b->labelText()->setAnchor(0, 0.5);
+    b->labelText()->setX(-40);
+    b->setPosition(label->x() + label->width() + 4 + 40, label->y() + label->height() / 2);
+    b->name = "SubmitSightingView.accuracy";
+    accuracyButton_ = b;
+    return label->y() + label->height();
+}
+
+double SubmitSightingView::dateSection(double y) {
     timePicker_ = std::make_unique<TimePickerWheel>(
         "When did the sighting occur?", S().W / 2, S().H / 2, 0.9 * S().W, kDays, [this] {
             when_ = timePicker_->chosen().addSecs(QTime::currentTime().second());
@@ -307,11 +356,10 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
             openPicker(timePicker_.get());
         return true;
     });
-    y += dateText_->height() + 10;
-    line(y);
-    y += 11;
+    return divider(y + dateText_->height() + 10);
+}
 
-    // Notes and floral host.
+double SubmitSightingView::notesSection(double y) {
     auto* notesLabel = DisplayFunctions::createDisplayText(
         {.text = "Observation Notes:", .font = "Helvetica", .size = 10, .x = 10, .y = y, .parent = form_});
     y = notesLabel->y() + notesLabel->height() + 10;
@@ -327,6 +375,7 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
                                    .onEnded = [this](const auto&) { fieldEnded(true); },
                                    .parent = form_});
     y += 0.1 * S().H + 10;
+    const SightingEdition* edition = sightingEdition();
     if (edition && edition->containsFloralHost) {
         floralHost_ = std::make_unique<HideableTextField>(HideableTextField::Options{
             .multiline = false,
@@ -341,40 +390,40 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
             .parent = form_});
         y += 0.04 * S().H + 10;
     }
-    line(y);
-    y += 8;
+    return divider(y, 8);
+}
 
-    // Project.
-    if (edition && edition->containsProjectID) {
-        auto* label = DisplayFunctions::createDisplayText(
-            {.text = "Project:", .font = "HelveticaBold", .size = 12, .x = 10, .y = y, .parent = form_});
-        projectText_ = DisplayFunctions::createDisplayText({.text = "Quillfern",
-                                                            .font = "Helvetica",
-                                                            .size = 12,
-                                                            .x = label->x() + label->width() + 10,
-                                                            .y = y,
-                                                            .parent = form_});
-        projectText_->name = "SubmitSightingView.project";
-        projectText_->addTapListener([this](const platform::TapEvent&) {
-            if (!canTap())
-                return true;
-            if (!projectPicker_)
-                projectPicker_ = std::make_unique<ProjectIDPickerWheel>(
-                    "Select a project", S().W / 2, S().H / 2, 0.9 * S().W, [this] {
-                        DisplayFunctions::updateText(projectText_, projectPicker_->selectedProject);
-                        pickerClosed();
-                    });
-            else
-                projectPicker_->reset();
-            openPicker(projectPicker_.get());
+double SubmitSightingView::projectSection(double y) {
+    const SightingEdition* edition = sightingEdition();
+    if (!edition || !edition->containsProjectID)
+        return y;
+    auto* label = DisplayFunctions::createDisplayText(
+        {.text = "Project:", .font = "HelveticaBold", .size = 12, .x = 10, .y = y, .parent = form_});
+    projectText_ = DisplayFunctions::createDisplayText({.text = "Quillfern",
+                                                        .font = "Helvetica",
+                                                        .size = 12,
+                                                        .x = label->x() + label->width() + 10,
+                                                        .y = y,
+                                                        .parent = form_});
+    projectText_->name = "SubmitSightingView.project";
+    projectText_->addTapListener([this](const platform::TapEvent&) {
+        if (!canTap())
             return true;
-        });
-        y += label->height() + 10;
-        line(y);
-        y += 11;
-    }
+        if (!projectPicker_)
+            projectPicker_ = std::make_unique<ProjectIDPickerWheel>(
+                "Select a project", S().W / 2, S().H / 2, 0.9 * S().W, [this] {
+                    DisplayFunctions::updateText(projectText_, projectPicker_->selectedProject);
+                    pickerClosed();
+                });
+        else
+            projectPicker_->reset();
+        openPicker(projectPicker_.get());
+        return true;
+    });
+    return divider(y + label->height() + 10);
+}
 
-    // Photos.
+double SubmitSightingView::photosSection(double y) {
     auto* photosLabel = DisplayFunctions::createDisplayText({.text = "Photos (at least one required)",
                                                              .font = "Helvetica",
                                                              .size = 10,
@@ -404,17 +453,7 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
     y += disclaimer->height();
     DisplayFunctions::createRect(
         {.width = S().W, .height = 10, .fill = Color::white(), .y = y, .parent = form_});
-    restingHeight_ = std::max(y + 10, S().H);
-    scroll_->setScrollHeight(restingHeight_);
-
-    vars().set(keys::shouldResetLocation, true);
-    platform::composer().removeScene(scenes::SightingLocationView);
-    std::weak_ptr<bool> alive = alive_;
-    platform::composer().loadScene(scenes::SightingLocationView,
-                                   SightingLocationView::loadParams([this, alive] {
-                                       if (auto a = alive.lock(); a && *a)
-                                           onReceivedLocation();
-                                   }));
+    return y;
 }
 
 QString SubmitSightingView::formatDate(const QDateTime& when) {
