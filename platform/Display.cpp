@@ -326,6 +326,33 @@ void DisplayObject::removeAllListeners() {
     tapListeners_.clear();
 }
 
+namespace {
+
+struct PhaseName {
+    TouchEvent::Phase phase;
+    const char* name;
+};
+constexpr PhaseName kPhaseNames[] = {{TouchEvent::Began, "began"},
+                                     {TouchEvent::Moved, "moved"},
+                                     {TouchEvent::Ended, "ended"},
+                                     {TouchEvent::Cancelled, "cancelled"}};
+
+} // namespace
+
+QString touchPhaseName(TouchEvent::Phase phase) {
+    for (const PhaseName& p : kPhaseNames)
+        if (p.phase == phase)
+            return QString::fromLatin1(p.name);
+    return {};
+}
+
+std::optional<TouchEvent::Phase> touchPhaseFromName(const QString& name) {
+    for (const PhaseName& p : kPhaseNames)
+        if (name == QLatin1String(p.name))
+            return p.phase;
+    return std::nullopt;
+}
+
 bool DisplayObject::dispatchTouch(const TouchEvent& e) {
     QPointer<DisplayObject> self(this);
     auto listeners = touchListeners_;

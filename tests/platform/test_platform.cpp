@@ -219,6 +219,19 @@ private slots:
         QCOMPARE(taps, 1);
     }
 
+    void touchPhasesGoToTheirNamesAndBack() {
+        const QList<std::pair<TouchEvent::Phase, QString>> names = {{TouchEvent::Began, "began"},
+                                                                    {TouchEvent::Moved, "moved"},
+                                                                    {TouchEvent::Ended, "ended"},
+                                                                    {TouchEvent::Cancelled, "cancelled"}};
+        for (const auto& [phase, name] : names) {
+            QCOMPARE(touchPhaseName(phase), name);
+            QVERIFY(touchPhaseFromName(name) == phase);
+        }
+        for (const QString other : {"", "Began", "release", "began "})
+            QVERIFY2(!touchPhaseFromName(other), qPrintable(other));
+    }
+
     void clippingContainerHidesTouchesOutsideIt() {
         auto* box = new Container(&stage().overlay(), 100, 100);
         box->setPosition(50, 50);
