@@ -337,6 +337,23 @@ constexpr PhaseName kPhaseNames[] = {{TouchEvent::Began, "began"},
                                      {TouchEvent::Ended, "ended"},
                                      {TouchEvent::Cancelled, "cancelled"}};
 
+// Hands the event, aimed at obj, to each listener it had when the walk began, in the order
+// they were added; the walk ends at the first that takes the event or that removes obj.
+template <typename Event, typename Listener>
+bool dispatchToListeners(DisplayObject* obj, std::vector<std::pair<int, Listener>> listeners,
+                         const Event& e) {
+    QPointer<DisplayObject> self(obj);
+    for (auto& [id, fn] : listeners) {
+        Event ev = e;
+        ev.target = obj;
+        if (fn(ev))
+            return true;
+        if (!self)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString touchPhaseName(TouchEvent::Phase phase) {
@@ -354,31 +371,11 @@ std::optional<TouchEvent::Phase> touchPhaseFromName(const QString& name) {
 }
 
 bool DisplayObject::dispatchTouch(const TouchEvent& e) {
-    QPointer<DisplayObject> self(this);
-    auto listeners = touchListeners_;
-    for (auto& [id, fn] : listeners) {
-        TouchEvent ev = e;
-        ev.target = this;
-        if (fn(ev))
-            return true;
-        if (!self)
-            return true;
-    }
-    return false;
+    return dispatchToListeners(this, touchListeners_, e);
 }
 
 bool DisplayObject::dispatchTap(const TapEvent& e) {
-    QPointer<DisplayObject> self(this);
-    auto listeners = tapListeners_;
-    for (auto& [id, fn] : listeners) {
-        TapEvent ev = e;
-        ev.target = this;
-        if (fn(ev))
-            return true;
-        if (!self)
-            return true;
-    }
-    return false;
+    return dispatchToListeners(this, tapListeners_, e);
 }
 
 // ---- Group ----
