@@ -15,15 +15,31 @@ platform::Image* createDisplayImg(const QString& file, double width, double heig
     return img;
 }
 
+platform::Text* createDisplayText(const TextOptions& o) {
+    auto* t = new platform::Text(o.parent, o.text, o.font, o.size);
+    setObjPos(t, o.anchorX, o.anchorY, o.x, o.y);
+    t->setFillColor(o.fill);
+    if (o.emboss)
+        t->setEmbossed(true, o.emboss->highlight, o.emboss->shadow);
+    return t;
+}
+
 platform::Text* createDisplayText(const QString& text, const QString& font, double size, double anchorX,
                                   double anchorY, double x, double y, Group* parent, bool embossed,
                                   const Color& fill, const Color* highlight, const Color* shadow) {
-    auto* t = new platform::Text(parent, text, font, size);
-    setObjPos(t, anchorX, anchorY, x, y);
-    t->setFillColor(fill);
+    std::optional<Emboss> emboss;
     if (embossed && highlight && shadow)
-        t->setEmbossed(true, *highlight, *shadow);
-    return t;
+        emboss = Emboss{*highlight, *shadow};
+    return createDisplayText({.text = text,
+                              .font = font,
+                              .size = size,
+                              .fill = fill,
+                              .emboss = emboss,
+                              .anchorX = anchorX,
+                              .anchorY = anchorY,
+                              .x = x,
+                              .y = y,
+                              .parent = parent});
 }
 
 void updateText(platform::Text* text, const QString& newText) {
@@ -32,12 +48,23 @@ void updateText(platform::Text* text, const QString& newText) {
     setObjPos(text, ax, ay, x, y);
 }
 
+platform::Rect* createRect(const RectOptions& o) {
+    auto* r = new platform::Rect(o.parent, o.width, o.height);
+    setObjPos(r, o.anchorX, o.anchorY, o.x, o.y);
+    r->setFillColor(o.fill);
+    return r;
+}
+
 platform::Rect* createRect(double width, double height, double anchorX, double anchorY, double x, double y,
                            const Color& fill, Group* parent) {
-    auto* r = new platform::Rect(parent, width, height);
-    setObjPos(r, anchorX, anchorY, x, y);
-    r->setFillColor(fill);
-    return r;
+    return createRect({.width = width,
+                       .height = height,
+                       .fill = fill,
+                       .anchorX = anchorX,
+                       .anchorY = anchorY,
+                       .x = x,
+                       .y = y,
+                       .parent = parent});
 }
 
 } // namespace DisplayFunctions

@@ -27,13 +27,22 @@ TopBanner::TopBanner(const BannerKey& key, double height, const TitleSpec& title
     group_ = new platform::Group(&overlay);
     group_->name = key_;
     group_->setPosition(0, S().TOP);
-    DisplayFunctions::createRect(S().W, height, 0, 0, 0, 0, Color::white(), group_);
-    topLine_ = DisplayFunctions::createRect(S().W, 1, 0, 0, 0, S().TOP + 1, kLineGrey, &overlay);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = height, .fill = Color::white(), .parent = group_});
+    topLine_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = 1, .fill = kLineGrey, .y = S().TOP + 1, .parent = &overlay});
     topLine_->name = key_ + ".topLine";
-    DisplayFunctions::createRect(S().W, 1, 0, 0, 0, height - 1, kLineGrey, group_);
-    titleText_ =
-        DisplayFunctions::createDisplayText(title.text, title.font, title.size, title.anchorX, title.anchorY,
-                                            title.x, title.y, group_, false, title.color);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = 1, .fill = kLineGrey, .y = height - 1, .parent = group_});
+    titleText_ = DisplayFunctions::createDisplayText({.text = title.text,
+                                                      .font = title.font,
+                                                      .size = title.size,
+                                                      .fill = title.color,
+                                                      .anchorX = title.anchorX,
+                                                      .anchorY = title.anchorY,
+                                                      .x = title.x,
+                                                      .y = title.y,
+                                                      .parent = group_});
     if (back) {
         backAction = back->action;
         platform::ButtonOptions o;

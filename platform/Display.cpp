@@ -327,12 +327,26 @@ void DisplayObject::removeAllListeners() {
     tapListeners_.clear();
 }
 
-bool DisplayObject::dispatchTouch(const TouchEvent& e) {
-    QPointer<DisplayObject> self(this);
-    auto listeners = touchListeners_;
+namespace {
+
+struct PhaseName {
+    TouchEvent::Phase phase;
+    const char* name;
+};
+constexpr PhaseName kPhaseNames[] = {{TouchEvent::Began, "began"},
+                                     {TouchEvent::Moved, "moved"},
+                                     {TouchEvent::Ended, "ended"},
+                                     {TouchEvent::Cancelled, "cancelled"}};
+
+// Hands the event, aimed at obj, to each listener it had when the walk began, in the order
+// they were added; the walk ends at the first that takes the event or that removes obj.
+template <typename Event, typename Listener>
+bool dispatchToListeners(DisplayObject* obj, std::vector<std::pair<int, Listener>> listeners,
+                         const Event& e) {
+    QPointer<DisplayObject> self(obj);
     for (auto& [id, fn] : listeners) {
-        TouchEvent ev = e;
-        ev.target = this;
+        Event ev = e;
+        ev.target = obj;
         if (fn(ev))
             return true;
         if (!self)
@@ -341,18 +355,28 @@ bool DisplayObject::dispatchTouch(const TouchEvent& e) {
     return false;
 }
 
+} // namespace
+
+QString touchPhaseName(TouchEvent::Phase phase) {
+    for (const PhaseName& p : kPhaseNames)
+        if (p.phase == phase)
+            return QString::fromLatin1(p.name);
+    return {};
+}
+
+std::optional<TouchEvent::Phase> touchPhaseFromName(const QString& name) {
+    for (const PhaseName& p : kPhaseNames)
+        if (name == QLatin1String(p.name))
+            return p.phase;
+    return std::nullopt;
+}
+
+bool DisplayObject::dispatchTouch(const TouchEvent& e) {
+    return dispatchToListeners(this, touchListeners_, e);
+}
+
 bool DisplayObject::dispatchTap(const TapEvent& e) {
-    QPointer<DisplayObject> self(this);
-    auto listeners = tapListeners_;
-    for (auto& [id, fn] : listeners) {
-        TapEvent ev = e;
-        ev.target = this;
-        if (fn(ev))
-            return true;
-        if (!self)
-            return true;
-    }
-    return false;
+    return dispatchToListeners(this, tapListeners_, e);
 }
 
 // ---- Group ----

@@ -44,6 +44,11 @@ struct TouchEvent {
     DisplayObject* target = nullptr;
 };
 
+// A touch phase by its lower-case name ("began", "moved", "ended", "cancelled"), as lists
+// report it, and back; a name that is none of these gives nothing.
+QString touchPhaseName(TouchEvent::Phase phase);
+std::optional<TouchEvent::Phase> touchPhaseFromName(const QString& name);
+
 struct TapEvent {
     double x = 0, y = 0;
     int numTaps = 1;

@@ -7,14 +7,11 @@ namespace {
 const Color kPromptGrey = Color::rgb(0.75, 0.75, 0.75);
 }
 
-HideableTextField::HideableTextField(bool multiline, double width, double height, double anchorX,
-                                     double anchorY, double x, double y, double fontSize,
-                                     const QString& prompt, Callback onBegan, Callback onEditing,
-                                     Callback onEnded, platform::Group* parent)
-    : prompt_(prompt), w_(width), h_(height), multiline_(multiline) {
-    group_ = new platform::Group(parent);
-    group_->setPosition(x - anchorX * width, y - anchorY * height);
-    frame_ = new platform::Rect(group_, width, height);
+HideableTextField::HideableTextField(const Options& o)
+    : prompt_(o.prompt), w_(o.width), h_(o.height), multiline_(o.multiline) {
+    group_ = new platform::Group(o.parent);
+    group_->setPosition(o.x - o.anchorX * o.width, o.y - o.anchorY * o.height);
+    frame_ = new platform::Rect(group_, o.width, o.height);
     frame_->setAnchor(0, 0);
     frame_->setFillColor(Color::white());
     frame_->setStroke(Color::rgb(0.8, 0.8, 0.8), 1);
@@ -23,23 +20,24 @@ HideableTextField::HideableTextField(bool multiline, double width, double height
         return true;
     });
     frame_->addTouchListener([](const platform::TouchEvent&) { return true; });
-    if (multiline) {
-        text_ = new platform::Text(group_, prompt, "Helvetica", fontSize, width - 10, height);
+    if (o.multiline) {
+        text_ = new platform::Text(group_, o.prompt, "Helvetica", o.fontSize, o.width - 10, o.height);
         text_->setAnchor(0, 0);
         text_->setPosition(5, 5);
     } else {
-        text_ = new platform::Text(group_, prompt, "Helvetica", fontSize);
+        text_ = new platform::Text(group_, o.prompt, "Helvetica", o.fontSize);
         text_->setAnchor(0, 0.5);
-        text_->setPosition(5, height / 2);
+        text_->setPosition(5, o.height / 2);
     }
     text_->setFillColor(kPromptGrey);
-    entry_ = std::make_unique<platform::TextField>(QRectF(0, 0, multiline ? width : width - 4, height),
-                                                   multiline ? platform::TextField::Kind::MultiLine
-                                                             : platform::TextField::Kind::SingleLine);
-    entry_->setFontSize(fontSize);
-    entry_->setPlaceholder(prompt);
+    entry_ = std::make_unique<platform::TextField>(
+        QRectF(0, 0, o.multiline ? o.width : o.width - 4, o.height),
+        o.multiline ? platform::TextField::Kind::MultiLine : platform::TextField::Kind::SingleLine);
+    entry_->setFontSize(o.fontSize);
+    entry_->setPlaceholder(o.prompt);
     entry_->setVisible(false);
-    entry_->setListener([this, onBegan, onEditing, onEnded](const platform::TextFieldEvent& e) {
+    entry_->setListener([this, onBegan = o.onBegan, onEditing = o.onEditing,
+                         onEnded = o.onEnded](const platform::TextFieldEvent& e) {
         switch (e.phase) {
         case platform::TextFieldEvent::Began:
             if (onBegan)

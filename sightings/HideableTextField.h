@@ -13,9 +13,18 @@
 class HideableTextField {
 public:
     using Callback = std::function<void(const platform::TextFieldEvent&)>;
-    HideableTextField(bool multiline, double width, double height, double anchorX, double anchorY, double x,
-                      double y, double fontSize, const QString& prompt, Callback onBegan, Callback onEditing,
-                      Callback onEnded, platform::Group* parent);
+    struct Options {
+        bool multiline = false;
+        double width = 0, height = 0;
+        // The point of the frame (0..1 of its size) that sits at (x, y) in the parent.
+        double anchorX = 0, anchorY = 0;
+        double x = 0, y = 0;
+        double fontSize = 10;
+        QString prompt;
+        Callback onBegan = nullptr, onEditing = nullptr, onEnded = nullptr;
+        platform::Group* parent = nullptr;
+    };
+    explicit HideableTextField(const Options& options);
     ~HideableTextField();
     HideableTextField(const HideableTextField&) = delete;
     HideableTextField& operator=(const HideableTextField&) = delete;

@@ -57,7 +57,8 @@ void ImageCropperView::willShow(const platform::SceneParams& params) {
     layer->setPosition(0, S().TOP);
 
     const double W = S().W, H = S().H;
-    auto* backdrop = DisplayFunctions::createRect(W, H, 0, 0, 0, 0, Color::black(), layer);
+    auto* backdrop =
+        DisplayFunctions::createRect({.width = W, .height = H, .fill = Color::black(), .parent = layer});
     backdrop->name = "ImageCropperView.backdrop";
 
     photo_ = request.image;
@@ -105,8 +106,15 @@ void ImageCropperView::willShow(const platform::SceneParams& params) {
         ZoomableImage::setOnSlide([](const TouchEvent&, int) {});
     }
 
-    DisplayFunctions::createDisplayText("Move and scale", "Helvetica", 14, 0.5, 0.5, W / 2, 0.1 * H, layer,
-                                        false, Color::white());
+    DisplayFunctions::createDisplayText({.text = "Move and scale",
+                                         .font = "Helvetica",
+                                         .size = 14,
+                                         .fill = Color::white(),
+                                         .anchorX = 0.5,
+                                         .anchorY = 0.5,
+                                         .x = W / 2,
+                                         .y = 0.1 * H,
+                                         .parent = layer});
     textButton(layer, "Cancel", 20, false, [this] { cancel(); });
     textButton(layer, "Select", W - 20, true, [this] { select(); });
 }

@@ -36,15 +36,22 @@ void LogInView::create(const platform::SceneParams&) {
     const LoginTexts t = texts();
     auto* v = view();
     setViewTop(S().TOP);
-    auto* bg = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::rgb(0.6, 0.6, 0.6), v);
+    auto* bg = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = Color::rgb(0.6, 0.6, 0.6), .parent = v});
     bg->name = "LogInView.background";
     bg->addTouchListener([](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchEvent::Ended)
             platform::TextField::clearFocus();
         return true;
     });
-    auto* title = createDisplayText(t.title, "HelveticaLight", 34, 0.5, 0, S().W / 2, 0.05 * S().H, v, false,
-                                    Color::white());
+    auto* title = createDisplayText({.text = t.title,
+                                     .font = "HelveticaLight",
+                                     .size = 34,
+                                     .fill = Color::white(),
+                                     .anchorX = 0.5,
+                                     .x = S().W / 2,
+                                     .y = 0.05 * S().H,
+                                     .parent = v});
     auto* subtitle =
         new platform::Text(v, t.subtitle, "HelveticaLight", 12, 0.8 * S().W, 0, platform::TextAlign::Center);
     subtitle->setFillColor(Color::white());

@@ -45,7 +45,8 @@ void openLink(const QString& url) {
 void ManageAccountView::create(const platform::SceneParams&) {
     auto* v = view();
     setViewTop(S().TOP);
-    DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 40, platform::Color::white(), v);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = platform::Color::white(), .y = 40, .parent = v});
     const AccountLinks l = links();
     double nextY = 0.2 * S().H;
     if (!l.resetPasswordLink.isEmpty()) {

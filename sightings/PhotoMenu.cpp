@@ -39,7 +39,8 @@ PhotoMenu::PhotoMenu(std::function<void(const QString&)> onComplete, bool animat
     : onComplete_(std::move(onComplete)), onDelete_(std::move(onDelete)), photoFile_(photoFile),
       firstPhoto_(firstPhoto), hasDelete_(bool(onDelete_)) {
     auto& overlay = platform::stage().overlay();
-    backdrop_ = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::rgb(0, 0, 0, 1), &overlay);
+    backdrop_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = Color::rgb(0, 0, 0, 1), .parent = &overlay});
     backdrop_->setAlpha(0.6);
     backdrop_->name = "photoMenu.backdrop";
     backdrop_->addTouchListener([this](const platform::TouchEvent& e) {

@@ -17,7 +17,8 @@ PickerOverlay::PickerOverlay(const QString& title, double x, double y, double ti
     : onChosen_(std::move(onChosen)) {
     group_ = new platform::Group(&platform::stage().overlay());
     group_->name = "pickerOverlay";
-    veil_ = DisplayFunctions::createRect(S().W, S().H - 40, 0, 0, 0, S().TOP + 40, Color::black(), group_);
+    veil_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H - 40, .fill = Color::black(), .y = S().TOP + 40, .parent = group_});
     veil_->setAlpha(0.7);
     veil_->addTouchListener([this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchEvent::Ended) {
@@ -30,10 +31,23 @@ PickerOverlay::PickerOverlay(const QString& title, double x, double y, double ti
     wheel_ = new platform::PickerWheel(group_, columns, 0.9 * S().W, fontSize);
     wheel_->setPosition(x - wheel_->width() / 2, S().TOP + y - wheel_->height() / 2);
     if (!title.isEmpty()) {
-        auto* bar =
-            DisplayFunctions::createRect(titleWidth, 30, 0.5, 1, x, wheel_->y(), editionColor(), group_);
-        DisplayFunctions::createDisplayText(title, "Helvetica", 14, 0.5, 0.5, x, bar->y() - 15, group_, false,
-                                            Color::white());
+        auto* bar = DisplayFunctions::createRect({.width = titleWidth,
+                                                  .height = 30,
+                                                  .fill = editionColor(),
+                                                  .anchorX = 0.5,
+                                                  .anchorY = 1,
+                                                  .x = x,
+                                                  .y = wheel_->y(),
+                                                  .parent = group_});
+        DisplayFunctions::createDisplayText({.text = title,
+                                             .font = "Helvetica",
+                                             .size = 14,
+                                             .fill = Color::white(),
+                                             .anchorX = 0.5,
+                                             .anchorY = 0.5,
+                                             .x = x,
+                                             .y = bar->y() - 15,
+                                             .parent = group_});
     }
 }
 

@@ -28,7 +28,8 @@ RemoteLoadingPopup::RemoteLoadingPopup(double width, double height, double x, do
                                        const QString& message) {
     group_ = new platform::Group(&platform::stage().overlay());
     group_->name = "remoteLoadingPopup";
-    veil_ = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::white(), group_);
+    veil_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = Color::white(), .parent = group_});
     veil_->setAlpha(0.5);
     veil_->addTouchListener([](const platform::TouchEvent&) { return true; });
     veil_->addTapListener([](const platform::TapEvent&) { return true; });
@@ -37,8 +38,15 @@ RemoteLoadingPopup::RemoteLoadingPopup(double width, double height, double x, do
     box_->setFillColor(Color::black());
     box_->setAlpha(0.85);
     boxBottom_ = y + height / 2;
-    message_ = DisplayFunctions::createDisplayText(message, "Helevetica-Bold", 16, 0.5, 1, S().W / 2,
-                                                   boxBottom_ - 10, group_, false, Color::white());
+    message_ = DisplayFunctions::createDisplayText({.text = message,
+                                                    .font = "Helevetica-Bold",
+                                                    .size = 16,
+                                                    .fill = Color::white(),
+                                                    .anchorX = 0.5,
+                                                    .anchorY = 1,
+                                                    .x = S().W / 2,
+                                                    .y = boxBottom_ - 10,
+                                                    .parent = group_});
     spinnerY_ = y - height / 2 + 0.4 * height;
     spinner_ = new platform::Sprite(group_, loadingSheet(), 0, 200, 200);
     spinner_->setScale(0.75, 0.75);

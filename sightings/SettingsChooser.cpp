@@ -51,8 +51,13 @@ void SettingsChooser::mark(int row) {
 
 void SettingsChooser::render(platform::TableRow* row) {
     const double h = row->rowHeight;
-    DisplayFunctions::createDisplayText(labels_.value(row->index - 1), "Helvetica", 14, 0, 0.5, 30, h / 2,
-                                        row);
+    DisplayFunctions::createDisplayText({.text = labels_.value(row->index - 1),
+                                         .font = "Helvetica",
+                                         .size = 14,
+                                         .anchorY = 0.5,
+                                         .x = 30,
+                                         .y = h / 2,
+                                         .parent = row});
     if (row->index == marked_)
         DisplayFunctions::createDisplayImg(
             "Brantis-Images.xcassets/checkmark-list.imageset/checkmark-list.png", 16, 16, 1, 0.5, S().W - 30,

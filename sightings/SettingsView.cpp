@@ -113,15 +113,22 @@ void SettingsView::render(platform::TableRow* row) {
     const QString key = row->params.value("key").toString();
     const double h = row->rowHeight;
     if (key == "version") {
-        auto* t = DisplayFunctions::createDisplayText(labels_.value(row->index - 1), "Helvetica", 16, 0.5,
-                                                      0.5, S().W / 2, h / 2, row);
+        auto* t = DisplayFunctions::createDisplayText({.text = labels_.value(row->index - 1),
+                                                       .font = "Helvetica",
+                                                       .size = 16,
+                                                       .anchorX = 0.5,
+                                                       .anchorY = 0.5,
+                                                       .x = S().W / 2,
+                                                       .y = h / 2,
+                                                       .parent = row});
         t->setFillColor(editionColor());
         return;
     }
     const QString label = key == "update" ? (updateAvailableAtShow_ ? QStringLiteral("Update Content")
                                                                     : QStringLiteral("Content up-to-date"))
                                           : labels_.value(row->index - 1);
-    DisplayFunctions::createDisplayText(label, "Helvetica", 14, 0, 0.5, 30, h / 2, row);
+    DisplayFunctions::createDisplayText(
+        {.text = label, .font = "Helvetica", .size = 14, .anchorY = 0.5, .x = 30, .y = h / 2, .parent = row});
     // Every row but the last settings row shows the arrow.
     if (row->index < keys_.size() - 1)
         DisplayFunctions::createDisplayImg("essentialImages/arrow.png", 8, 12, 1, 0.5, S().W - 30, h / 2,

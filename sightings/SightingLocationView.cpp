@@ -48,15 +48,28 @@ void SightingLocationView::create(const platform::SceneParams& params) {
     shell::hideTabBars();
 
     auto* panel = new platform::Group(view());
-    DisplayFunctions::createRect(S().W, 90, 0, 0, 0, S().H - 90, editionColor(), panel);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = 90, .fill = editionColor(), .y = S().H - 90, .parent = panel});
     const double boxLeft = (S().W - 0.95 * S().W) / 2;
-    DisplayFunctions::createRect(0.95 * S().W, 50, 0, 0, boxLeft, S().H - 80, Color::white(), panel);
+    DisplayFunctions::createRect({.width = 0.95 * S().W,
+                                  .height = 50,
+                                  .fill = Color::white(),
+                                  .x = boxLeft,
+                                  .y = S().H - 80,
+                                  .parent = panel});
     text_ = new platform::Text(panel, "Location", "Helvetica", 11, 0.9 * S().W, 50);
     text_->setFillColor(Color::black());
     DisplayFunctions::setObjPos(text_, 0, 0, boxLeft + 4, S().H - 80 + 4);
     text_->name = "SightingLocationView.text";
-    DisplayFunctions::createDisplayText("Tap to select a location for this sighting", "Helvetica", 12, 0.5,
-                                        0.5, S().W / 2, S().H - 15, panel, false, Color::white());
+    DisplayFunctions::createDisplayText({.text = "Tap to select a location for this sighting",
+                                         .font = "Helvetica",
+                                         .size = 12,
+                                         .fill = Color::white(),
+                                         .anchorX = 0.5,
+                                         .anchorY = 0.5,
+                                         .x = S().W / 2,
+                                         .y = S().H - 15,
+                                         .parent = panel});
 
     // The map's user dot follows the device; the search reads the latest event.
     if (auto known = platform::location().lastKnownPosition()) {

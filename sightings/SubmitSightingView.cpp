@@ -25,6 +25,9 @@ constexpr int kGuardMs = 2000;
 constexpr int kReenableMs = 5;
 constexpr int kDays = 2000;
 const Color kLineGrey = Color::rgb(0.9, 0.9, 0.9);
+// The species header: its thumbnail's top and height.
+constexpr double kHeaderTop = 45;
+constexpr double kThumbHeight = 65;
 const QString kRegionMessage = "This species does not reside in this state/province/territory. Please change "
                                "the location or select a new "
                                "species from the species list. Selecting a region on the species list page "
@@ -36,6 +39,29 @@ std::shared_ptr<SubmitBannerFace> submitBanner() {
 
 void dismissAlert(const QString& title, const QString& message) {
     platform::native().showAlert(title, message, {"Dismiss"});
+}
+
+// A button that is only its label.
+struct TextButton {
+    QString label;
+    QString font;
+    double size = 14;
+    Color color, over;
+    double width = 0, height = 0;
+    std::function<void()> onRelease;
+};
+
+platform::Button* addTextButton(platform::Group* parent, const TextButton& t) {
+    platform::ButtonOptions o;
+    o.width = t.width;
+    o.height = t.height;
+    o.label = t.label;
+    o.font = t.font;
+    o.fontSize = t.size;
+    o.labelDefault = t.color;
+    o.labelOver = t.over;
+    o.onRelease = [fn = t.onRelease](const platform::ButtonEvent&) { fn(); };
+    return new platform::Button(parent, o);
 }
 
 } // namespace
@@ -112,7 +138,7 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
     const DataPtr data = vars().get(keys::data);
     if (thumb_)
         thumb_->removeSelf();
-    double thumbW = 65;
+    double thumbW = kThumbHeight;
     if (data) {
         if (auto file = data->getThumbnail(taxon)) {
             const QString documents = platform::device().documentsDir() + "/" + *file;
@@ -120,10 +146,10 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
                 QFile::exists(documents) ? documents : platform::device().resourceDir() + "/" + *file;
             if (QFile::exists(path)) {
                 thumb_ = new platform::Image(form_, path);
-                const double h = thumb_->height() > 0 ? thumb_->height() : 65;
-                thumbW = thumb_->width() * 65 / h;
-                thumb_->setSize(thumbW, 65);
-                DisplayFunctions::setObjPos(thumb_, 0, 0, 10, 45);
+                const double h = thumb_->height() > 0 ? thumb_->height() : kThumbHeight;
+                thumbW = thumb_->width() * kThumbHeight / h;
+                thumb_->setSize(thumbW, kThumbHeight);
+                DisplayFunctions::setObjPos(thumb_, 0, 0, 10, kHeaderTop);
             }
         }
     }
@@ -133,8 +159,10 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
     if (selectOther_)
         selectOther_->setPosition(textX + 80, 69 + 32 + 15);
     if (!comName_) {
-        comName_ = DisplayFunctions::createDisplayText(com, "Helvetica", 16, 0, 0, textX, 49, form_);
-        sciName_ = DisplayFunctions::createDisplayText(sci, "HelveticaOblique", 14, 0, 0, textX, 69, form_);
+        comName_ = DisplayFunctions::createDisplayText(
+            {.text = com, .font = "Helvetica", .size = 16, .x = textX, .y = 49, .parent = form_});
+        sciName_ = DisplayFunctions::createDisplayText(
+            {.text = sci, .font = "HelveticaOblique", .size = 14, .x = textX, .y = 69, .parent = form_});
         comName_->name = "SubmitSightingView.comName";
     } else {
         DisplayFunctions::updateText(comName_, com);
@@ -144,12 +172,12 @@ void SubmitSightingView::drawSpeciesHeader(const QString& taxon) {
     }
 }
 
-void SubmitSightingView::line(double y) {
-    DisplayFunctions::createRect(S().W, 1, 0, 0, 0, y, kLineGrey, form_);
+double SubmitSightingView::divider(double y, double gap) {
+    DisplayFunctions::createRect({.width = S().W, .height = 1, .fill = kLineGrey, .y = y, .parent = form_});
+    return y + gap;
 }
 
 void SubmitSightingView::build(bool keepFirstPhoto) {
-    const SightingEdition* edition = sightingEdition();
     for (int n = keepFirstPhoto ? 2 : 1; n <= 3; ++n)
         QFile::remove(SightingSubmission::photoFile(n));
     filled_ = {};
@@ -170,55 +198,72 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
     scroll_->insert(form_);
     built_ = true;
 
-    auto* bg = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::white(), form_);
+    auto* bg = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = Color::white(), .parent = form_});
     bg->addTouchListener([](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchEvent::Ended)
             platform::TextField::clearFocus();
         return false;
     });
-    auto textButton = [this](const QString& label, const QString& font, double size, Color color, Color over,
-                             double w, double h, std::function<void()> fn) {
-        platform::ButtonOptions o;
-        o.width = w;
-        o.height = h;
-        o.label = label;
-        o.font = font;
-        o.fontSize = size;
-        o.labelDefault = color;
-        o.labelOver = over;
-        o.onRelease = [fn = std::move(fn)](const platform::ButtonEvent&) { fn(); };
-        return new platform::Button(form_, o);
-    };
+    double y = 0;
+    y = speciesSection(y);
+    y = locationSection(y);
+    y = dateSection(y);
+    y = notesSection(y);
+    y = projectSection(y);
+    y = photosSection(y);
+    restingHeight_ = std::max(y + 10, S().H);
+    scroll_->setScrollHeight(restingHeight_);
 
-    // Species.
-    auto* selectOther =
-        textButton("Select different species", "HelveticaLight", 11, Color::black(),
-                   Color::rgb(0.5, 0.5, 0.5), 160, 30, [this] {
-                       if (!canTap())
-                           return;
-                       shell::changeBanner(keys::topBannerSelectSpecies);
-                       selectingSpecies_ = true;
-                       platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromRight,
-                                                      300, {{"selectSpecies", true}, {"scrollIndex", 1}});
-                   });
+    vars().set(keys::shouldResetLocation, true);
+    platform::composer().removeScene(scenes::SightingLocationView);
+    std::weak_ptr<bool> alive = alive_;
+    platform::composer().loadScene(scenes::SightingLocationView,
+                                   SightingLocationView::loadParams([this, alive] {
+                                       if (auto a = alive.lock(); a && *a)
+                                           onReceivedLocation();
+                                   }));
+}
+
+double SubmitSightingView::speciesSection(double y) {
+    // The thumbnail and names come later (drawSpeciesHeader), which also places this button.
+    auto selectSpecies = [this] {
+        if (!canTap())
+            return;
+        shell::changeBanner(keys::topBannerSelectSpecies);
+        selectingSpecies_ = true;
+        platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromRight, 300,
+                                       {{"selectSpecies", true}, {"scrollIndex", 1}});
+    };
+    auto* selectOther = addTextButton(form_, {.label = "Select different species",
+                                              .font = "HelveticaLight",
+                                              .size = 11,
+                                              .color = Color::black(),
+                                              .over = Color::rgb(0.5, 0.5, 0.5),
+                                              .width = 160,
+                                              .height = 30,
+                                              .onRelease = selectSpecies});
     selectOther->name = "SubmitSightingView.selectSpecies";
     // A button's children sit around its centre: the label starts at the names' left edge.
     selectOther->labelText()->setAnchor(0, 0.5);
     selectOther->labelText()->setX(-80);
     selectOther_ = selectOther;
-    double y = 45 + 65 + 10;
-    line(y);
-    y += 11;
+    return divider(y + kHeaderTop + kThumbHeight + 10);
+}
 
-    // Location.
+double SubmitSightingView::locationSection(double y) {
     const double locW = 0.75 * S().W, locH = 0.065 * S().H;
     location_ = std::make_unique<HideableTextField>(
-        true, locW, locH, 0, 0, 10, y, 10, "Location",
-        [this](const auto&) { fieldBegan(location_.get(), false); }, nullptr,
-        [this](const auto&) { fieldEnded(false); }, form_);
-    platform::ButtonOptions mo;
-    mo.width = mo.height = 30;
-    mo.defaultFile = mo.overFile = "essentialImages/checklist-location.png";
+        HideableTextField::Options{.multiline = true,
+                                   .width = locW,
+                                   .height = locH,
+                                   .x = 10,
+                                   .y = y,
+                                   .fontSize = 10,
+                                   .prompt = "Location",
+                                   .onBegan = [this](const auto&) { fieldBegan(location_.get(), false); },
+                                   .onEnded = [this](const auto&) { fieldEnded(false); },
+                                   .parent = form_});
     auto openMap = [this] {
         if (!canTap())
             return;
@@ -228,50 +273,72 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
         platform::composer().gotoScene(scenes::SightingLocationView, platform::SceneEffect::FromRight, 300,
                                        {{"resetLoc", reset}});
     };
+    platform::ButtonOptions mo;
+    mo.width = mo.height = 30;
+    mo.defaultFile = mo.overFile = "essentialImages/checklist-location.png";
     mo.onRelease = [openMap](const platform::ButtonEvent&) { openMap(); };
     auto* mapButton = new platform::Button(form_, mo);
     mapButton->setImageTint(editionColor());
     mapButton->name = "SubmitSightingView.map";
     DisplayFunctions::setObjPos(mapButton, 0, 0, 10 + locW + 15, y);
-    latLong_ = DisplayFunctions::createDisplayText("Lat/Long", "HelveticaLightOblique", 10, 0, 0, 10,
-                                                   y + locH + 5, form_, false, Color::rgb(0.5, 0.5, 0.5));
+    latLong_ = DisplayFunctions::createDisplayText({.text = "Lat/Long",
+                                                    .font = "HelveticaLightOblique",
+                                                    .size = 10,
+                                                    .fill = Color::rgb(0.5, 0.5, 0.5),
+                                                    .x = 10,
+                                                    .y = y + locH + 5,
+                                                    .parent = form_});
     latLong_->name = "SubmitSightingView.latLong";
     latLong_->addTapListener([openMap](const platform::TapEvent&) {
         openMap();
         return true;
     });
     y = latLong_->y() + latLong_->height();
-    if (edition && edition->containsLocationAccuracy) {
-        auto* label =
-            DisplayFunctions::createDisplayText("Accuracy of this location in meters:", "Helvetica", 12, 0, 0,
-                                                latLong_->x() + 40, latLong_->y() + 15, form_);
-        auto* b = textButton("Select", "Helvetica", 14, editionColor(), editionOverColor(), 80, 20, [this] {
-            if (!canTap())
-                return;
-            if (!accuracyPicker_)
-                accuracyPicker_ = std::make_unique<AccuracyPickerWheel>(
-                    "How accurate is the location?", S().W / 2, S().H / 2, 0.9 * S().W, [this] {
-                        DisplayFunctions::updateText(accuracyButton_->labelText(),
-                                                     accuracyPicker_->selectedAccuracy);
-                        pickerClosed();
-                    });
-            else
-                accuracyPicker_->reset();
-            openPicker(accuracyPicker_.get());
-        });
-        // The label keeps its left edge when it changes.
-        b->labelText()->setAnchor(0, 0.5);
-        b->labelText()->setX(-40);
-        b->setPosition(label->x() + label->width() + 4 + 40, label->y() + label->height() / 2);
-        b->name = "SubmitSightingView.accuracy";
-        accuracyButton_ = b;
-        y = label->y() + label->height();
-    }
-    y += 10;
-    line(y);
-    y += 11;
+    const SightingEdition* edition = sightingEdition();
+    if (edition && edition->containsLocationAccuracy)
+        y = accuracyRow();
+    return divider(y + 10);
+}
 
-    // Date.
+double SubmitSightingView::accuracyRow() {
+    auto* label = DisplayFunctions::createDisplayText({.text = "Accuracy of this location in meters:",
+                                                       .font = "Helvetica",
+                                                       .size = 12,
+                                                       .x = latLong_->x() + 40,
+                                                       .y = latLong_->y() + 15,
+                                                       .parent = form_});
+    auto pick = [this] {
+        if (!canTap())
+            return;
+        if (!accuracyPicker_)
+            accuracyPicker_ = std::make_unique<AccuracyPickerWheel>(
+                "How accurate is the location?", S().W / 2, S().H / 2, 0.9 * S().W, [this] {
+                    DisplayFunctions::updateText(accuracyButton_->labelText(),
+                                                 accuracyPicker_->selectedAccuracy);
+                    pickerClosed();
+                });
+        else
+            accuracyPicker_->reset();
+        openPicker(accuracyPicker_.get());
+    };
+    auto* b = addTextButton(form_, {.label = "Select",
+                                    .font = "Helvetica",
+                                    .size = 14,
+                                    .color = editionColor(),
+                                    .over = editionOverColor(),
+                                    .width = 80,
+                                    .height = 20,
+                                    .onRelease = pick});
+    // The label keeps its left edge when it changes.
+    b->labelText()->setAnchor(0, 0.5);
+    b->labelText()->setX(-40);
+    b->setPosition(label->x() + label->width() + 4 + 40, label->y() + label->height() / 2);
+    b->name = "SubmitSightingView.accuracy";
+    accuracyButton_ = b;
+    return label->y() + label->height();
+}
+
+double SubmitSightingView::dateSection(double y) {
     timePicker_ = std::make_unique<TimePickerWheel>(
         "When did the sighting occur?", S().W / 2, S().H / 2, 0.9 * S().W, kDays, [this] {
             when_ = timePicker_->chosen().addSecs(QTime::currentTime().second());
@@ -280,7 +347,8 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
         });
     when_ = timePicker_->chosen().addSecs(QTime::currentTime().second());
     timePicker_->hide();
-    dateText_ = DisplayFunctions::createDisplayText("Date", "Helvetica", 14, 0, 0, 10, y, form_);
+    dateText_ = DisplayFunctions::createDisplayText(
+        {.text = "Date", .font = "Helvetica", .size = 14, .x = 10, .y = y, .parent = form_});
     DisplayFunctions::updateText(dateText_, formatDate(when_));
     dateText_->name = "SubmitSightingView.date";
     dateText_->addTapListener([this](const platform::TapEvent&) {
@@ -288,58 +356,80 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
             openPicker(timePicker_.get());
         return true;
     });
-    y += dateText_->height() + 10;
-    line(y);
-    y += 11;
+    return divider(y + dateText_->height() + 10);
+}
 
-    // Notes and floral host.
-    auto* notesLabel =
-        DisplayFunctions::createDisplayText("Observation Notes:", "Helvetica", 10, 0, 0, 10, y, form_);
+double SubmitSightingView::notesSection(double y) {
+    auto* notesLabel = DisplayFunctions::createDisplayText(
+        {.text = "Observation Notes:", .font = "Helvetica", .size = 10, .x = 10, .y = y, .parent = form_});
     y = notesLabel->y() + notesLabel->height() + 10;
     notes_ = std::make_unique<HideableTextField>(
-        true, 0.95 * S().W, 0.1 * S().H, 0, 0, 10, y, 10, "Notes",
-        [this](const auto&) { fieldBegan(notes_.get(), true); }, nullptr,
-        [this](const auto&) { fieldEnded(true); }, form_);
+        HideableTextField::Options{.multiline = true,
+                                   .width = 0.95 * S().W,
+                                   .height = 0.1 * S().H,
+                                   .x = 10,
+                                   .y = y,
+                                   .fontSize = 10,
+                                   .prompt = "Notes",
+                                   .onBegan = [this](const auto&) { fieldBegan(notes_.get(), true); },
+                                   .onEnded = [this](const auto&) { fieldEnded(true); },
+                                   .parent = form_});
     y += 0.1 * S().H + 10;
+    const SightingEdition* edition = sightingEdition();
     if (edition && edition->containsFloralHost) {
-        floralHost_ = std::make_unique<HideableTextField>(
-            false, 0.95 * S().W, 0.04 * S().H, 0, 0, 10, y, 10, "Floral Host (If Available)",
-            [this](const auto&) { fieldBegan(floralHost_.get(), true); }, nullptr,
-            [this](const auto&) { fieldEnded(true); }, form_);
+        floralHost_ = std::make_unique<HideableTextField>(HideableTextField::Options{
+            .multiline = false,
+            .width = 0.95 * S().W,
+            .height = 0.04 * S().H,
+            .x = 10,
+            .y = y,
+            .fontSize = 10,
+            .prompt = "Floral Host (If Available)",
+            .onBegan = [this](const auto&) { fieldBegan(floralHost_.get(), true); },
+            .onEnded = [this](const auto&) { fieldEnded(true); },
+            .parent = form_});
         y += 0.04 * S().H + 10;
     }
-    line(y);
-    y += 8;
+    return divider(y, 8);
+}
 
-    // Project.
-    if (edition && edition->containsProjectID) {
-        auto* label =
-            DisplayFunctions::createDisplayText("Project:", "HelveticaBold", 12, 0, 0, 10, y, form_);
-        projectText_ = DisplayFunctions::createDisplayText("Quillfern", "Helvetica", 12, 0, 0,
-                                                           label->x() + label->width() + 10, y, form_);
-        projectText_->name = "SubmitSightingView.project";
-        projectText_->addTapListener([this](const platform::TapEvent&) {
-            if (!canTap())
-                return true;
-            if (!projectPicker_)
-                projectPicker_ = std::make_unique<ProjectIDPickerWheel>(
-                    "Select a project", S().W / 2, S().H / 2, 0.9 * S().W, [this] {
-                        DisplayFunctions::updateText(projectText_, projectPicker_->selectedProject);
-                        pickerClosed();
-                    });
-            else
-                projectPicker_->reset();
-            openPicker(projectPicker_.get());
+double SubmitSightingView::projectSection(double y) {
+    const SightingEdition* edition = sightingEdition();
+    if (!edition || !edition->containsProjectID)
+        return y;
+    auto* label = DisplayFunctions::createDisplayText(
+        {.text = "Project:", .font = "HelveticaBold", .size = 12, .x = 10, .y = y, .parent = form_});
+    projectText_ = DisplayFunctions::createDisplayText({.text = "Quillfern",
+                                                        .font = "Helvetica",
+                                                        .size = 12,
+                                                        .x = label->x() + label->width() + 10,
+                                                        .y = y,
+                                                        .parent = form_});
+    projectText_->name = "SubmitSightingView.project";
+    projectText_->addTapListener([this](const platform::TapEvent&) {
+        if (!canTap())
             return true;
-        });
-        y += label->height() + 10;
-        line(y);
-        y += 11;
-    }
+        if (!projectPicker_)
+            projectPicker_ = std::make_unique<ProjectIDPickerWheel>(
+                "Select a project", S().W / 2, S().H / 2, 0.9 * S().W, [this] {
+                    DisplayFunctions::updateText(projectText_, projectPicker_->selectedProject);
+                    pickerClosed();
+                });
+        else
+            projectPicker_->reset();
+        openPicker(projectPicker_.get());
+        return true;
+    });
+    return divider(y + label->height() + 10);
+}
 
-    // Photos.
-    auto* photosLabel = DisplayFunctions::createDisplayText("Photos (at least one required)", "Helvetica", 10,
-                                                            0, 0, 10, y, form_);
+double SubmitSightingView::photosSection(double y) {
+    auto* photosLabel = DisplayFunctions::createDisplayText({.text = "Photos (at least one required)",
+                                                             .font = "Helvetica",
+                                                             .size = 10,
+                                                             .x = 10,
+                                                             .y = y,
+                                                             .parent = form_});
     y = photosLabel->y() + photosLabel->height() + 5;
     const double side = 0.275 * S().W;
     for (int n = 1; n <= 3; ++n) {
@@ -361,18 +451,9 @@ void SubmitSightingView::build(bool keepFirstPhoto) {
         8, 0.8 * S().W, 0, platform::TextAlign::Center);
     DisplayFunctions::setObjPos(disclaimer, 0.5, 0, S().W / 2, y);
     y += disclaimer->height();
-    DisplayFunctions::createRect(S().W, 10, 0, 0, 0, y, Color::white(), form_);
-    restingHeight_ = std::max(y + 10, S().H);
-    scroll_->setScrollHeight(restingHeight_);
-
-    vars().set(keys::shouldResetLocation, true);
-    platform::composer().removeScene(scenes::SightingLocationView);
-    std::weak_ptr<bool> alive = alive_;
-    platform::composer().loadScene(scenes::SightingLocationView,
-                                   SightingLocationView::loadParams([this, alive] {
-                                       if (auto a = alive.lock(); a && *a)
-                                           onReceivedLocation();
-                                   }));
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = 10, .fill = Color::white(), .y = y, .parent = form_});
+    return y;
 }
 
 QString SubmitSightingView::formatDate(const QDateTime& when) {
@@ -492,7 +573,8 @@ void SubmitSightingView::fieldBegan(HideableTextField* field, bool scrolls) {
     const double shift = std::max(0.0, fieldY - 0.2 * S().H);
     if (filler_)
         filler_->removeSelf();
-    filler_ = DisplayFunctions::createRect(S().W, shift, 0, 0, 0, restingHeight_, Color::white(), form_);
+    filler_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = shift, .fill = Color::white(), .y = restingHeight_, .parent = form_});
     scroll_->setScrollHeight(restingHeight_ + shift);
     scroll_->scrollToY(-shift, 500);
 }

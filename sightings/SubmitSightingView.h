@@ -59,6 +59,18 @@ private:
     void drawSpeciesHeader(const QString& taxon);
     // Empties every field; keepFirstPhoto keeps slot 1's file (the Submit tab's road).
     void build(bool keepFirstPhoto = false);
+    // The form's sections, top to bottom: each draws its rows from y down and returns where
+    // the next one starts.
+    double speciesSection(double y);
+    double locationSection(double y);
+    double dateSection(double y);
+    double notesSection(double y);
+    double projectSection(double y);
+    double photosSection(double y);
+    // The accuracy label and button below the lat/long line; returns the label's bottom.
+    double accuracyRow();
+    // The grey line between sections at y; the next section starts gap below it.
+    double divider(double y, double gap = 11);
     void resetState();
     void setFieldsShown(bool shown);
     bool canTap() const;
@@ -69,7 +81,6 @@ private:
     void showPlaceholder(int slot);
     void fieldBegan(HideableTextField* field, bool scrolls);
     void fieldEnded(bool scrolls);
-    void line(double y);
 
     QPointer<platform::ScrollView> scroll_;
     QPointer<platform::Group> form_;

@@ -20,7 +20,14 @@ platform::Group* create(const std::optional<QVariantList>& values, double x, dou
     const double bottom = y + height;
     const double barHeight = 0.8 * height;
     const double barTop = bottom - barHeight;
-    auto* bar = DisplayFunctions::createRect(width, barHeight, 0.5, 1, x, bottom, Color::white(), group);
+    auto* bar = DisplayFunctions::createRect({.width = width,
+                                              .height = barHeight,
+                                              .fill = Color::white(),
+                                              .anchorX = 0.5,
+                                              .anchorY = 1,
+                                              .x = x,
+                                              .y = bottom,
+                                              .parent = group});
     bar->setFillGradient(Color::rgb(0, 0.8, 0.2), Color::rgb(0.2, 1, 0.2));
     bar->name = "abundanceBar";
 
@@ -29,23 +36,37 @@ platform::Group* create(const std::optional<QVariantList>& values, double x, dou
         const double q = Data::abundanceValue(values->at(i));
         if (q >= 10)
             continue;
-        auto* cover = DisplayFunctions::createRect(columnWidth, (10 - q) * kStepHeight + 1, 0, 0,
-                                                   left + i * columnWidth, barTop, Color::white(), group);
+        auto* cover = DisplayFunctions::createRect({.width = columnWidth,
+                                                    .height = (10 - q) * kStepHeight + 1,
+                                                    .fill = Color::white(),
+                                                    .x = left + i * columnWidth,
+                                                    .y = barTop,
+                                                    .parent = group});
         cover->name = QString("abundanceColumn%1").arg(i + 1);
     }
 
     // Day 1 is 1 January; a leap year's last day sits one step past the end.
     const double dayX = left + width * (double(today.dayOfYear()) / 365.0);
-    auto* marker =
-        DisplayFunctions::createRect(1, barHeight, 0, 1, dayX, bottom, Color::rgb(0.9, 0.1, 0.1), group);
+    auto* marker = DisplayFunctions::createRect({.width = 1,
+                                                 .height = barHeight,
+                                                 .fill = Color::rgb(0.9, 0.1, 0.1),
+                                                 .anchorY = 1,
+                                                 .x = dayX,
+                                                 .y = bottom,
+                                                 .parent = group});
     marker->name = "abundanceDay";
 
     frame->toFront();
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int m = 0; m < 12; ++m) {
-        auto* label = DisplayFunctions::createDisplayText(kMonths[m], "Helvetica", 6, 0.5, 0,
-                                                          left + width / 24 + m * width / 12, y, group);
+        auto* label = DisplayFunctions::createDisplayText({.text = kMonths[m],
+                                                           .font = "Helvetica",
+                                                           .size = 6,
+                                                           .anchorX = 0.5,
+                                                           .x = left + width / 24 + m * width / 12,
+                                                           .y = y,
+                                                           .parent = group});
         label->name = QString("abundanceMonth%1").arg(m + 1);
     }
     return group;

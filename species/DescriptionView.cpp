@@ -37,20 +37,27 @@ platform::Group* DescriptionView::buildPage(const QString& taxonId) {
     page->name = "page:" + taxonId;
     // A page is centred on its x, so its left edge lies half a width to the left.
     const double left = -S().W / 2;
-    DisplayFunctions::createRect(S().W, S().H, 0, 0, left, 40, Color::white(), page);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = Color::white(), .x = left, .y = 40, .parent = page});
     const QString sciName = data_ ? data_->getSciName(taxonId).value_or(QString()) : QString();
-    DisplayFunctions::createDisplayText(sciName, "HelveticaOblique", 14, 0, 0, left + 5, 50, page)->name =
-        "sciName";
+    DisplayFunctions::createDisplayText(
+        {.text = sciName, .font = "HelveticaOblique", .size = 14, .x = left + 5, .y = 50, .parent = page})
+        ->name = "sciName";
 
     double webTop = 70;
     const QString location = vars().get(keys::curLocation);
     if (location != "noloc") {
         const QString lang = vars().get(keys::curLanguage).left(2);
-        DisplayFunctions::createDisplayText(LocalizableStrings::getTerm("seasonalAbundance", lang),
-                                            "Helvetica-Bold", 12, 0, 0, left + 5, 70, page)
+        DisplayFunctions::createDisplayText({.text = LocalizableStrings::getTerm("seasonalAbundance", lang),
+                                             .font = "Helvetica-Bold",
+                                             .size = 12,
+                                             .x = left + 5,
+                                             .y = 70,
+                                             .parent = page})
             ->name = "abundanceHeading";
-        DisplayFunctions::createDisplayText(location, "Helvetica", 14, 0, 0, left + 5, 85, page)->name =
-            "abundanceRegion";
+        DisplayFunctions::createDisplayText(
+            {.text = location, .font = "Helvetica", .size = 14, .x = left + 5, .y = 85, .parent = page})
+            ->name = "abundanceRegion";
         auto values = data_ ? data_->getAbundanceData(taxonId, location) : std::nullopt;
         auto* bar = AbundanceBar::create(values, 0, 105);
         bar->name = "abundance";

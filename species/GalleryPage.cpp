@@ -28,14 +28,24 @@ GalleryCaption GalleryCaption::of(const ImageItem& item) {
 }
 
 double drawGalleryCaption(const GalleryCaption& c, double x, double bottomY, platform::Group* parent) {
-    auto* label = DisplayFunctions::createDisplayText(c.label, "Helvetica", kCaptionTextSize, 0, 1, x, bottomY,
-                                                      parent);
+    auto* label = DisplayFunctions::createDisplayText({.text = c.label,
+                                                       .font = "Helvetica",
+                                                       .size = kCaptionTextSize,
+                                                       .anchorY = 1,
+                                                       .x = x,
+                                                       .y = bottomY,
+                                                       .parent = parent});
     label->name = "captionLabel";
     double h = label->height();
     if (!c.title.isEmpty()) {
-        auto* title = DisplayFunctions::createDisplayText(c.title, c.oblique ? "HelveticaOblique" : "Helvetica",
-                                                          kCaptionTextSize, 0, 1, x + label->width(), bottomY,
-                                                          parent);
+        auto* title =
+            DisplayFunctions::createDisplayText({.text = c.title,
+                                                 .font = c.oblique ? "HelveticaOblique" : "Helvetica",
+                                                 .size = kCaptionTextSize,
+                                                 .anchorY = 1,
+                                                 .x = x + label->width(),
+                                                 .y = bottomY,
+                                                 .parent = parent});
         title->name = "captionTitle";
         h = std::max(h, title->height());
     }

@@ -64,7 +64,20 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
     auto* page = new GalleryPage(group, scenes::IllustrationsView);
     auto* layout = new Layout;
     layout->setParent(group);
+    platform::ScrollView* scroll = addColumn(group, page);
 
+    const QList<ImageItem> items =
+        data_ ? data_->getIllustrationsAndTitles(taxonId, "illustrations") : QList<ImageItem>{};
+    if (items.isEmpty()) {
+        showNoIllustrations(scroll);
+        return group;
+    }
+    const QList<const ImageItem*> missing = placeStored(scroll, page, layout, items);
+    placeMissing(scroll, page, layout, taxonId, missing);
+    return group;
+}
+
+platform::ScrollView* IllustrationsView::addColumn(platform::Group* group, GalleryPage* page) {
     // The page is centred on its slot; the pager's slides sit at half the screen height.
     platform::ScrollViewOptions o;
     o.left = -S().W / 2;
@@ -84,19 +97,20 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
         if (scroll)
             scroll->setIsLocked(on);
     };
+    return scroll;
+}
 
-    const QList<ImageItem> items =
-        data_ ? data_->getIllustrationsAndTitles(taxonId, "illustrations") : QList<ImageItem>{};
-    if (items.isEmpty()) {
-        const QString lang = vars().get(keys::curLanguage).left(2);
-        auto* t = new platform::Text(scroll->content(), LocalizableStrings::getTerm("noIllustrations", lang),
-                                     "Helvetica", 16, 0.5 * S().W, 0.1 * S().H, platform::TextAlign::Center);
-        t->setFillColor(Color::rgb(0.5, 0.5, 0.5));
-        t->setPosition(0.5 * S().W, 0.25 * S().H);
-        t->name = "noIllustrations";
-        return group;
-    }
+void IllustrationsView::showNoIllustrations(platform::ScrollView* scroll) {
+    const QString lang = vars().get(keys::curLanguage).left(2);
+    auto* t = new platform::Text(scroll->content(), LocalizableStrings::getTerm("noIllustrations", lang),
+                                 "Helvetica", 16, 0.5 * S().W, 0.1 * S().H, platform::TextAlign::Center);
+    t->setFillColor(Color::rgb(0.5, 0.5, 0.5));
+    t->setPosition(0.5 * S().W, 0.25 * S().H);
+    t->name = "noIllustrations";
+}
 
+QList<const ImageItem*> IllustrationsView::placeStored(platform::ScrollView* scroll, GalleryPage* page,
+                                                       Layout* layout, const QList<ImageItem>& items) {
     const auto& dev = platform::device();
     const ContentFolder folder =
         Specs::get().contentFolders.value("illustrations", {"illustrations", "illustrations"});
@@ -121,7 +135,13 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
             missing << item;
         }
     }
+    return missing;
+}
 
+void IllustrationsView::placeMissing(platform::ScrollView* scroll, GalleryPage* page, Layout* layout,
+                                     const QString& taxonId, const QList<const ImageItem*>& missing) {
+    const auto& dev = platform::device();
+    QPointer<GalleryPage> guard(page);
     const QString placeholder = "essentialImages/noPhoto" + Specs::get().app + ".png";
     // The taxon id names the downloaded files: only its canonical digits go into a file name.
     const std::optional<QString> safeId = Data::validTaxonId(taxonId);
@@ -160,5 +180,4 @@ platform::Group* IllustrationsView::buildPage(const QString& taxonId) {
     }
     // The placeholders' room is given back: pictures that arrive take their places.
     layout->cursor -= missing.size() * kPlaceholderStep;
-    return group;
 }

@@ -24,6 +24,15 @@ public:
     static constexpr double kPlaceholderStep = 294.545 + 45;
 
 private:
-    platform::Group* buildPage(const QString& taxonId) override;
     struct Layout;
+    platform::Group* buildPage(const QString& taxonId) override;
+    // The page's scrolling column; its horizontal drags go to the pager.
+    static platform::ScrollView* addColumn(platform::Group* group, GalleryPage* page);
+    static void showNoIllustrations(platform::ScrollView* scroll);
+    // Places the pictures found in the documents, then those in the resources; returns the rest.
+    static QList<const ImageItem*> placeStored(platform::ScrollView* scroll, GalleryPage* page,
+                                               Layout* layout, const QList<ImageItem>& items);
+    // A placeholder for each, replaced by its picture when the download arrives.
+    static void placeMissing(platform::ScrollView* scroll, GalleryPage* page, Layout* layout,
+                             const QString& taxonId, const QList<const ImageItem*>& missing);
 };

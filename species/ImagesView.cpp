@@ -9,28 +9,9 @@
 #include "platform/Device.h"
 #include "species/GalleryPage.h"
 
-
 using platform::Color;
 using platform::TouchEvent;
 using platform::vars;
-
-namespace {
-
-TouchEvent::Phase phaseOf(const QString& phase, bool* ok) {
-    *ok = true;
-    if (phase == "began")
-        return TouchEvent::Began;
-    if (phase == "moved")
-        return TouchEvent::Moved;
-    if (phase == "ended")
-        return TouchEvent::Ended;
-    if (phase == "cancelled")
-        return TouchEvent::Cancelled;
-    *ok = false;
-    return TouchEvent::Cancelled;
-}
-
-} // namespace
 
 platform::Group* ImagesView::buildPage(const QString& taxonId) {
     auto* group = new platform::Group();
@@ -47,12 +28,11 @@ platform::Group* ImagesView::buildPage(const QString& taxonId) {
     o.hideScrollBar = true;
     o.noLines = true;
     o.listener = [guard](const widgetX::ListEvent& e) {
-        bool ok = false;
-        const TouchEvent::Phase phase = phaseOf(e.phase, &ok);
-        if (!ok || !guard)
+        const std::optional<TouchEvent::Phase> phase = platform::touchPhaseFromName(e.phase);
+        if (!phase || !guard)
             return;
         TouchEvent t;
-        t.phase = phase;
+        t.phase = *phase;
         t.id = e.id;
         t.x = e.x;
         t.y = e.y;

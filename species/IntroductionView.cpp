@@ -44,7 +44,8 @@ void IntroductionView::willShow(const platform::SceneParams&) {
     shell::changeBanner(keys::topBannerIntroduction);
     const double W = S().W, H = S().H;
     if (!back_)
-        back_ = DisplayFunctions::createRect(W, H - 40, 0, 0, 0, 40, platform::Color::white(), group_);
+        back_ = DisplayFunctions::createRect(
+            {.width = W, .height = H - 40, .fill = platform::Color::white(), .y = 40, .parent = group_});
     // The page reaches 20 points below the usable area; the strip covers its foot. A native
     // page draws over every display object, so it is clipped where the strip begins.
     clip_ = new platform::Container(group_, W, H - 52 - 40);
@@ -54,7 +55,8 @@ void IntroductionView::willShow(const platform::SceneParams&) {
     web_->setAnchor(0, 0);
     web_->setHasBackground(true);
     web_->request("index.html", pageDirectory());
-    strip_ = DisplayFunctions::createRect(W, 52, 0, 0, 0, H - 52, platform::Color::white(), group_);
+    strip_ = DisplayFunctions::createRect(
+        {.width = W, .height = 52, .fill = platform::Color::white(), .y = H - 52, .parent = group_});
     strip_->toFront();
 }
 

@@ -115,11 +115,25 @@ void RangeView::showSightingsMap() {
 
     panel_ = new platform::Group(content_);
     panel_->name = "sightingsPanel";
-    DisplayFunctions::createRect(S().W, 56, 0, 1, 0, S().H - 53, Color::white(), panel_);
-    panelTitle_ = DisplayFunctions::createDisplayText("No location specified", "Helvetica", 16, 0, 0, 5,
-                                                      S().H - 105, panel_);
-    panelSubtitle_ = DisplayFunctions::createDisplayText("Tap location", "Helvetica-Light", 14, 0, 0, 5,
-                                                         S().H - 80, panel_, false, Color::rgb(0.5, 0.5, 0.5));
+    DisplayFunctions::createRect({.width = S().W,
+                                  .height = 56,
+                                  .fill = Color::white(),
+                                  .anchorY = 1,
+                                  .y = S().H - 53,
+                                  .parent = panel_});
+    panelTitle_ = DisplayFunctions::createDisplayText({.text = "No location specified",
+                                                       .font = "Helvetica",
+                                                       .size = 16,
+                                                       .x = 5,
+                                                       .y = S().H - 105,
+                                                       .parent = panel_});
+    panelSubtitle_ = DisplayFunctions::createDisplayText({.text = "Tap location",
+                                                          .font = "Helvetica-Light",
+                                                          .size = 14,
+                                                          .fill = Color::rgb(0.5, 0.5, 0.5),
+                                                          .x = 5,
+                                                          .y = S().H - 80,
+                                                          .parent = panel_});
 
     // The map's own fix first, then the device's last one; the fixed point only without either.
     SightingsQuery query;
@@ -244,9 +258,11 @@ void SingleRangeView::create(const platform::SceneParams&) {
 
 void SingleRangeView::willShow(const platform::SceneParams& params) {
     shell::hideTabBars();
-    strip_ = DisplayFunctions::createRect(S().W, 52, 0, 0, 0, S().H - 52, Color::white(), view());
+    strip_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = 52, .fill = Color::white(), .y = S().H - 52, .parent = view()});
     strip_->addTouchListener([](const TouchEvent&) { return true; });
-    background_ = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::white(), view());
+    background_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = Color::white(), .parent = view()});
     const QString file = findMediaFile(params.value("rangeMapFile").toString());
     const double x = params.value("rangeMapX").toDouble(), y = params.value("rangeMapY").toDouble();
     const double xs = params.value("rangeMapXS", 1).toDouble(), ys = params.value("rangeMapYS", 1).toDouble();

@@ -22,10 +22,12 @@ void SingleIllustrationView::willShow(const platform::SceneParams& params) {
         strip_->removeSelf();
     if (background_)
         background_->removeSelf();
-    strip_ = DisplayFunctions::createRect(S().W, 52, 0, 0, 0, S().H - 52, Color::white(), view());
+    strip_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = 52, .fill = Color::white(), .y = S().H - 52, .parent = view()});
     strip_->name = "bottomStrip";
     strip_->addTouchListener([](const platform::TouchEvent&) { return true; });
-    background_ = DisplayFunctions::createRect(S().W, S().H, 0, 0, 0, 0, Color::white(), view());
+    background_ = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = Color::white(), .parent = view()});
     background_->name = "background";
 
     const QStringList images = params.value("images").toStringList();

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kPlayIcon = "Brantis-Images.xcassets/controls_play.imageset/controls_play.png";
 constexpr const char* kPauseIcon = "Brantis-Images.xcassets/controls_pause.imageset/controls_pause.png";
+const Color kLineGrey = Color::rgb(0.75, 0.75, 0.75);
 
 } // namespace
 
@@ -34,6 +35,27 @@ public:
     std::vector<bool> audioStates;
     QPointer<platform::TableView> list;
     QString taxonId;
+
+    // The species' recordings and their sounds, none playing.
+    void load(const QString& id, const Data* data) {
+        taxonId = id;
+        items = data ? data->getSounds(id) : QList<SoundItem>{};
+        for (const SoundItem& item : items) {
+            const QString file = findMediaFile(item.soundFile);
+            sounds.push_back(file.isEmpty() ? nullptr : platform::audio().loadSound(file));
+        }
+        audioStates.assign(size_t(items.size()), false);
+    }
+
+    void renderRow(platform::TableRow* row) const {
+        const QString kind = row->params.value("kind").toString();
+        if (kind == "header")
+            renderHeader(row);
+        else if (kind == "nosound")
+            renderNoSound(row);
+        else
+            renderItem(row);
+    }
 
     void reload() {
         if (list)
@@ -88,6 +110,80 @@ public:
     }
 
 private:
+    // The species' thumbnail, and the recordist of the recording that plays.
+    void renderHeader(platform::TableRow* row) const {
+        const double W = S().W;
+        const auto data = vars().get(keys::data);
+        const std::optional<QString> thumb = data ? data->getThumbnail(taxonId) : std::nullopt;
+        QString file = thumb ? findMediaFile(*thumb) : QString();
+        if (file.isEmpty())
+            file = "essentialImages/noPhoto" + Specs::get().app + ".png";
+        auto* img = DisplayFunctions::createDisplayImg(file, 0, 0, 0.5, 0, W / 2, 20, row);
+        img->name = "thumbnail";
+        if (img->height() > 0)
+            img->setScale(160 / img->height(), 160 / img->height());
+        for (size_t i = 0; i < audioStates.size(); ++i)
+            if (audioStates[i]) {
+                auto* author = DisplayFunctions::createDisplayText({.text = items[qsizetype(i)].author,
+                                                                    .font = platform::Text::systemFont(),
+                                                                    .size = 14,
+                                                                    .anchorX = 1,
+                                                                    .anchorY = 0.5,
+                                                                    .x = W - 10,
+                                                                    .y = 180,
+                                                                    .parent = row});
+                author->name = "recordist";
+            }
+        DisplayFunctions::createRect({.width = W, .height = 1, .fill = kLineGrey, .y = 199, .parent = row});
+    }
+
+    void renderNoSound(platform::TableRow* row) const {
+        const double W = S().W;
+        DisplayFunctions::createRect({.width = 0.6 * W,
+                                      .height = 0.2 * S().H,
+                                      .fill = Color::white(),
+                                      .anchorX = 0.5,
+                                      .x = W / 2,
+                                      .y = 80,
+                                      .parent = row});
+        const QString lang = vars().get(keys::curLanguage).left(2);
+        auto* t = new platform::Text(row, LocalizableStrings::getTerm("noSounds", lang), "Helvetica", 16,
+                                     0.5 * W, 0.1 * S().H, platform::TextAlign::Center);
+        t->setPosition(W / 2, 0.25 * S().H);
+        t->name = "noSounds";
+    }
+
+    // A recording's title, its subspecies when it has one, and its play or pause icon.
+    void renderItem(platform::TableRow* row) const {
+        const double W = S().W;
+        const int i = row->params.value("item").toInt();
+        const SoundItem& item = items[i];
+        const double h = row->params.value("h").toDouble();
+        auto* title = new platform::Text(row, item.title, "Helvetica", 14, 0.75 * W, h > 50 ? 36 : 18);
+        title->name = "title";
+        if (item.subssp) {
+            DisplayFunctions::setObjPos(title, 0, 0, 30, 8);
+            const double y = 10 + title->height();
+            auto* label = DisplayFunctions::createDisplayText(
+                {.text = "subssp: ", .font = "Helvetica", .size = 14, .x = 30, .y = y, .parent = row});
+            label->name = "subsspLabel";
+            DisplayFunctions::createDisplayText({.text = *item.subssp,
+                                                 .font = "HelveticaOblique",
+                                                 .size = 14,
+                                                 .x = 30 + label->width() + 5,
+                                                 .y = y,
+                                                 .parent = row})
+                ->name = "subssp";
+        } else {
+            DisplayFunctions::setObjPos(title, 0, 0.5, 30, h / 2);
+        }
+        const bool playing = audioStates[size_t(i)];
+        auto* icon = DisplayFunctions::createDisplayImg(playing ? kPauseIcon : kPlayIcon, 20, 20, 0, 0.5,
+                                                        W - 40, h / 2, row);
+        icon->name = playing ? "pause" : "play";
+        DisplayFunctions::createRect({.width = W, .height = 1, .fill = kLineGrey, .y = h - 1, .parent = row});
+    }
+
     SoundsView* scene_; // owns the view that holds the page
     bool alive_ = true;
     bool inProgress_ = false;
@@ -123,18 +219,10 @@ void SoundsView::stopAll() {
     platform::audio().stopAll();
 }
 
-platform::Group* SoundsView::buildPage(const QString& taxonId) {
-    auto* group = new platform::Group();
-    group->name = "page:" + taxonId;
-    auto* page = new SoundsPage(group, this);
-    page->taxonId = taxonId;
-    page->items = data_ ? data_->getSounds(taxonId) : QList<SoundItem>{};
-    for (const SoundItem& item : page->items) {
-        const QString file = findMediaFile(item.soundFile);
-        page->sounds.push_back(file.isEmpty() ? nullptr : platform::audio().loadSound(file));
-    }
-    page->audioStates.assign(size_t(page->items.size()), false);
+namespace {
 
+// The list fills the page between the banner and the tab bar; its horizontal drags go to the pager.
+platform::TableViewOptions listOptions(SoundsPage* page) {
     QPointer<SoundsPage> guard(page);
     platform::TableViewOptions o;
     // The page sits at its slide's y (half the screen below the content group's top).
@@ -155,82 +243,43 @@ platform::Group* SoundsView::buildPage(const QString& taxonId) {
             guard->release(item);
     };
     o.onRowRender = [guard](platform::TableRow* row) {
-        if (!guard)
-            return;
-        const QString kind = row->params.value("kind").toString();
-        const double W = S().W;
-        const Color lineGrey = Color::rgb(0.75, 0.75, 0.75);
-        if (kind == "header") {
-            const auto data = vars().get(keys::data);
-            const std::optional<QString> thumb = data ? data->getThumbnail(guard->taxonId) : std::nullopt;
-            QString file = thumb ? findMediaFile(*thumb) : QString();
-            if (file.isEmpty())
-                file = "essentialImages/noPhoto" + Specs::get().app + ".png";
-            auto* img = DisplayFunctions::createDisplayImg(file, 0, 0, 0.5, 0, W / 2, 20, row);
-            img->name = "thumbnail";
-            if (img->height() > 0)
-                img->setScale(160 / img->height(), 160 / img->height());
-            for (size_t i = 0; i < guard->audioStates.size(); ++i)
-                if (guard->audioStates[i]) {
-                    auto* author = DisplayFunctions::createDisplayText(guard->items[qsizetype(i)].author,
-                                                                       platform::Text::systemFont(), 14, 1, 0.5,
-                                                                       W - 10, 180, row);
-                    author->name = "recordist";
-                }
-            DisplayFunctions::createRect(W, 1, 0, 0, 0, 199, lineGrey, row);
-            return;
-        }
-        if (kind == "nosound") {
-            DisplayFunctions::createRect(0.6 * W, 0.2 * S().H, 0.5, 0, W / 2, 80, Color::white(), row);
-            const QString lang = vars().get(keys::curLanguage).left(2);
-            auto* t = new platform::Text(row, LocalizableStrings::getTerm("noSounds", lang), "Helvetica", 16,
-                                         0.5 * W, 0.1 * S().H, platform::TextAlign::Center);
-            t->setPosition(W / 2, 0.25 * S().H);
-            t->name = "noSounds";
-            return;
-        }
-        const int i = row->params.value("item").toInt();
-        const SoundItem& item = guard->items[i];
-        const double h = row->params.value("h").toDouble();
-        auto* title = new platform::Text(row, item.title, "Helvetica", 14, 0.75 * W, h > 50 ? 36 : 18);
-        title->name = "title";
-        if (item.subssp) {
-            DisplayFunctions::setObjPos(title, 0, 0, 30, 8);
-            const double y = 10 + title->height();
-            auto* label = DisplayFunctions::createDisplayText("subssp: ", "Helvetica", 14, 0, 0, 30, y, row);
-            label->name = "subsspLabel";
-            DisplayFunctions::createDisplayText(*item.subssp, "HelveticaOblique", 14, 0, 0, 30 + label->width() + 5,
-                                                y, row)
-                ->name = "subssp";
-        } else {
-            DisplayFunctions::setObjPos(title, 0, 0.5, 30, h / 2);
-        }
-        const bool playing = guard->audioStates[size_t(i)];
-        auto* icon = DisplayFunctions::createDisplayImg(playing ? kPauseIcon : kPlayIcon, 20, 20, 0, 0.5, W - 40,
-                                                        h / 2, row);
-        icon->name = playing ? "pause" : "play";
-        DisplayFunctions::createRect(W, 1, 0, 0, 0, h - 1, lineGrey, row);
+        if (guard)
+            guard->renderRow(row);
     };
-    auto* list = new platform::TableView(group, o);
-    list->name = "sounds";
-    page->list = list;
+    return o;
+}
 
-    list->insertRow({.rowHeight = kHeaderHeight,
+// The header, then a row per recording (taller for a title in two lines), or the no-sounds row.
+void insertRows(platform::TableView* list, const QList<SoundItem>& items) {
+    list->insertRow({.rowHeight = SoundsView::kHeaderHeight,
                      .rowColor = Color::white(),
                      .rowColorOver = Color::white(),
                      .params = {{"kind", "header"}}});
-    for (int i = 0; i < page->items.size(); ++i) {
-        const platform::Text measure(nullptr, page->items[i].title, "Helvetica", 14);
+    for (int i = 0; i < items.size(); ++i) {
+        const platform::Text measure(nullptr, items[i].title, "Helvetica", 14);
         const double h = measure.width() > 0.75 * S().W ? 70 : 50;
         list->insertRow({.rowHeight = h,
                          .rowColor = Color::white(),
                          .rowColorOver = Color::rgb(0.75, 0.75, 0.75, 0.5),
                          .params = {{"kind", "item"}, {"item", i}, {"h", h}}});
     }
-    if (page->items.isEmpty())
+    if (items.isEmpty())
         list->insertRow({.rowHeight = S().H - 290,
                          .rowColor = Color::rgb(0.9, 0.9, 0.9),
                          .rowColorOver = Color::rgb(0.9, 0.9, 0.9),
                          .params = {{"kind", "nosound"}}});
+}
+
+} // namespace
+
+platform::Group* SoundsView::buildPage(const QString& taxonId) {
+    auto* group = new platform::Group();
+    group->name = "page:" + taxonId;
+    auto* page = new SoundsPage(group, this);
+    page->load(taxonId, data_.get());
+    auto* list = new platform::TableView(group, listOptions(page));
+    list->name = "sounds";
+    page->list = list;
+    insertRows(list, page->items);
     return group;
 }

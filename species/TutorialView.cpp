@@ -19,15 +19,22 @@ const platform::Color kBarGrey = platform::Color::rgb(0.8, 0.8, 0.8);
 // A bar that acts when a touch on it ends; it keeps its touches from the slide listener.
 platform::Rect* bar(platform::Group* parent, double top, double height, const QString& label, double size,
                     std::function<void()> action) {
-    auto* r = DisplayFunctions::createRect(S().W, height, 0, 0, 0, top, kBarGrey, parent);
+    auto* r = DisplayFunctions::createRect(
+        {.width = S().W, .height = height, .fill = kBarGrey, .y = top, .parent = parent});
     r->setHitTestable(true);
     r->addTouchListener([action = std::move(action)](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchEvent::Ended)
             action();
         return true;
     });
-    auto* t = DisplayFunctions::createDisplayText(label, "Helvetica-Light", size, 0.5, 0.5, S().W / 2,
-                                                  top + height / 2, parent);
+    auto* t = DisplayFunctions::createDisplayText({.text = label,
+                                                   .font = "Helvetica-Light",
+                                                   .size = size,
+                                                   .anchorX = 0.5,
+                                                   .anchorY = 0.5,
+                                                   .x = S().W / 2,
+                                                   .y = top + height / 2,
+                                                   .parent = parent});
     t->setFillColor(platform::Color::white());
     return r;
 }
@@ -44,8 +51,10 @@ void TutorialView::create(const platform::SceneParams&) {
     group_ = new platform::Group(view());
     group_->setPosition(S().LEFT, S().TOP);
     if (hasText_) {
-        DisplayFunctions::createRect(W, H, 0, 0, 0, 0, platform::Color::white(), group_);
-        line_ = DisplayFunctions::createRect(W, 1, 0, 0, 0, 0.74 * H, platform::Color::black(), group_);
+        DisplayFunctions::createRect(
+            {.width = W, .height = H, .fill = platform::Color::white(), .parent = group_});
+        line_ = DisplayFunctions::createRect(
+            {.width = W, .height = 1, .fill = platform::Color::black(), .y = 0.74 * H, .parent = group_});
     }
     const int n = slideCount();
     for (int i = 1; i <= n; ++i) {

@@ -219,6 +219,71 @@ private slots:
         QCOMPARE(taps, 1);
     }
 
+    void listenersTakeTheirTurnsInOrder_data() {
+        QTest::addColumn<bool>("taps");
+        QTest::newRow("touch") << false;
+        QTest::newRow("tap") << true;
+    }
+
+    // Touch and tap listeners of one object: in the order added, each aimed at the object,
+    // until one takes the event or removes the object; one added meanwhile waits for the next.
+    void listenersTakeTheirTurnsInOrder() {
+        QFETCH(bool, taps);
+        QPointer<Rect> obj = new Rect(&stage().overlay(), 50, 50);
+        QStringList log;
+        QString taker, remover, adder;
+        std::function<void(const QString&)> listen = [&](const QString& name) {
+            auto answer = [&, name](DisplayObject* target) {
+                log << name + (target == obj ? "" : " (other target)");
+                if (name == adder)
+                    listen("late");
+                if (name == remover)
+                    obj->removeSelf();
+                return name == taker;
+            };
+            if (taps)
+                obj->addTapListener([answer](const TapEvent& e) { return answer(e.target); });
+            else
+                obj->addTouchListener([answer](const TouchEvent& e) { return answer(e.target); });
+        };
+        auto dispatch = [&] {
+            log.clear();
+            return taps ? obj->dispatchTap(TapEvent{}) : obj->dispatchTouch(TouchEvent{});
+        };
+        for (const QString name : {"first", "second", "third"})
+            listen(name);
+
+        QVERIFY(!dispatch());
+        QCOMPARE(log, QStringList({"first", "second", "third"}));
+        taker = "second";
+        QVERIFY(dispatch());
+        QCOMPARE(log, QStringList({"first", "second"}));
+        taker.clear();
+        adder = "first";
+        QVERIFY(!dispatch());
+        QCOMPARE(log, QStringList({"first", "second", "third"}));
+        adder.clear();
+        QVERIFY(!dispatch());
+        QCOMPARE(log, QStringList({"first", "second", "third", "late"}));
+        remover = "second";
+        QVERIFY(dispatch());
+        QCOMPARE(log, QStringList({"first", "second"}));
+        QVERIFY(!obj);
+    }
+
+    void touchPhasesGoToTheirNamesAndBack() {
+        const QList<std::pair<TouchEvent::Phase, QString>> names = {{TouchEvent::Began, "began"},
+                                                                    {TouchEvent::Moved, "moved"},
+                                                                    {TouchEvent::Ended, "ended"},
+                                                                    {TouchEvent::Cancelled, "cancelled"}};
+        for (const auto& [phase, name] : names) {
+            QCOMPARE(touchPhaseName(phase), name);
+            QVERIFY(touchPhaseFromName(name) == phase);
+        }
+        for (const QString other : {"", "Began", "release", "began "})
+            QVERIFY2(!touchPhaseFromName(other), qPrintable(other));
+    }
+
     void clippingContainerHidesTouchesOutsideIt() {
         auto* box = new Container(&stage().overlay(), 100, 100);
         box->setPosition(50, 50);
