@@ -21,20 +21,6 @@ constexpr int kDeleteSettleMs = 1;
 // rarely needed at once.
 constexpr size_t kSpareViews = 64;
 
-QString phaseName(TouchEvent::Phase p) {
-    switch (p) {
-    case TouchEvent::Began:
-        return "began";
-    case TouchEvent::Moved:
-        return "moved";
-    case TouchEvent::Ended:
-        return "ended";
-    case TouchEvent::Cancelled:
-        return "cancelled";
-    }
-    return {};
-}
-
 ListEvent toListEvent(const TouchEvent& e, const QString& phase) {
     ListEvent l;
     l.phase = phase;
@@ -776,7 +762,7 @@ bool TableView::touch(const TouchEvent& in) {
     if (!locked_)
         widget_momentumScrolling::_touch(_view, e);
     if (!earlyMove) {
-        sendListenerEvent(toListEvent(e, phaseName(e.phase)));
+        sendListenerEvent(toListEvent(e, platform::touchPhaseName(e.phase)));
         if (!self)
             return true;
     }
