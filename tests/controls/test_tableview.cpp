@@ -5,7 +5,7 @@
 #include "platform/AppEvents.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using namespace listfixture;

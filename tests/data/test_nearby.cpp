@@ -11,7 +11,7 @@
 
 #include <QJsonArray>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 using platform::FakeLocation;
 using testsupport::alertTitles;

@@ -1,7 +1,7 @@
 // The species list's search in memory against the list's SQL statement on the same index:
 // identical rows, in identical order (ties included), for a table of searches under every
 // sort order, name type and region, on the shipped edition and on a synthetic one.
-#include "EditionFixture.h"
+#include "fixtures/EditionFixture.h"
 #include "app/Specs.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
@@ -11,10 +11,10 @@
 #include "platform/Device.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
-using fixture::Edition;
-using fixture::record;
+using editionfixture::Edition;
+using editionfixture::record;
 
 namespace {
 

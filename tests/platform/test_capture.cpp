@@ -9,7 +9,7 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using namespace platform;

@@ -8,7 +8,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QImageReader>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
