@@ -1,5 +1,5 @@
 // The top banners and the tab bars, driven through touches on their real display objects.
-#include "../browse/BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "app/Banners.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
@@ -22,7 +22,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 using platform::vars;
 
@@ -74,7 +74,7 @@ QStringList shownBanners() {
 }
 
 void tapBack(const QString& key) {
-    fixture::tapOn(banner(key)->backButton());
+    browsefixture::tapOn(banner(key)->backButton());
 }
 
 void backKey() {
@@ -82,7 +82,7 @@ void backKey() {
     platform::Runtime::dispatchKey({"back", "up"});
 }
 
-QJsonObject lifeList(const fixture::App& app) {
+QJsonObject lifeList(const browsefixture::App& app) {
     QFile f(app.documents() + "/list.json");
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -105,7 +105,7 @@ private slots:
     void cleanup() { platform::Runtime::shutdown(); }
 
     void startUpMakesEveryBanner() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
 
         const auto& overlay = platform::stage().overlay();
         int lastIndex = -1;
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, title);
         QFETCH(double, size);
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         TopBannerPtr b = banner(key);
         const double x = b->titleText()->x();
         b->setTitle(title);
@@ -166,7 +166,7 @@ private slots:
     }
 
     void changeBannerAndTheBackKey() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         vars().remove(keys::onBackButton);
         shell::changeBanner(keys::topBannerSettings);
         QCOMPARE(shownBanners(), QStringList{"topBannerSettings"});
@@ -185,7 +185,7 @@ private slots:
         probe({"ContentsView"});
         platform::composer().gotoScene(scenes::ContentsView);
         backKey();
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QCOMPARE(shownBanners(), QStringList{"topBanner"});
     }
@@ -224,7 +224,7 @@ private slots:
         QFETCH(QString, scene);
         QFETCH(QVariantMap, params);
         QFETCH(QString, bannerAfter);
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         probe({scene});
         if (auto swv = bannerAs<TopBannerSWV>(keys::topBannerSWV)) {
             swv->setPrevScene("ManageAccountView");
@@ -233,7 +233,7 @@ private slots:
         vars().get(keys::changeBanner)(key);
         banner(key)->showBackButton(); // the settings screens show it where they need it
         tapBack(key);
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), scene);
         QCOMPARE(shows().scenes, QStringList{scene});
         QCOMPARE(shows().params.first(), params);
@@ -241,12 +241,12 @@ private slots:
     }
 
     void filterBannerBackShowsBothBarsAndTheList() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         shell::changeBanner(keys::topBannerFilter);
         platform::composer().gotoScene(scenes::SmartSearchView);
         QVERIFY(!tabBar("tabBar")->isShown());
         tapBack("topBannerFilter");
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QCOMPARE(shownBanners(), QStringList{"topBanner"});
         QVERIFY(tabBar("tabBar")->isShown());
@@ -258,7 +258,7 @@ private slots:
     }
 
     void glossaryBackRunsTheLastFunctionAndHomeGoesToTheDescription() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         auto glossary = bannerAs<TopBannerGlossary>(keys::topBannerGlossary);
         QStringList ran;
         glossary->setBackButtonFunc([&] { ran << "first"; });
@@ -269,8 +269,8 @@ private slots:
         QCOMPARE(ran, (QStringList{"second", "second"}));
 
         probe({"DescriptionView"});
-        fixture::tapOn(glossary->homeButton());
-        fixture::settle();
+        browsefixture::tapOn(glossary->homeButton());
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
         QCOMPARE(shows().params.first(), platform::backParams());
         QCOMPARE(shownBanners(), QStringList{"topBannerSpecies"});
@@ -293,7 +293,7 @@ private slots:
         QFETCH(bool, canTap);
         QFETCH(bool, underAnotherBanner);
         QFETCH(bool, opens);
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         auto main = bannerAs<TopBannerMain>(keys::topBanner);
         if (underAnotherBanner) {
             shell::changeBanner(keys::topBannerFilter);
@@ -305,9 +305,9 @@ private slots:
     }
 
     void smartSearchNeedsARegion() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         auto main = bannerAs<TopBannerMain>(keys::topBanner);
-        fixture::tapOn(main->smartSearchButton());
+        browsefixture::tapOn(main->smartSearchButton());
         const auto alert = onlyAlert();
         QCOMPARE(alert.title, QString("Select a Region"));
         QCOMPARE(alert.message,
@@ -320,86 +320,86 @@ private slots:
         // Choosing a region through the chooser opens the way.
         testsupport::tap(60, S().TOP + 20);
         QVERIFY(main->regionPopup()->isShown());
-        fixture::tapOn(fixture::find("LocationPopup.row.North Ridge"));
+        browsefixture::tapOn(browsefixture::find("LocationPopup.row.North Ridge"));
         QVERIFY(!main->regionPopup()->isShown());
         QCOMPARE(vars().get(keys::curLocation), QString("North Ridge"));
         QCOMPARE(main->title(), QString("North Ridge"));
-        fixture::tapOn(main->smartSearchButton());
+        browsefixture::tapOn(main->smartSearchButton());
         QCOMPARE(platform::composer().currentName(), QString("SmartSearchView"));
         QCOMPARE(shownBanners(), QStringList{"topBannerFilter"});
         QVERIFY(!tabBar("tabBar")->isShown());
     }
 
     void searchButtonDisablesTheZoneFirst() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         auto main = bannerAs<TopBannerMain>(keys::topBanner);
         bool zoneDuringAction = true;
         main->changeSearch([&] { zoneDuringAction = main->canTap(); });
-        fixture::tapOn(main->searchButton());
+        browsefixture::tapOn(main->searchButton());
         QVERIFY(!zoneDuringAction);
         QVERIFY(!main->canTap());
     }
 
     void addButtonSignedOutOpensTheAccountPrompt() {
-        auto app = fixture::start();
-        vars().set(keys::curTaxon, fixture::kBracken);
+        auto app = browsefixture::start();
+        vars().set(keys::curTaxon, browsefixture::kBracken);
         shell::changeBanner(keys::topBannerSpecies);
         auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
         species->updateSeenImage();
-        fixture::tapOn(species->addButton());
+        browsefixture::tapOn(species->addButton());
         const auto alert = onlyAlert();
         QCOMPARE(alert.title, QString("Account Required"));
         QCOMPARE(alert.message, QString("A free acount is required to record your sighting."));
         QCOMPARE(alert.buttons, (QStringList{"Log In", "Create an Account", "Maybe Later"}));
         // Maybe Later leaves banner, bars and scene as they were.
         platform::testing::fakeNative().answerAlert(alert.handle, 2);
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QCOMPARE(shownBanners(), QStringList{"topBannerSpecies"});
         QVERIFY(tabBar("tabBar")->isShown());
 
-        fixture::tapOn(species->addButton());
+        browsefixture::tapOn(species->addButton());
         platform::testing::fakeNative().answerAlert(onlyAlert().handle, 1);
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("LogInView"));
         QVERIFY(shownBanners().isEmpty());
     }
 
     void addButtonSignedInOpensTheSightingForm() {
-        fixture::Options o;
+        browsefixture::Options o;
         o.signedIn = true;
-        auto app = fixture::start(o);
+        auto app = browsefixture::start(o);
         probe({"SubmitSightingView"});
-        vars().set(keys::curTaxon, fixture::kLadyFern);
+        vars().set(keys::curTaxon, browsefixture::kLadyFern);
         shell::changeBanner(keys::topBannerSpecies);
-        fixture::tapOn(bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->addButton());
-        fixture::settle();
+        browsefixture::tapOn(bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->addButton());
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SubmitSightingView"));
         QCOMPARE(shows().params.first(),
-                 (QVariantMap{{"taxon", fixture::kLadyFern}, {"update", true}, {"updateSpecies", true}}));
+                 (QVariantMap{{"taxon", browsefixture::kLadyFern}, {"update", true}, {"updateSpecies", true}}));
         QCOMPARE(shownBanners(), QStringList{"topBannerSubmit"});
     }
 
     void addAndSeenToggleTheLifeList() {
-        fixture::Options o;
+        browsefixture::Options o;
         o.sheet["addType"] = "lifelist";
-        auto app = fixture::start(o);
+        auto app = browsefixture::start(o);
         auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
-        vars().set(keys::curTaxon, fixture::kBracken);
+        vars().set(keys::curTaxon, browsefixture::kBracken);
         vars().set(keys::lifeListChanged, false);
         shell::changeBanner(keys::topBannerSpecies);
         species->updateSeenImage();
         QVERIFY(species->addButton()->isVisible());
         QVERIFY(!species->seenButton()->isVisible());
 
-        fixture::tapOn(species->addButton());
+        browsefixture::tapOn(species->addButton());
         QVERIFY(species->seenButton()->isVisible());
         QVERIFY(!species->addButton()->isVisible());
         QVERIFY(vars().get(keys::lifeListChanged));
         QCOMPARE(lifeList(app).value("Bracken").toBool(), true);
 
         vars().set(keys::lifeListChanged, false);
-        fixture::tapOn(species->seenButton());
+        browsefixture::tapOn(species->seenButton());
         QVERIFY(species->addButton()->isVisible());
         QVERIFY(vars().get(keys::lifeListChanged));
         QCOMPARE(lifeList(app).value("Bracken").toBool(), false);
@@ -431,10 +431,10 @@ private slots:
         QFETCH(QStringList, openable);
         QFETCH(QStringList, asked);
         QFETCH(QString, opened);
-        fixture::Options o;
+        browsefixture::Options o;
         o.device = device;
         o.sheet["hasSightingsAppButton"] = "TRUE";
-        auto app = fixture::start(o);
+        auto app = browsefixture::start(o);
         platform::FakeNative& links = platform::testing::fakeNative();
         links.openable = openable;
         platform::testing::fakeNative().clearOpenedURLs();
@@ -442,7 +442,7 @@ private slots:
         shell::changeBanner(keys::topBannerSpecies);
         QVERIFY(species->sightingsAppButton());
         QCOMPARE(species->sightingsAppButton()->x(), globals::screen().W - 53);
-        fixture::tapOn(species->sightingsAppButton());
+        browsefixture::tapOn(species->sightingsAppButton());
         QCOMPARE(links.asked, asked);
         if (opened.isEmpty()) {
             QVERIFY(platform::testing::fakeNative().openedURLs().isEmpty());
@@ -458,7 +458,7 @@ private slots:
     }
 
     void sightingsAppButtonOnlyWhenTheSheetAsks() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         QVERIFY(!bannerAs<TopBannerSpecies>(keys::topBannerSpecies)->sightingsAppButton());
     }
 
@@ -473,7 +473,7 @@ private slots:
         QFETCH(QString, destination);
         QFETCH(bool, mainBarShown);
         QFETCH(QString, bannerAfter);
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         tabBar("tabBar")->hide();
         tabBar("tabBarSpecies")->show();
         probe({"DescriptionView"});
@@ -482,7 +482,7 @@ private slots:
         species->changeBackDestination(destination);
         shell::changeBanner(keys::topBannerSpecies);
         tapBack("topBannerSpecies");
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), destination);
         QCOMPARE(tabBar("tabBar")->isShown(), mainBarShown);
         QVERIFY(!tabBar("tabBarSpecies")->isShown());
@@ -490,14 +490,14 @@ private slots:
     }
 
     void submitBannerFollowsTextEditing() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         auto submit = bannerAs<TopBannerSubmit>(keys::topBannerSubmit);
         int submitted = 0, done = 0;
         submit->setSubmitButtonFunc([&] { ++submitted; });
         submit->setDoneButtonFunc([&] { ++done; });
         shell::changeBanner(keys::topBannerSubmit);
         QVERIFY(!submit->doneButton()->isVisible());
-        fixture::tapOn(submit->submitButton());
+        browsefixture::tapOn(submit->submitButton());
         QCOMPARE(submitted, 1);
 
         platform::TextField field(QRectF(10, 100, 200, 30));
@@ -507,7 +507,7 @@ private slots:
         QVERIFY(!submit->submitButton()->isVisible());
         QVERIFY(!submit->helpButton()->isVisible());
         QVERIFY(!submit->isBackButtonShown());
-        fixture::tapOn(submit->doneButton());
+        browsefixture::tapOn(submit->doneButton());
         QCOMPARE(done, 1);
         QVERIFY(!field.hasFocus());
         QVERIFY(!submit->doneButton()->isVisible());
@@ -515,19 +515,19 @@ private slots:
         QVERIFY(submit->isBackButtonShown());
 
         probe({"SubmissionsHelpView"});
-        vars().set(keys::curTaxon, fixture::kHelecho);
-        fixture::tapOn(submit->helpButton());
-        fixture::settle();
+        vars().set(keys::curTaxon, browsefixture::kHelecho);
+        browsefixture::tapOn(submit->helpButton());
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SubmissionsHelpView"));
-        QCOMPARE(shows().params.first(), (QVariantMap{{"taxon", fixture::kHelecho}}));
+        QCOMPARE(shows().params.first(), (QVariantMap{{"taxon", browsefixture::kHelecho}}));
     }
 
     void submitBannerBackReturnsToTheList() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         platform::composer().gotoScene(scenes::SubmitSightingView);
         shell::changeBanner(keys::topBannerSubmit);
         tapBack("topBannerSubmit");
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QCOMPARE(shownBanners(), QStringList{"topBanner"});
         // The list drops the old form, so the next one starts empty.
@@ -537,7 +537,7 @@ private slots:
     // ---- tab bars ----
 
     void tabBarsAtStart() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         TabBarPtr main = tabBar("tabBar");
         TabBarPtr species = tabBar("tabBarSpecies");
         QCOMPARE(main->tabs(), (QStringList{"Contents", "Species", "Life List", "Settings", "Submit"}));
@@ -545,7 +545,7 @@ private slots:
         // The list selected its tab when it showed.
         QCOMPARE(main->selected(), QString("Species"));
         QCOMPARE(main->overlayIndex(), 1);
-        const QPointF c = fixture::centreOf(main->selectionOverlay());
+        const QPointF c = browsefixture::centreOf(main->selectionOverlay());
         QCOMPARE(c.x(), main->tabX(1));
         QCOMPARE(c.y(), S().BOTTOM - 24);
         QCOMPARE(species->markedIndex(), 0);
@@ -557,7 +557,7 @@ private slots:
     }
 
     void setSelectedWithAnUnknownTabChangesNothing() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         for (const char* key : {"tabBar", "tabBarSpecies"}) {
             TabBarPtr bar = tabBar(key);
             bar->setSelected(key == QString("tabBar") ? "Contents" : "Description");
@@ -572,20 +572,20 @@ private slots:
     }
 
     void speciesBarNamesATabTwice() {
-        fixture::Options o;
+        browsefixture::Options o;
         o.sheet["tabBarTabs"] = "{Description,Range,Description}";
-        auto app = fixture::start(o);
+        auto app = browsefixture::start(o);
         TabBarPtr species = tabBar("tabBarSpecies");
         QCOMPARE(species->tabs().size(), 3);
         species->setSelected("Description");
         QCOMPARE(species->markedIndex(), 2);
-        QCOMPARE(fixture::centreOf(species->selectionOverlay()).x(), species->tabX(2));
+        QCOMPARE(browsefixture::centreOf(species->selectionOverlay()).x(), species->tabX(2));
     }
 
     void photosTabStaysMarkedWhenTheGallerySelectsImages() {
-        fixture::Options o;
+        browsefixture::Options o;
         o.sheet["tabBarTabs"] = "{Illustrations,Photos,Description}";
-        auto app = fixture::start(o);
+        auto app = browsefixture::start(o);
         TabBarPtr species = tabBar("tabBarSpecies");
         species->show();
         species->toFront();
@@ -598,7 +598,7 @@ private slots:
     }
 
     void mainTabsOpenTheirScenes() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         TabBarPtr main = tabBar("tabBar");
         testsupport::tap(main->tabX(0), main->tabY());
         QCOMPARE(platform::composer().currentName(), QString("ContentsView"));
@@ -615,7 +615,7 @@ private slots:
     }
 
     void submitTabSignedOut() {
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         TabBarPtr main = tabBar("tabBar");
         testsupport::tap(main->tabX(4), main->tabY());
         QCOMPARE(main->markedIndex(), 4); // the platform marks the pressed tab
@@ -635,7 +635,7 @@ private slots:
 
         testsupport::tap(main->tabX(4), main->tabY());
         platform::testing::fakeNative().answerAlert(onlyAlert().handle, 0);
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("LogInView"));
         // The login's close action (the back key) returns to the list.
         backKey();
@@ -644,17 +644,17 @@ private slots:
     }
 
     void submitTabSignedInOpensThePhotoSheet() {
-        fixture::Options o;
+        browsefixture::Options o;
         o.signedIn = true;
-        auto app = fixture::start(o);
+        auto app = browsefixture::start(o);
         TabBarPtr main = tabBar("tabBar");
         testsupport::tap(main->tabX(4), main->tabY());
         testsupport::advance(1);
         QVERIFY(platform::testing::fakeNative().pendingAlerts().isEmpty());
-        auto* sheet = fixture::find("photoMenu");
+        auto* sheet = browsefixture::find("photoMenu");
         QVERIFY(sheet && sheet->isVisible());
         QVERIFY(!main->isShown());
-        fixture::tapOn(fixture::find("photoMenu.Cancel"));
+        browsefixture::tapOn(browsefixture::find("photoMenu.Cancel"));
         QVERIFY(!sheet->isVisible());
         QVERIFY(main->isShown());
         QVERIFY(tabBar("tabBarSpecies")->isShown());
@@ -664,7 +664,7 @@ private slots:
         testsupport::advance(1);
         QVERIFY(sheet->isVisible());
         QVERIFY(!main->isShown());
-        fixture::tapOn(fixture::find("photoMenu.Delete Photo"));
+        browsefixture::tapOn(browsefixture::find("photoMenu.Delete Photo"));
         QVERIFY(!sheet->isVisible());
         QVERIFY(main->isShown());
     }

@@ -1,5 +1,6 @@
 // The app shell: edition sheet, terms, release check, helpers, splash and start-up.
 #include "app/DisplayFunctions.h"
+#include "support/Find.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
 #include "app/ReleaseManager.h"
@@ -19,7 +20,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using platform::vars;
 
@@ -326,10 +327,7 @@ private slots:
         platform::composer().gotoScene(scenes::SplashScreen);
         platform::Group* v = platform::composer().current()->view();
         // The subtitle lines, bottom up: "Greenleaf Press" (18) then "in association with" (12).
-        QList<platform::Text*> texts;
-        for (int i = 0; i < v->numChildren(); ++i)
-            if (auto* t = qobject_cast<platform::Text*>(v->child(i)))
-                texts << t;
+        const QList<platform::Text*> texts = testsupport::childrenOf<platform::Text>(v);
         auto find = [&](const QString& s) {
             for (auto* t : texts)
                 if (t->text() == s)
@@ -372,10 +370,8 @@ private slots:
         platform::composer().registerScene(scenes::SplashScreen, [] { return std::make_unique<SplashScreen>(); });
         platform::composer().gotoScene(scenes::SplashScreen);
         platform::Group* v = platform::composer().current()->view();
-        platform::Image* shown = nullptr;
-        for (int i = 0; i < v->numChildren(); ++i)
-            if (auto* im = qobject_cast<platform::Image*>(v->child(i)))
-                shown = im;
+        const auto images = testsupport::childrenOf<platform::Image>(v);
+        platform::Image* shown = images.isEmpty() ? nullptr : images.last();
         QVERIFY(shown);
         QCOMPARE(shown->width(), 320.0); // 640 pixels drawn at half size
         QCOMPARE(shown->height(), 200.0);

@@ -1,6 +1,7 @@
 // Contents, life list, region chooser and smart search scenes on the fixture edition,
 // driven by touches on the manual clock.
-#include "BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
+#include "support/Find.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
@@ -18,7 +19,7 @@
 #include "platform/ScrollView.h"
 #include "platform/Stage.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using platform::vars;
@@ -31,7 +32,7 @@ template <typename T> T* scene(const char* name) {
 
 void go(const char* name) {
     platform::composer().gotoScene(name);
-    fixture::settle(100);
+    browsefixture::settle(100);
 }
 
 LocationPopup* popup() {
@@ -41,26 +42,18 @@ LocationPopup* popup() {
 
 // A release on a drawn row of a list control, held past its press delay.
 void pressRow(widgetX::TableView* list, int index) {
-    const QPointF c = fixture::rowCentre(list, index);
-    fixture::press(c.x(), c.y());
-}
-
-QStringList textsIn(platform::Group* g) {
-    QStringList out;
-    for (int i = 0; i < g->numChildren(); ++i)
-        if (auto* t = qobject_cast<platform::Text*>(g->child(i)))
-            out << t->text();
-    return out;
+    const QPointF c = browsefixture::rowCentre(list, index);
+    browsefixture::press(c.x(), c.y());
 }
 
 } // namespace
 
 class TestBrowseScenes : public QObject {
     Q_OBJECT
-    fixture::App app;
+    browsefixture::App app;
 
 private slots:
-    void init() { app = fixture::start(); }
+    void init() { app = browsefixture::start(); }
 
     // ---- contents ----
 
@@ -112,7 +105,7 @@ private slots:
         go(scenes::SpeciesView);
         auto* species = scene<SpeciesView>(scenes::SpeciesView);
         species->searchable()->list(); // built
-        fixture::settle(500);
+        browsefixture::settle(500);
         const QList<SpeciesView::Item>& items = species->items();
         for (int g = 0; g < groups.size(); ++g) {
             // List row k shows item k - 1: the header one row above the first species.
@@ -128,9 +121,9 @@ private slots:
         widgetX::TableView* list = contents->searchable()->list();
         const int row = 2 + int(groups.size());
         list->scrollToIndex(row, 0);
-        fixture::settle(100);
+        browsefixture::settle(100);
         pressRow(list, row);
-        fixture::settle(700);
+        browsefixture::settle(700);
         QCOMPARE(platform::composer().currentName(), QString(scenes::SpeciesView));
         widgetX::TableView* speciesList = species->searchable()->list();
         QVERIFY(speciesList->getRowAtIndex(jumps.last()));
@@ -145,16 +138,16 @@ private slots:
         go(scenes::ContentsView);
         auto* contents = scene<ContentsView>(scenes::ContentsView);
         auto main = shell::mainBanner();
-        fixture::tapOn(fixture::find("topBanner.search"));
-        fixture::settle(300);
+        browsefixture::tapOn(browsefixture::find("topBanner.search"));
+        browsefixture::settle(300);
         QVERIFY(contents->searchable()->getActive());
         QVERIFY(!main->canTap());
         contents->searchable()->field()->userEdit("(");
         QCOMPARE(contents->searchable()->list()->numRows(), 2); // no group name holds a bracket
         contents->searchable()->field()->userEdit("maiden");
         QCOMPARE(contents->searchable()->list()->numRows(), 4);
-        fixture::tapOn(contents->searchable()->cancelButton());
-        fixture::settle(300);
+        browsefixture::tapOn(contents->searchable()->cancelButton());
+        browsefixture::settle(300);
         QVERIFY(main->canTap());
         testsupport::tap(60, 20);
         QVERIFY(popup()->isShown());
@@ -183,15 +176,15 @@ private slots:
         go(scenes::LifeListView);
         auto* life = scene<LifeListView>(scenes::LifeListView);
         widgetX::TableView* list = life->searchable()->list();
-        QCOMPARE(list->numRows(), fixture::kSpecies + 2);
+        QCOMPARE(list->numRows(), browsefixture::kSpecies + 2);
         const QString first = life->results().first();
-        QVERIFY(textsIn(list->getRowAtIndex(2))
+        QVERIFY(testsupport::textsOf(list->getRowAtIndex(2))
                     .first()
-                    .endsWith(QString(": 0 of %1 species").arg(fixture::kSpecies)));
+                    .endsWith(QString(": 0 of %1 species").arg(browsefixture::kSpecies)));
         pressRow(list, 3);
         QVERIFY(vars().get(keys::lifeListChanged));
-        QVERIFY(fixture::find("lifeList.seen." + first));
-        QVERIFY(textsIn(list->getRowAtIndex(2)).first().endsWith(": 1 of 38 species"));
+        QVERIFY(browsefixture::find("lifeList.seen." + first));
+        QVERIFY(testsupport::textsOf(list->getRowAtIndex(2)).first().endsWith(": 1 of 38 species"));
 
         go(scenes::SpeciesView);
         auto* species = scene<SpeciesView>(scenes::SpeciesView);
@@ -202,8 +195,8 @@ private slots:
 
         go(scenes::LifeListView);
         pressRow(list, 3);
-        QVERIFY(!fixture::find("lifeList.seen." + first));
-        QVERIFY(textsIn(list->getRowAtIndex(2)).first().endsWith(": 0 of 38 species"));
+        QVERIFY(!browsefixture::find("lifeList.seen." + first));
+        QVERIFY(testsupport::textsOf(list->getRowAtIndex(2)).first().endsWith(": 0 of 38 species"));
     }
 
     // Scientific names shown and ordered by their words last word first (the 'Last' Name
@@ -216,13 +209,13 @@ private slots:
         widgetX::TableView* list = life->searchable()->list();
         // Rows 7 and 8: the first group named Maidenhairs, whose two orders differ.
         auto maidenhairs = [list] {
-            return textsIn(list->getRowAtIndex(7)) + textsIn(list->getRowAtIndex(8));
+            return testsupport::textsOf(list->getRowAtIndex(7)) + testsupport::textsOf(list->getRowAtIndex(8));
         };
         QCOMPARE(maidenhairs(), (QStringList{"Adiantum pedatum", "Asplenium scolopendrium"}));
         pressRow(list, 8);
         const DataPtr data = vars().get(keys::data);
         QVERIFY(data->inLifeList(QString::fromUtf8("Hart\u2019s-tongue Fern")).value_or(false));
-        QVERIFY(fixture::find("lifeList.seen." + fixture::kHartsTongue));
+        QVERIFY(browsefixture::find("lifeList.seen." + browsefixture::kHartsTongue));
 
         // The Common Name order stays by common name while the rows show scientific names.
         vars().set(keys::sortType, QString("COMNAME"));
@@ -237,20 +230,20 @@ private slots:
         auto* life = scene<LifeListView>(scenes::LifeListView);
         widgetX::TableView* list = life->searchable()->list();
         list->scrollToY({-42 * 12, 0, {}});
-        fixture::settle(200);
+        browsefixture::settle(200);
         life->searchable()->activate();
-        fixture::settle(300);
+        browsefixture::settle(300);
         life->searchable()->field()->userEdit("Maidenhair");
-        fixture::settle(100);
+        browsefixture::settle(100);
         QCOMPARE(life->results().size(), 2);
         for (int i = 5; i <= list->numRows(); ++i)
             if (widgetX::RowView* row = list->getRowAtIndex(i))
-                QVERIFY2(textsIn(row).isEmpty(),
-                         qPrintable(QString("row %1: %2").arg(i).arg(textsIn(row).join(","))));
+                QVERIFY2(testsupport::textsOf(row).isEmpty(),
+                         qPrintable(QString("row %1: %2").arg(i).arg(testsupport::textsOf(row).join(","))));
         // The list scrolls no further than -82, where only the two results remain.
         for (int i = 0; i < 3; ++i) {
             testsupport::drag(160, 400, 160, 60, 10, 100);
-            fixture::settle(1500);
+            browsefixture::settle(1500);
         }
         QVERIFY(list->getContentPosition() >= -82 - 0.5);
     }
@@ -289,7 +282,7 @@ private slots:
         LocationPopup* p = popup();
         p->show();
         // A touch on the row's left part, through the stage.
-        fixture::tapOn(p->rowTarget(2));
+        browsefixture::tapOn(p->rowTarget(2));
         QVERIFY(!p->isShown());
         QCOMPARE(vars().get(keys::curLocation), QString("nearby"));
         QCOMPARE(shell::mainBanner()->title(), QString("Nearby"));
@@ -310,12 +303,12 @@ private slots:
     void mapModeChoosesByMarkerAndAlwaysReopensOnTheList() {
         LocationPopup* p = popup();
         p->show();
-        fixture::tapOn(p->toggleButton());
+        browsefixture::tapOn(p->toggleButton());
         QVERIFY(p->inMapMode());
         QVERIFY(!p->regionList()->isVisible());
         QCOMPARE(p->toggleButton()->label(), QString("List"));
         QCOMPARE(p->map()->markerCount(), 0); // on Android the markers come half a second later
-        fixture::settle(MapView::kAndroidMarkerDelayMs);
+        browsefixture::settle(MapView::kAndroidMarkerDelayMs);
         QCOMPARE(p->map()->markerCount(), 2);
         // The camera is the chooser's region.
         auto* shown = qobject_cast<platform::MapView*>(p->map()->object());
@@ -326,26 +319,26 @@ private slots:
         QVERIFY(shown->region().longitudeSpan >= p->map()->region()->longitudeSpan - 1e-6);
 
         // Cancel in map mode: the next show has the list.
-        fixture::tapOn(p->cancelButton());
-        fixture::settle(50);
+        browsefixture::tapOn(p->cancelButton());
+        browsefixture::settle(50);
         QVERIFY(!p->isShown());
         p->show();
         QVERIFY(!p->inMapMode());
         QVERIFY(p->regionList()->isVisible());
         QCOMPARE(p->toggleButton()->label(), QString("Map"));
-        QVERIFY(!fixture::find("MapView"));
+        QVERIFY(!browsefixture::find("MapView"));
 
-        fixture::tapOn(p->toggleButton());
-        fixture::tapOn(p->toggleButton()); // back to the list before the markers came: no late markers
-        fixture::settle(MapView::kAndroidMarkerDelayMs * 2);
-        QVERIFY(!fixture::find("marker:Saltmarsh Coast"));
-        fixture::tapOn(p->toggleButton());
-        fixture::settle(MapView::kAndroidMarkerDelayMs);
-        fixture::tapOn(fixture::find("marker:Saltmarsh Coast"));
-        fixture::settle(50);
+        browsefixture::tapOn(p->toggleButton());
+        browsefixture::tapOn(p->toggleButton()); // back to the list before the markers came: no late markers
+        browsefixture::settle(MapView::kAndroidMarkerDelayMs * 2);
+        QVERIFY(!browsefixture::find("marker:Saltmarsh Coast"));
+        browsefixture::tapOn(p->toggleButton());
+        browsefixture::settle(MapView::kAndroidMarkerDelayMs);
+        browsefixture::tapOn(browsefixture::find("marker:Saltmarsh Coast"));
+        browsefixture::settle(50);
         QCOMPARE(vars().get(keys::curLocation), QString("Saltmarsh Coast"));
         QVERIFY(!p->isShown());
-        QVERIFY(!fixture::find("MapView"));
+        QVERIFY(!browsefixture::find("MapView"));
         p->show();
         QCOMPARE(p->toggleButton()->label(), QString("Map"));
     }
@@ -393,20 +386,20 @@ private slots:
         QVERIFY(menu->isShown("pattern"));
         QVERIFY(menu->arrow(false)->isVisible() && !menu->arrow(true)->isVisible());
 
-        fixture::tapOn(menu->arrow(false));
-        fixture::settle(150);
-        fixture::tapOn(menu->arrow(false)); // again during the slide: back up
-        fixture::settle(SmartSearchMenu::kSlideMs + 100);
+        browsefixture::tapOn(menu->arrow(false));
+        browsefixture::settle(150);
+        browsefixture::tapOn(menu->arrow(false)); // again during the slide: back up
+        browsefixture::settle(SmartSearchMenu::kSlideMs + 100);
         QCOMPARE(menu->group()->y(), 0.0);
         QVERIFY(menu->isOpen());
         QVERIFY(menu->arrow(false)->isVisible() && !menu->arrow(true)->isVisible());
 
-        fixture::tapOn(menu->arrow(false));
-        fixture::settle(SmartSearchMenu::kSlideMs + 100);
+        browsefixture::tapOn(menu->arrow(false));
+        browsefixture::settle(SmartSearchMenu::kSlideMs + 100);
         QCOMPARE(menu->group()->y(), 0.21 * S().H);
         QVERIFY(menu->arrow(true)->isVisible() && !menu->arrow(false)->isVisible());
-        fixture::tapOn(menu->arrow(true));
-        fixture::settle(SmartSearchMenu::kSlideMs + 100);
+        browsefixture::tapOn(menu->arrow(true));
+        browsefixture::settle(SmartSearchMenu::kSlideMs + 100);
         QCOMPARE(menu->group()->y(), 0.0);
     }
 
@@ -426,14 +419,14 @@ private slots:
     void smartSearchTabsShowTheirKinds() {
         QFETCH(QString, filters);
         QFETCH(QStringList, states);
-        fixture::Options options;
+        browsefixture::Options options;
         const QString icon = "smartSearch/filterPattern.png";
         options.sheet = {{"filters", filters},
                          {"filterIcons", QString("{%1,%1,%1,%1}").arg(icon)},
                          {"habitatIcons", "{smartSearch/pattern1.png,smartSearch/pattern2.png}"},
                          {"habitats", "{Wet,Dry}"},
                          {"colors", "{gray,blue,red}"}};
-        app = fixture::start(options);
+        app = browsefixture::start(options);
         vars().set(keys::curLocation, QString("North Ridge"));
         go(scenes::SmartSearchView);
         SmartSearchMenu* menu = scene<SmartSearchView>(scenes::SmartSearchView)->menu();
@@ -451,7 +444,7 @@ private slots:
         };
         auto pressTab = [menu](int tab) {
             platform::DisplayObject* button = menu->tabImage(tab, false);
-            fixture::tapOn(button->isVisible() ? button : menu->tabImage(tab, true));
+            browsefixture::tapOn(button->isVisible() ? button : menu->tabImage(tab, true));
         };
         for (const QString& step : states) {
             const int tab = step.section('>', 0, 0).toInt();
@@ -461,20 +454,20 @@ private slots:
         }
         // The options shown take the presses.
         pressTab(2);
-        fixture::tapOn(menu->option("habitat", 2));
+        browsefixture::tapOn(menu->option("habitat", 2));
         QCOMPARE(menu->selections("habitat"), QList<int>{2});
     }
 
     // The buckets as rows under their titles, best first, and the walk a tap hands on.
     void smartSearchResultsAndTheWalkTheyGive() {
-        fixture::Options options;
+        browsefixture::Options options;
         // In region order: scores 0.1, 0.19, 0.55, 1 and 0.37.
-        options.northRidge = {{fixture::kLadyFern, 0},
+        options.northRidge = {{browsefixture::kLadyFern, 0},
                               {"201", 1},
-                              {fixture::kNorthernMaidenhair, 5},
-                              {fixture::kBracken, 10},
-                              {fixture::kHartsTongue, 3}};
-        app = fixture::start(options);
+                              {browsefixture::kNorthernMaidenhair, 5},
+                              {browsefixture::kBracken, 10},
+                              {browsefixture::kHartsTongue, 3}};
+        app = browsefixture::start(options);
         vars().set(keys::curLocation, QString("North Ridge"));
         go(scenes::SmartSearchView);
         auto* view = scene<SmartSearchView>(scenes::SmartSearchView);
@@ -483,7 +476,7 @@ private slots:
         for (int i = 1; i <= list->numRows(); ++i) {
             platform::TableRow* row = list->rowAt(i);
             QVERIFY(row);
-            const QStringList texts = textsIn(row);
+            const QStringList texts = testsupport::textsOf(row);
             shown << (row->isCategory ? "# " : "") + texts.join(" / ");
             QCOMPARE(row->rowHeight, row->isCategory ? 25.0 : 70.0);
         }
@@ -495,20 +488,20 @@ private slots:
                               "# Not-so-good Matches", "Lady's Fern / Athyrium filix-femina"}));
 
         // A tap on the second good match: the pager walks the results in their shown order.
-        const QPointF second = fixture::centreOf(list->rowAt(3)->cell());
-        fixture::press(second.x(), second.y());
-        fixture::settle(700);
+        const QPointF second = browsefixture::centreOf(list->rowAt(3)->cell());
+        browsefixture::press(second.x(), second.y());
+        browsefixture::settle(700);
         QCOMPARE(platform::composer().currentName(), QString("IllustrationsView"));
-        QCOMPARE(vars().get(keys::curTaxon), fixture::kNorthernMaidenhair);
+        QCOMPARE(vars().get(keys::curTaxon), browsefixture::kNorthernMaidenhair);
         QStringList walk;
         for (const QVariant& v : vars().get(keys::curSpeciesList))
             walk << v.toMap().value("taxonid").toString();
-        QCOMPARE(walk, (QStringList{fixture::kBracken, fixture::kNorthernMaidenhair, fixture::kHartsTongue,
-                                    "201", fixture::kLadyFern}));
+        QCOMPARE(walk, (QStringList{browsefixture::kBracken, browsefixture::kNorthernMaidenhair, browsefixture::kHartsTongue,
+                                    "201", browsefixture::kLadyFern}));
         QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
         testsupport::drag(250, 300, 100, 300, 5, 80);
-        fixture::settle(600);
-        QCOMPARE(vars().get(keys::curTaxon), fixture::kHartsTongue);
+        browsefixture::settle(600);
+        QCOMPARE(vars().get(keys::curTaxon), browsefixture::kHartsTongue);
         QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
     }
 
@@ -518,10 +511,10 @@ private slots:
         auto* view = scene<SmartSearchView>(scenes::SmartSearchView);
         SmartSearchMenu* menu = view->menu();
         for (int k : {1, 2, 3, 4})
-            fixture::tapOn(menu->option("pattern", k));
+            browsefixture::tapOn(menu->option("pattern", k));
         QCOMPARE(menu->selections("pattern"), (QList<int>{2, 3, 4}));
         QCOMPARE(menu->dotCount(), 3);
-        fixture::tapOn(menu->option("pattern", 3));
+        browsefixture::tapOn(menu->option("pattern", 3));
         QCOMPARE(menu->selections("pattern"), (QList<int>{2, 4}));
         QCOMPARE(menu->dotCount(), 2);
         // The fixture's species have no variants: every score is 0 and nothing shows.

@@ -1,5 +1,5 @@
 // The searchable list on its own: a plain owner with forty rows, driven by touches.
-#include "BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
 #include "browse/SearchableTableView.h"
@@ -7,7 +7,7 @@
 #include "platform/Scene.h"
 #include "platform/Stage.h"
 
-#include <QtTest>
+#include <QTest>
 
 using platform::vars;
 
@@ -54,17 +54,17 @@ std::unique_ptr<Owner> makeOwner(const QString& device = "android", const QStrin
     o->list = std::make_unique<SearchableTableView>(o->group, opt);
     for (int i = 0; i < kRows; ++i)
         o->table()->insertRow({});
-    fixture::settle(100);
+    browsefixture::settle(100);
     return o;
 }
 
 double rowY(Owner& o, int index) {
-    return fixture::rowCentre(o.table(), index).y();
+    return browsefixture::rowCentre(o.table(), index).y();
 }
 
 void openByTap(Owner& o) {
-    fixture::press(100, rowY(o, 1));
-    fixture::settle(300);
+    browsefixture::press(100, rowY(o, 1));
+    browsefixture::settle(300);
 }
 
 } // namespace
@@ -123,10 +123,10 @@ private slots:
         auto o = makeOwner();
         // A quick tap ends before the press delay: no release at all.
         testsupport::tap(100, rowY(*o, 3));
-        fixture::settle(50);
+        browsefixture::settle(50);
         QCOMPARE(o->touches, QStringList{"raw ended"});
         o->touches.clear();
-        fixture::press(100, rowY(*o, 3));
+        browsefixture::press(100, rowY(*o, 3));
         // The lifting finger's raw event comes before the row's release.
         QCOMPARE(o->touches, (QStringList{"raw ended", "release:3"}));
     }
@@ -150,7 +150,7 @@ private slots:
         openByTap(*o);
         o->list->field()->userEdit("fe");
         o->touches.clear();
-        fixture::press(100, rowY(*o, 4));
+        browsefixture::press(100, rowY(*o, 4));
         QVERIFY(!o->list->field()->hasFocus());
         QCOMPARE(o->list->getText(), QString("fe"));
         QVERIFY(o->touches.contains("release:4"));
@@ -160,7 +160,7 @@ private slots:
         auto o = makeOwner();
         openByTap(*o);
         o->list->field()->userEdit("fe");
-        fixture::tapOn(o->list->cancelButton());
+        browsefixture::tapOn(o->list->cancelButton());
         QVERIFY(!o->list->getActive());
         QCOMPARE(o->cancels, 1);
         QCOMPARE(o->list->getText(), QString());
@@ -171,10 +171,10 @@ private slots:
         QCOMPARE(o->table()->_view->_topPadding, 0.0);
         QCOMPARE(o->table()->_view->_bottomPadding, 40.0);
         QVERIFY(o->table()->getRowAtIndex(1)->isVisible());
-        fixture::settle(200);
+        browsefixture::settle(200);
         QCOMPARE(o->table()->getContentPosition(), 0.0);
         // A transparent Cancel takes no touches.
-        fixture::tapOn(o->list->cancelButton());
+        browsefixture::tapOn(o->list->cancelButton());
         QCOMPARE(o->cancels, 1);
     }
 

@@ -1,15 +1,15 @@
 // The smart search's scoring and buckets on a small edition, and the filter panel's rules.
-#include "../data/EditionFixture.h"
+#include "fixtures/EditionFixture.h"
 #include "app/Specs.h"
 #include "browse/SearchAlgorithm.h"
 #include "browse/SmartSearchMenu.h"
 #include "data/Data.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
-using fixture::Edition;
-using fixture::record;
+using editionfixture::Edition;
+using editionfixture::record;
 
 namespace {
 

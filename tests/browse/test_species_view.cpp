@@ -1,6 +1,7 @@
 // The species list: its query, its rows, the tap road into a species account and back, the
 // search across that road, selection mode and the rebuild flags, driven by touches.
-#include "BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
+#include "support/Find.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
@@ -17,7 +18,7 @@
 #include "platform/Scene.h"
 #include "platform/Stage.h"
 
-#include <QtTest>
+#include <QTest>
 
 using platform::vars;
 
@@ -57,16 +58,16 @@ int rowOf(const QString& taxonId) {
 
 // Brings a row into view and presses it at x.
 void pressRow(int row, double x = 200) {
-    if (!list()->getRowAtIndex(row) || fixture::rowCentre(list(), row).y() > S().BOTTOM - 60) {
+    if (!list()->getRowAtIndex(row) || browsefixture::rowCentre(list(), row).y() > S().BOTTOM - 60) {
         list()->scrollToIndex(row, 1);
-        fixture::settle(100);
+        browsefixture::settle(100);
     }
-    fixture::press(x, fixture::rowCentre(list(), row).y());
+    browsefixture::press(x, browsefixture::rowCentre(list(), row).y());
 }
 
 void openSearchByTap() {
-    fixture::press(100, fixture::rowCentre(list(), 1).y());
-    fixture::settle(300);
+    browsefixture::press(100, browsefixture::rowCentre(list(), 1).y());
+    browsefixture::settle(300);
 }
 
 void type(const QString& text) {
@@ -87,12 +88,7 @@ void backKey() {
 
 // The texts drawn on a species row, top to bottom.
 QStringList rowTexts(int row) {
-    QStringList out;
-    widgetX::RowView* view = list()->getRowAtIndex(row);
-    for (int i = 0; view && i < view->numChildren(); ++i)
-        if (auto* t = qobject_cast<platform::Text*>(view->child(i)))
-            out << t->text();
-    return out;
+    return testsupport::textsOf(list()->getRowAtIndex(row));
 }
 
 // The owner's drawing on a row: its texts, and how many images.
@@ -154,8 +150,8 @@ QList<QPointer<platform::DisplayObject>> listObjects(platform::Group* g) {
 
 // The app on the fixture, with the account scenes as plain stand-ins: these tests are about
 // the road to them and back.
-fixture::App startList(const fixture::Options& options = {}) {
-    fixture::App app = fixture::start(options);
+browsefixture::App startList(const browsefixture::Options& options = {}) {
+    browsefixture::App app = browsefixture::start(options);
     for (const char* name : {"DescriptionView", "IllustrationsView", "ImagesView"})
         registerStandInScene(name);
     return app;
@@ -238,10 +234,10 @@ private slots:
         for (int i = 0; i < 12; ++i)
             firstGroups << (items[i].isHeader ? "#" : items[i].taxonId());
         QCOMPARE(firstGroups,
-                 (QStringList{"#", fixture::kAdders, "#", fixture::kBracken, fixture::kHayScented,
-                              fixture::kLadyFern, "#", fixture::kHartsTongue, fixture::kNorthernMaidenhair,
-                              "#", fixture::kHelecho, fixture::kSouthernMaidenhair}));
-        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+                 (QStringList{"#", browsefixture::kAdders, "#", browsefixture::kBracken, browsefixture::kHayScented,
+                              browsefixture::kLadyFern, "#", browsefixture::kHartsTongue, browsefixture::kNorthernMaidenhair,
+                              "#", browsefixture::kHelecho, browsefixture::kSouthernMaidenhair}));
+        QCOMPARE(speciesIds().size(), browsefixture::kSpecies);
         // The headers are category rows, 25 high; species rows are 70 high.
         widgetX::RowView* header = list()->getRowAtIndex(2);
         QVERIFY(header && header->isCategory);
@@ -253,36 +249,36 @@ private slots:
     }
 
     void firstBuildInsertsTenRowsPerFrame() {
-        fixture::Options o;
+        browsefixture::Options o;
         o.settle = false;
         auto app = startList(o);
         QVERIFY(speciesView()->isBuilding());
         int rows = list()->numRows();
-        QVERIFY(rows < 1 + 5 + fixture::kSpecies);
+        QVERIFY(rows < 1 + 5 + browsefixture::kSpecies);
         while (speciesView()->isBuilding()) {
             platform::clock().step();
             QVERIFY(list()->numRows() - rows <= 10);
             rows = list()->numRows();
         }
-        QCOMPARE(rows, 1 + 5 + fixture::kSpecies);
+        QCOMPARE(rows, 1 + 5 + browsefixture::kSpecies);
     }
 
     void aBuildDuringTheFirstEndsIt() {
-        fixture::Options o;
+        browsefixture::Options o;
         o.settle = false;
         auto app = startList(o);
         QVERIFY(speciesView()->isBuilding());
         mainBanner()->regionPopup()->choose("North Ridge");
         QVERIFY(!speciesView()->isBuilding());
         QCOMPARE(list()->numRows(), 1 + 3 + 3);
-        fixture::settle(200);
+        browsefixture::settle(200);
         QCOMPARE(list()->numRows(), 1 + 3 + 3);
     }
 
     void search_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("ids");
-        using namespace fixture;
+        using namespace browsefixture;
         QTest::newRow("part of a name") << "brack" << QStringList{kBracken};
         QTest::newRow("alpha code, any case") << "hays" << QStringList{kHayScented};
         // Ids that begin with 10, and the one name that holds it.
@@ -307,8 +303,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, ids);
         auto app = startList();
-        fixture::tapOn(mainBanner()->searchButton());
-        fixture::settle(300);
+        browsefixture::tapOn(mainBanner()->searchButton());
+        browsefixture::settle(300);
         type(text);
         QCOMPARE(speciesIds(), ids);
         // The rows follow: the search row, then the headers and species.
@@ -316,7 +312,7 @@ private slots:
         QCOMPARE(list()->getContentPosition(), -40.0);
         // The table survived whatever was typed.
         type("");
-        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        QCOMPARE(speciesIds().size(), browsefixture::kSpecies);
     }
 
     // Each edit's rows go into the list's views: every drawn row shows its own item and
@@ -325,10 +321,10 @@ private slots:
     void editsRedrawTheRowsIntoTheSameViews() {
         auto app = startList();
         vars().get(keys::data)->changeWhetherSpeciesSeen("Wood Fern 03");
-        fixture::tapOn(mainBanner()->searchButton());
-        fixture::settle(300);
+        browsefixture::tapOn(mainBanner()->searchButton());
+        browsefixture::settle(300);
         type("");
-        fixture::settle(50);
+        browsefixture::settle(50);
         QVERIFY(list()->pinnedHeader());
         QVERIFY(list()->_view->scroll.scrollBar);
         const QList<QPointer<platform::DisplayObject>> before = listObjects(list());
@@ -336,7 +332,7 @@ private slots:
         bool counted = true;
         for (const QString& text : QStringList{"wood", "wood fern 1", "maiden", "zzz", "wood", "", "fern", "'s", "10", ""}) {
             type(text);
-            fixture::settle(50);
+            browsefixture::settle(50);
             checkDrawnRows();
             counted = counted && text != "fern";
             if (!counted)
@@ -356,13 +352,10 @@ private slots:
         auto app = startList();
         vars().get(keys::data)->changeWhetherSpeciesSeen("Bracken");
         list()->reloadData();
-        const int row = rowOf(fixture::kBracken);
+        const int row = rowOf(browsefixture::kBracken);
         widgetX::RowView* view = list()->getRowAtIndex(row);
         QVERIFY(view);
-        QList<platform::Image*> images;
-        for (int i = 0; i < view->numChildren(); ++i)
-            if (auto* img = qobject_cast<platform::Image*>(view->child(i)))
-                images << img;
+        const QList<platform::Image*> images = testsupport::childrenOf<platform::Image>(view);
         QCOMPARE(images.size(), 2);
         // The thumbnail: 65 high, its aspect kept, top-right corner at (75, 2).
         QVERIFY(images[0]->path().endsWith("thumbnails_qf/000101/101-1.jpg"));
@@ -372,19 +365,19 @@ private slots:
         QCOMPARE(images[0]->x(), 75.0);
         // The seen mark sits on the thumbnail's bottom-right corner.
         QVERIFY(images[1]->path().contains("checkmark-list"));
-        QCOMPARE(fixture::centreOf(images[1]).x(), 75.0 - 7);
+        QCOMPARE(browsefixture::centreOf(images[1]).x(), 75.0 - 7);
         QCOMPARE(rowTexts(row), (QStringList{"Bracken", "Pteridium aquilinum"}));
         // A species without a thumbnail shows the edition's placeholder.
-        widgetX::RowView* other = list()->getRowAtIndex(rowOf(fixture::kAdders));
+        widgetX::RowView* other = list()->getRowAtIndex(rowOf(browsefixture::kAdders));
         auto* placeholder = qobject_cast<platform::Image*>(other->child(other->numChildren() - 3));
         QVERIFY(placeholder && placeholder->path() == "essentialImages/noPhotoquillfern.png");
     }
 
     void tapOpensTheDescription() {
         auto app = startList();
-        pressRow(rowOf(fixture::kBracken));
-        QCOMPARE(vars().get(keys::curTaxon), fixture::kBracken);
-        fixture::settle();
+        pressRow(rowOf(browsefixture::kBracken));
+        QCOMPARE(vars().get(keys::curTaxon), browsefixture::kBracken);
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
         auto species = bannerAs<TopBannerSpecies>(keys::topBannerSpecies);
         QCOMPARE(species->title(), QString("Bracken"));
@@ -394,16 +387,16 @@ private slots:
         QVERIFY(!bar(keys::tabBar)->isShown());
         QVERIFY(bar(keys::tabBarSpecies)->isShown());
         const QVariantList walk = vars().get(keys::curSpeciesList);
-        QCOMPARE(walk.size(), fixture::kSpecies);
-        QCOMPARE(walk.first().toMap().value("taxonid").toString(), fixture::kAdders);
+        QCOMPARE(walk.size(), browsefixture::kSpecies);
+        QCOMPARE(walk.first().toMap().value("taxonid").toString(), browsefixture::kAdders);
         QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
-        QCOMPARE(walk[1].toMap().value("taxonid").toString(), fixture::kBracken);
+        QCOMPARE(walk[1].toMap().value("taxonid").toString(), browsefixture::kBracken);
     }
 
     void tapOnTheThumbnailOpensThePrimaryGallery() {
         auto app = startList();
-        pressRow(rowOf(fixture::kLadyFern), 40);
-        fixture::settle();
+        pressRow(rowOf(browsefixture::kLadyFern), 40);
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("IllustrationsView"));
     }
 
@@ -416,25 +409,25 @@ private slots:
         QFETCH(bool, byKey);
         auto app = startList();
         testsupport::drag(160, 400, 160, 150, 10, 160);
-        fixture::settle(3000);
+        browsefixture::settle(3000);
         const double position = list()->getContentPosition();
         QVERIFY(position < -100);
         // A species row in the middle of the screen.
         int row = -1;
         for (const QString& id : speciesIds()) {
             const int r = rowOf(id);
-            if (list()->getRowAtIndex(r) && qAbs(fixture::rowCentre(list(), r).y() - 250) < 40)
+            if (list()->getRowAtIndex(r) && qAbs(browsefixture::rowCentre(list(), r).y() - 250) < 40)
                 row = r;
         }
         QVERIFY(row > 0);
-        fixture::press(200, fixture::rowCentre(list(), row).y());
-        fixture::settle();
+        browsefixture::press(200, browsefixture::rowCentre(list(), row).y());
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
         if (byKey)
             backKey();
         else
-            fixture::tapOn(bannerAs(keys::topBannerSpecies)->backButton());
-        fixture::settle();
+            browsefixture::tapOn(bannerAs(keys::topBannerSpecies)->backButton());
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QCOMPARE(list()->getContentPosition(), position);
         QVERIFY(mainBanner()->isShown());
@@ -456,15 +449,15 @@ private slots:
         testsupport::tap(60, S().TOP + 20);
         QVERIFY(!mainBanner()->regionPopup()->isShown());
         type("maiden");
-        QCOMPARE(speciesIds(), (QStringList{fixture::kNorthernMaidenhair, fixture::kSouthernMaidenhair}));
+        QCOMPARE(speciesIds(), (QStringList{browsefixture::kNorthernMaidenhair, browsefixture::kSouthernMaidenhair}));
         // Rebuilding for an edit does not open the zone under the open search.
         QVERIFY(!mainBanner()->canTap());
         testsupport::tap(10, S().TOP + 38);
         QVERIFY(!mainBanner()->regionPopup()->isShown());
-        fixture::tapOn(s->cancelButton());
-        fixture::settle(300);
+        browsefixture::tapOn(s->cancelButton());
+        browsefixture::settle(300);
         QVERIFY(!s->getActive());
-        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        QCOMPARE(speciesIds().size(), browsefixture::kSpecies);
         QVERIFY(mainBanner()->isShown());
         QVERIFY(mainBanner()->canTap());
         QCOMPARE(list()->getContentPosition(), 0.0);
@@ -472,7 +465,7 @@ private slots:
 
     void searchBySearchButtonKeepsTheBanner() {
         auto app = startList();
-        fixture::tapOn(mainBanner()->searchButton());
+        browsefixture::tapOn(mainBanner()->searchButton());
         QVERIFY(speciesView()->searchable()->getActive());
         QVERIFY(mainBanner()->isShown());
         QVERIFY(!mainBanner()->canTap());
@@ -482,8 +475,8 @@ private slots:
         auto app = startList();
         openSearchByTap();
         type("maiden");
-        pressRow(rowOf(fixture::kSouthernMaidenhair));
-        fixture::settle();
+        pressRow(rowOf(browsefixture::kSouthernMaidenhair));
+        browsefixture::settle();
         SearchableTableView* s = speciesView()->searchable();
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
         QVERIFY(s->getActive());
@@ -496,15 +489,15 @@ private slots:
 
         // Something on the way makes the list rebuild when it shows again.
         vars().set(keys::lifeListChanged, true);
-        fixture::tapOn(bannerAs(keys::topBannerSpecies)->backButton());
-        fixture::settle();
+        browsefixture::tapOn(bannerAs(keys::topBannerSpecies)->backButton());
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         QVERIFY(s->field());
         QCOMPARE(s->getText(), QString("maiden"));
         QVERIFY(!s->field()->hasFocus());
         QVERIFY(s->cancelButton()->isVisible());
         // The rows apply the text the field shows.
-        QCOMPARE(speciesIds(), (QStringList{fixture::kNorthernMaidenhair, fixture::kSouthernMaidenhair}));
+        QCOMPARE(speciesIds(), (QStringList{browsefixture::kNorthernMaidenhair, browsefixture::kSouthernMaidenhair}));
         QVERIFY(!vars().get(keys::lifeListChanged));
         const auto& overlay = platform::stage().overlay();
         QVERIFY(overlay.indexOf(s->editingImage()) > overlay.indexOf(mainBanner()->group()));
@@ -516,27 +509,27 @@ private slots:
         auto app = startList();
         openSearchByTap();
         type("maiden");
-        pressRow(rowOf(fixture::kSouthernMaidenhair));
-        fixture::settle();
-        fixture::tapOn(fixture::find("topBannerSpecies.add"));
+        pressRow(rowOf(browsefixture::kSouthernMaidenhair));
+        browsefixture::settle();
+        browsefixture::tapOn(browsefixture::find("topBannerSpecies.add"));
         const auto alerts = platform::testing::fakeNative().pendingAlerts();
         QCOMPARE(alerts.size(), 1);
         platform::testing::fakeNative().answerAlert(alerts.first().handle, 0);
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("LogInView"));
-        fixture::tapOn(fixture::find("LogInView.close"));
-        fixture::settle();
+        browsefixture::tapOn(browsefixture::find("LogInView.close"));
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
         SearchableTableView* s = speciesView()->searchable();
         QVERIFY(s->getActive());
         QVERIFY(s->field());
         QCOMPARE(s->getText(), QString("maiden"));
         QVERIFY(s->cancelButton()->isVisible());
-        QCOMPARE(speciesIds(), (QStringList{fixture::kNorthernMaidenhair, fixture::kSouthernMaidenhair}));
+        QCOMPARE(speciesIds(), (QStringList{browsefixture::kNorthernMaidenhair, browsefixture::kSouthernMaidenhair}));
         // Cancel then gives the whole list back.
-        fixture::tapOn(s->cancelButton());
+        browsefixture::tapOn(s->cancelButton());
         QVERIFY(!s->getActive());
-        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        QCOMPARE(speciesIds().size(), browsefixture::kSpecies);
     }
 
     void leavingForAnotherTabClosesTheSearch() {
@@ -547,7 +540,7 @@ private slots:
         testsupport::tap(main->tabX(0), main->tabY());
         QCOMPARE(platform::composer().currentName(), QString("ContentsView"));
         QVERIFY(!speciesView()->searchable()->getActive());
-        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        QCOMPARE(speciesIds().size(), browsefixture::kSpecies);
         QVERIFY(mainBanner()->isShown());
     }
 
@@ -559,7 +552,7 @@ private slots:
         shell::changeBanner(keys::topBannerSelectSpecies);
         platform::composer().gotoScene(scenes::SpeciesView, platform::SceneEffect::FromRight, 300,
                                        {{"selectSpecies", true}, {"scrollIndex", 1}});
-        fixture::settle();
+        browsefixture::settle();
         QVERIFY(speciesView()->inSelectionMode());
         QVERIFY(!bar(keys::tabBar)->isShown());
         QCOMPARE(speciesView()->selectionText()->text(), QString("Selected Species"));
@@ -567,10 +560,10 @@ private slots:
         QVERIFY(platform::composer().scene("SubmitSightingView"));
 
         // A tap only chooses, also on the thumbnail; the bar shows the common name.
-        pressRow(rowOf(fixture::kHayScented), 40);
-        fixture::settle();
+        pressRow(rowOf(browsefixture::kHayScented), 40);
+        browsefixture::settle();
         QCOMPARE(platform::composer().currentName(), QString("SpeciesView"));
-        QCOMPARE(vars().get(keys::selectedTaxon), fixture::kHayScented);
+        QCOMPARE(vars().get(keys::selectedTaxon), browsefixture::kHayScented);
         QCOMPARE(speciesView()->selectionText()->text(), QString("Hay-scented Fern"));
         QCOMPARE(speciesView()->selectionText()->x(), S().W / 2);
 
@@ -585,16 +578,16 @@ private slots:
     void regionFilter() {
         auto app = startList();
         testsupport::tap(60, S().TOP + 20);
-        fixture::tapOn(fixture::find("LocationPopup.row.North Ridge"));
-        QCOMPARE(speciesIds(), (QStringList{fixture::kBracken, fixture::kNorthernMaidenhair, "201"}));
+        browsefixture::tapOn(browsefixture::find("LocationPopup.row.North Ridge"));
+        QCOMPARE(speciesIds(), (QStringList{browsefixture::kBracken, browsefixture::kNorthernMaidenhair, "201"}));
         QCOMPARE(mainBanner()->title(), QString("North Ridge"));
         QVERIFY(mainBanner()->canTap());
         testsupport::tap(60, S().TOP + 20);
-        fixture::tapOn(fixture::find("LocationPopup.row.Saltmarsh Coast"));
+        browsefixture::tapOn(browsefixture::find("LocationPopup.row.Saltmarsh Coast"));
         QCOMPARE(list()->numRows(), 1);
         testsupport::tap(60, S().TOP + 20);
-        fixture::tapOn(fixture::find("LocationPopup.row.noloc"));
-        QCOMPARE(speciesIds().size(), fixture::kSpecies);
+        browsefixture::tapOn(browsefixture::find("LocationPopup.row.noloc"));
+        QCOMPARE(speciesIds().size(), browsefixture::kSpecies);
         QCOMPARE(mainBanner()->title(), QString("Quillfern"));
     }
 
@@ -613,7 +606,7 @@ private slots:
         QTest::addColumn<QString>("sortType");
         QTest::addColumn<QStringList>("brackenGroup");
         QTest::addColumn<QStringList>("firstTexts");
-        using namespace fixture;
+        using namespace browsefixture;
         QTest::newRow("common names by common name")
             << "commonName"
             << "COMNAME" << QStringList{kBracken, kHayScented, kLadyFern}
@@ -639,7 +632,7 @@ private slots:
         auto app = startList();
         TabBarPtr main = bar(keys::tabBar);
         list()->scrollToY({-100, 0, {}});
-        fixture::settle(100);
+        browsefixture::settle(100);
         testsupport::tap(main->tabX(3), main->tabY());
         vars().set(keys::nameType, nameType);
         vars().set(keys::sortType, sortType);
@@ -650,7 +643,7 @@ private slots:
         QCOMPARE(list()->getContentPosition(), -100.0);
         QCOMPARE(speciesIds().mid(1, 3), brackenGroup);
         list()->scrollToY({0, 0, {}});
-        fixture::settle(100);
+        browsefixture::settle(100);
         QCOMPARE(rowTexts(rowOf(brackenGroup.first())), firstTexts);
     }
 
@@ -674,7 +667,7 @@ private slots:
         const double before = list()->getContentPosition();
         testsupport::advance(5);
         QCOMPARE(list()->getContentPosition(), before);
-        fixture::settle(700);
+        browsefixture::settle(700);
         // Row 25 rests just below the pinned Wood Ferns header.
         widgetX::RowView* row = list()->getRowAtIndex(25);
         QVERIFY(row);

@@ -9,7 +9,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 using platform::TextField;
 using platform::TextFieldEvent;

@@ -24,7 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 using platform::composer;
 using platform::vars;

@@ -1,6 +1,7 @@
 // The update progress screen: its start look, the 200 ms poll of the progress value with
 // the megabyte text, the 1000 ms waiting animation, completion and Cancel.
 #include "app/Globals.h"
+#include "support/Find.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Specs.h"
@@ -13,7 +14,7 @@
 #include "platform/Scene.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using platform::composer;
 using platform::vars;
@@ -24,10 +25,9 @@ using testsupport::advance;
 QList<int> markedIcons() {
     QList<platform::Image*> icons;
     platform::Group* v = platform::composer().scene(scenes::UpdateContentView)->view();
-    for (int i = 0; i < v->numChildren(); ++i)
-        if (auto* image = qobject_cast<platform::Image*>(v->child(i)))
-            if (image->path().endsWith("loadingBird.png"))
-                icons << image;
+    for (auto* image : testsupport::childrenOf<platform::Image>(v))
+        if (image->path().endsWith("loadingBird.png"))
+            icons << image;
     std::sort(icons.begin(), icons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
     if (icons.size() != 5)
         qFatal("expected five loading icons, found %d", int(icons.size()));

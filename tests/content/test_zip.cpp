@@ -9,7 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QThreadPool>
-#include <QtTest>
+#include <QTest>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>

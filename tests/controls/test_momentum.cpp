@@ -3,7 +3,7 @@
 #include "ListFixture.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using namespace listfixture;

@@ -7,7 +7,7 @@
 #include "platform/AppEvents.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <malloc.h>
 

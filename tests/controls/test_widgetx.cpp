@@ -4,7 +4,7 @@
 #include "platform/AppEvents.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace listfixture;
 using platform::Color;

@@ -1,6 +1,6 @@
 // The species data store: the index, accent folding, regions and abundance, media
 // look-ups, the life list, the glossary links and the description pages.
-#include "EditionFixture.h"
+#include "fixtures/EditionFixture.h"
 #include "app/SharedKeys.h"
 #include "app/Specs.h"
 #include "data/CreateDescription.h"
@@ -20,20 +20,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
-using fixture::abundance;
-using fixture::Edition;
-using fixture::record;
+using editionfixture::abundance;
+using editionfixture::Edition;
+using editionfixture::record;
 
 namespace {
 
 QJsonObject readObject(const QString& path) {
-    return QJsonDocument::fromJson(fixture::readFile(path)).object();
+    return QJsonDocument::fromJson(editionfixture::readFile(path)).object();
 }
 
 QByteArray sha(const QString& path) {
-    return QCryptographicHash::hash(fixture::readFile(path), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(editionfixture::readFile(path), QCryptographicHash::Sha256);
 }
 
 // Runs a statement on the store's index file through a connection of the test's own.
@@ -103,7 +103,7 @@ private slots:
             QCOMPARE(data->getNumSpecies(), int(shipped.size()));
         }
         QVERIFY(
-            fixture::readFile(docs("description_default.html")).contains("No description of this species"));
+            editionfixture::readFile(docs("description_default.html")).contains("No description of this species"));
         const QJsonObject lifeList = readObject(docs("list.json"));
         QSet<QString> names;
         for (const QJsonValue& v : shipped)
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(s42[0].title, QString("Song"));
         QCOMPARE(s42[0].subssp, std::optional<QString>("alpha"));
         QCOMPARE(data->getIllustrationsAndTitles("1105", "illustrations").size(), 2);
-        const QString page = QString::fromUtf8(fixture::readFile(data->getDescriptionPage("42").path()));
+        const QString page = QString::fromUtf8(editionfixture::readFile(data->getDescriptionPage("42").path()));
         QVERIFY(page.contains("startTermrhizome\"> rhizome</a>"));
         QVERIFY(page.contains("startTermBoreal9Zone\"> Boreal Zone</a>"));
         QVERIFY(page.contains(" in long") && !page.contains("&le;") && !page.contains(QChar(0x2013)));
@@ -352,9 +352,9 @@ private slots:
         if (existing.isEmpty()) {
             QVERIFY(SpeciesIndex::build(index, {SpeciesRow{}}));
         } else if (existing == "empty") {
-            fixture::writeFile(index, {});
+            editionfixture::writeFile(index, {});
         } else if (existing == "garbage") {
-            fixture::writeFile(index, QByteArray(4096, 'x'));
+            editionfixture::writeFile(index, QByteArray(4096, 'x'));
         } else {
             QVERIFY(SpeciesIndex::build(index, {}));
             platform::Database db;
@@ -385,7 +385,7 @@ private slots:
             QCOMPARE(rowCount(data), -1);
         }
         QDir(index + ".part").removeRecursively();
-        fixture::writeFile(index + ".part", "half a database");
+        editionfixture::writeFile(index + ".part", "half a database");
         DataPtr data = open();
         QCOMPARE(rowCount(data), 2);
         QVERIFY(!QFile::exists(index + ".part"));
@@ -616,7 +616,7 @@ private slots:
         QCOMPARE(data->getIllustrationsAndTitles("42", "illustrations").size(), 2);
 
         // A documents index hides the shipped one completely, even with fewer entries.
-        fixture::writeFile(
+        editionfixture::writeFile(
             docs("illustrations/000042/resourceIndex.txt"),
             indexLine({QJsonObject{{"illustration", "https://c.example/i/000042-7.jpg"}}}).toUtf8());
         const QList<ImageItem> items = data->getIllustrationsAndTitles("42", "illustrations");
@@ -625,7 +625,7 @@ private slots:
         QCOMPARE(items[0].title, QString());
 
         // Even when it does not decode.
-        fixture::writeFile(docs("illustrations/000042/resourceIndex.txt"), "[{\"illustration\": ");
+        editionfixture::writeFile(docs("illustrations/000042/resourceIndex.txt"), "[{\"illustration\": ");
         QVERIFY(data->getIllustrationsAndTitles("42", "illustrations").isEmpty());
     }
 
@@ -703,13 +703,13 @@ private slots:
         };
         QCOMPARE(paths(), QStringList({"photos_qf/000042/000042-1.jpg", "photos_qf/000042/000042-2.jpg"}));
         // An updated photo keeps its place: the order is by file name, whichever folder holds it.
-        fixture::writeFile(docs("photos/000042/000042-2.jpg"), "jpeg");
+        editionfixture::writeFile(docs("photos/000042/000042-2.jpg"), "jpeg");
         QCOMPARE(paths(), QStringList({"photos_qf/000042/000042-1.jpg", "photos/000042/000042-2.jpg"}));
-        fixture::writeFile(docs("photos/000042/000042-1.jpg"), "jpeg");
+        editionfixture::writeFile(docs("photos/000042/000042-1.jpg"), "jpeg");
         QCOMPARE(paths(), QStringList({"photos/000042/000042-1.jpg", "photos/000042/000042-2.jpg"}));
 
         QCOMPARE(data->getRangeMap("42"), QString("maps_qf/000042/000042-1.jpg"));
-        fixture::writeFile(docs("maps/000042/000042-1.jpg"), "jpeg");
+        editionfixture::writeFile(docs("maps/000042/000042-1.jpg"), "jpeg");
         QCOMPARE(data->getRangeMap("42"), QString("maps/000042/000042-1.jpg"));
         QCOMPARE(data->getRangeMap("1234567"), QString("maps_qf/1234567/1234567-1.jpg"));
     }
@@ -794,7 +794,7 @@ private slots:
         e.write("sounds_qf/000042/resourceIndex.txt",
                 indexLine(sounds({{"000042-2.mp3", "B"}, {"000042-1.mp3", "A"}})).toUtf8());
         DataPtr data = start(e);
-        fixture::writeFile(docs("sounds/000042/qf_000042-1.mp3"), "mp3");
+        editionfixture::writeFile(docs("sounds/000042/qf_000042-1.mp3"), "mp3");
         const QList<SoundItem> items = data->getSounds("42");
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0].soundFile, QString("sounds_qf/000042/qf_000042-2.mp3"));
@@ -831,20 +831,20 @@ private slots:
         DataPtr data = start(e);
         data->changeWhetherSpeciesSeen("Hermit Quill");
         data.reset();
-        const QByteArray before = fixture::readFile(docs("list.json"));
+        const QByteArray before = editionfixture::readFile(docs("list.json"));
         e.species.append(record(77, "New Quill", "n", 1));
         e.writeContent();
         data = open();
         QVERIFY(!data->inLifeList("New Quill")); // not seen, and not in the file
         QCOMPARE(data->inLifeList("Hermit Quill"), std::optional<bool>(true));
-        QCOMPARE(fixture::readFile(docs("list.json")), before);
+        QCOMPARE(editionfixture::readFile(docs("list.json")), before);
     }
 
     void undecodableLifeListIsEmptyUntilTheNextToggle() {
         Edition e;
         e.writeContent();
         scratch = testsupport::startPlatform("android", 0, 0, e.dir());
-        fixture::writeFile(docs("list.json"), "[true, false");
+        editionfixture::writeFile(docs("list.json"), "[true, false");
         DataPtr data = open();
         QVERIFY(data->getLifeList().isEmpty());
         data->changeWhetherSpeciesSeen("Hermit Quill");
@@ -932,7 +932,7 @@ private slots:
     void descriptionPages() {
         Edition e;
         e.species = {record(42, "A", "a", 1), record(43, "B", "b", 1), record(44, "C", "c", 1)};
-        e.texts = {fixture::text(42, "<p>The rhizome creeps; the Frond arches.</p>"),
+        e.texts = {editionfixture::text(42, "<p>The rhizome creeps; the Frond arches.</p>"),
                    QJsonObject{{"taxon_id", 43}, {"text", QJsonArray()}}};
         e.defaultText = "<p>Every rhizome and Frond.</p>";
         e.glossary = {{"rhizome", "stem"}, {"Frond", "leaf"}};
@@ -943,20 +943,20 @@ private slots:
         const DescriptionPageRef page = data->getDescriptionPage("42");
         QCOMPARE(page.fileName, QString("description-en-US-42.html"));
         QCOMPARE(page.baseDir, platform::device().temporaryDir());
-        const QString html = QString::fromUtf8(fixture::readFile(page.path()));
+        const QString html = QString::fromUtf8(editionfixture::readFile(page.path()));
         QVERIFY(html.contains("<a href=\"https://quillfern.example/glossary/startTermrhizome\"> rhizome</a>"));
         QVERIFY(html.contains("startTermFrond\"> Frond</a>"));
         // Built once: a page that exists is used as it is.
-        fixture::writeFile(page.path(), "kept");
+        editionfixture::writeFile(page.path(), "kept");
         QCOMPARE(data->getDescriptionPage("42").path(), page.path());
-        QCOMPARE(fixture::readFile(page.path()), QByteArray("kept"));
+        QCOMPARE(editionfixture::readFile(page.path()), QByteArray("kept"));
 
         for (const QString id : {"43", "44", "999"}) {
             const DescriptionPageRef d = data->getDescriptionPage(id);
             QCOMPARE(d.fileName, QString("description_default.html"));
             QCOMPARE(d.baseDir, platform::device().documentsDir());
         }
-        const QByteArray defaultPage = fixture::readFile(docs("description_default.html"));
+        const QByteArray defaultPage = editionfixture::readFile(docs("description_default.html"));
         QVERIFY(defaultPage.contains("Every rhizome and Frond."));
         QVERIFY(!defaultPage.contains("startTerm"));
     }
@@ -976,7 +976,7 @@ private slots:
             e.write("glossary_qf.json", content);
         DataPtr data = start(e);
         QVERIFY(data->getGlossaryTerms().isEmpty());
-        QVERIFY(!fixture::readFile(data->getDescriptionPage("42").path()).contains("startTerm"));
+        QVERIFY(!editionfixture::readFile(data->getDescriptionPage("42").path()).contains("startTerm"));
     }
 
     // ---- bad and partial files ----
@@ -1005,28 +1005,28 @@ private slots:
         Edition e;
         e.writeContent();
         scratch = testsupport::startPlatform("android", 0, 0, e.dir());
-        fixture::writeFile(docs(file), content);
+        editionfixture::writeFile(docs(file), content);
         DataPtr data = Data::create(listName, "en-US");
         QCOMPARE(data->getTaxonList(), QStringList({"42", "1234567"}));
         QCOMPARE(data->getDescriptionPage("42").fileName, QString("description-en-US-42.html"));
-        QVERIFY(fixture::readFile(docs("description_default.html")).contains("No text yet."));
+        QVERIFY(editionfixture::readFile(docs("description_default.html")).contains("No text yet."));
     }
 
     void documentsCopiesWin() {
         Edition e;
         e.writeContent();
         scratch = testsupport::startPlatform("android", 0, 0, e.dir());
-        fixture::writeFile(
+        editionfixture::writeFile(
             docs("species_qf.json"),
             QJsonDocument(QJsonObject{{"quills", QJsonArray{record(5, "Newer", "n", 1)}}}).toJson());
-        fixture::writeFile(
+        editionfixture::writeFile(
             docs("descriptions/text-en-US.txt"),
-            QJsonDocument(QJsonObject{{"taxa", QJsonArray{fixture::text(5, "<p>new</p>")}}}).toJson());
+            QJsonDocument(QJsonObject{{"taxa", QJsonArray{editionfixture::text(5, "<p>new</p>")}}}).toJson());
         DataPtr data = open();
         QCOMPARE(data->getTaxonList(), QStringList({"5"}));
         QCOMPARE(data->getDescriptionPage("5").fileName, QString("description-en-US-5.html"));
         QVERIFY(
-            !fixture::readFile(docs("description_default.html")).contains("No text yet.")); // absent default
+            !editionfixture::readFile(docs("description_default.html")).contains("No text yet.")); // absent default
     }
 
     void missingContentStopsTheConstruction_data() {

@@ -1,6 +1,6 @@
 // A generated description page in a real web view: the swipe reports of its script, for
 // touches and for mouse or pen drags, and its glossary links.
-#include "EditionFixture.h"
+#include "fixtures/EditionFixture.h"
 #include "app/Specs.h"
 #include "data/Data.h"
 #include "platform/Display.h"
@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -33,7 +33,7 @@ function pointer(type, x, y, kind) {
 
 class TestDescriptionPage : public QObject {
     Q_OBJECT
-    std::unique_ptr<fixture::Edition> edition;
+    std::unique_ptr<editionfixture::Edition> edition;
     std::unique_ptr<testsupport::Scratch> scratch;
     DataPtr data;
 
@@ -59,9 +59,9 @@ class TestDescriptionPage : public QObject {
 
 private slots:
     void initTestCase() {
-        edition = std::make_unique<fixture::Edition>();
+        edition = std::make_unique<editionfixture::Edition>();
         edition->glossary = {{"hind wing", "The rear wing."}, {"Frond", "A leaf."}};
-        edition->texts = {fixture::text(42, "<p>The hind wing and the frond, in the Frond.</p>")};
+        edition->texts = {editionfixture::text(42, "<p>The hind wing and the frond, in the Frond.</p>")};
         edition->writeContent();
         scratch = testsupport::startPlatform("android", 0, 0, edition->dir());
         data = Data::create("species_qf.json", "en-US");

@@ -12,7 +12,7 @@
 
 #include <QJsonArray>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 using platform::FakeLocation;
 using testsupport::alertTitles;

@@ -3,7 +3,7 @@
 // sort order, name type and region, on the shipped edition and on a synthetic one, with the
 // sort orders read by each query or read ahead on a worker; and the work read ahead dropped
 // with its owner.
-#include "EditionFixture.h"
+#include "fixtures/EditionFixture.h"
 #include "app/Specs.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
@@ -15,10 +15,10 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
-using fixture::Edition;
-using fixture::record;
+using editionfixture::Edition;
+using editionfixture::record;
 
 namespace {
 
@@ -221,7 +221,7 @@ private slots:
         Edition e;
         e.species = {record(5, "Five", "e", 1), record(3, "Three", "c", 1), record(9, "Nine", "i", 2)};
         e.locations = {QJsonObject{{"name", "all"}}, QJsonObject{{"name", "North Ridge"}}};
-        e.json("abundance_qf/North-Ridge.json", QJsonArray{fixture::abundance(9, 2), fixture::abundance(5, 1)});
+        e.json("abundance_qf/North-Ridge.json", QJsonArray{editionfixture::abundance(9, 2), editionfixture::abundance(5, 1)});
         e.writeContent();
         testsupport::PlatformOptions o;
         o.resourceDir = e.dir();

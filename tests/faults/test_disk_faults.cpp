@@ -1,10 +1,10 @@
 // A full disk and a read-only documents folder under the writes that keep the user's data:
 // the species index build, the life-list toggle, the credentials after a login and an
 // update's extraction. Each must lose nothing and say so.
-#include "BrowseFixture.h"
-#include "ContentServer.h"
+#include "fixtures/BrowseFixture.h"
+#include "content/ContentServer.h"
 #include "FaultFolder.h"
-#include "PartnerServer.h"
+#include "sightings/PartnerServer.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Specs.h"
@@ -26,7 +26,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using faults::Fault;
 using faults::put;
@@ -163,9 +163,9 @@ private slots:
     void credentialsThatCannotBeWrittenLeaveTheUserSignedOut_data() { addFaults(); }
     void credentialsThatCannotBeWrittenLeaveTheUserSignedOut() {
         QFETCH(Fault, fault);
-        fixture::Options o;
+        browsefixture::Options o;
         o.services.qtHttp = true;
-        fixture::App app = fixture::start(o);
+        browsefixture::App app = browsefixture::start(o);
         PartnerServer server;
         platform::device().overrideSetting("apiServer", server.baseUrl());
         auto& store = platform::testing::fakeCredentialStore();
@@ -175,10 +175,10 @@ private slots:
         auto logIn = [&] {
             view->userField()->userEdit("fern");
             view->passwordField()->userEdit("pw");
-            fixture::tapOn(fixture::find("LogInView.login"));
+            browsefixture::tapOn(browsefixture::find("LogInView.login"));
             spinUntil([&] { return view->popup()->message() != "Login to Quillfern"; }, 1);
             const QString outcome = view->popup()->message();
-            fixture::settle(600);
+            browsefixture::settle(600);
             return outcome;
         };
         {

@@ -1,7 +1,7 @@
 // The process killed during a content update, at points of its download, its extraction and
 // its move-in: the next start finds every live media file whole (the old one or the new one,
 // none missing), no work left behind, and the update offered again; a new run completes it.
-#include "ContentServer.h"
+#include "content/ContentServer.h"
 #include "FaultFolder.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using faults::put;
 using faults::readAll;

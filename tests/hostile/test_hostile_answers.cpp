@@ -2,7 +2,7 @@
 // a stall, a connection dropped before or in the middle of the body, invalid JSON) from
 // the API, partner, tile and geocoding servers: each client ends in its own failure path, by its
 // body cap at once or at its request's time-out on the manual clock, and keeps nothing.
-#include "PartnerServer.h"
+#include "sightings/PartnerServer.h"
 #include "app/Specs.h"
 #include "app/Utils.h"
 #include "data/Data.h"
@@ -18,9 +18,10 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 #include <optional>
 
 namespace {

@@ -15,7 +15,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using namespace platform;

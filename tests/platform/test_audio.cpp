@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace platform;
 using testsupport::advance;

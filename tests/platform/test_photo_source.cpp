@@ -12,7 +12,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QImageReader>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

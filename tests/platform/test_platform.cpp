@@ -19,7 +19,8 @@
 #include <QThread>
 #include <atomic>
 #include <optional>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace platform;
 using testsupport::advance;

@@ -15,7 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace platform;
 using testsupport::advance;

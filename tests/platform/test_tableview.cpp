@@ -6,7 +6,7 @@
 #include "platform/TableView.h"
 #include "support/TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace platform;
 using testsupport::advance;

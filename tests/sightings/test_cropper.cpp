@@ -1,7 +1,7 @@
 // The square cropper driven by platform touches on the stepped clock: the photo's start,
 // the release rules of its box, Select's JPEG of the box on the Submit tab's road and on the
 // form's own, and Cancel.
-#include "BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "FormSquares.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
@@ -23,7 +23,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using platform::composer;
@@ -83,8 +83,8 @@ void openCropper(int w, int h) {
 }
 
 PhotoMenu* pressSubmitTab() {
-    fixture::tapOn(fixture::find("tabBar.Submit"));
-    fixture::settle(10);
+    browsefixture::tapOn(browsefixture::find("tabBar.Submit"));
+    browsefixture::settle(10);
     auto bar = std::dynamic_pointer_cast<TabBar>(shell::tabBar(keys::tabBar));
     return bar ? bar->photoMenu() : nullptr;
 }
@@ -105,11 +105,8 @@ bool near(QRgb px, int r, int g, int b) {
 
 // The file shown in a form's photo square, if any.
 QString shownFile(int slot) {
-    platform::Group* square = form()->photoSquare(slot);
-    for (int i = 0; square && i < square->numChildren(); ++i)
-        if (auto* img = qobject_cast<platform::Image*>(square->child(i)))
-            return QFileInfo(img->path()).fileName();
-    return {};
+    const auto images = testsupport::childrenOf<platform::Image>(form()->photoSquare(slot));
+    return images.isEmpty() ? QString() : QFileInfo(images[0]->path()).fileName();
 }
 
 QStringList shownBanners() {
@@ -135,7 +132,7 @@ private slots:
     void photoStartsAtScreenWidthOverSquareBox() {
         QFETCH(int, w);
         QFETCH(int, h);
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         openCropper(w, h);
         platform::Image* photo = cropper()->photo();
         QVERIFY(photo);
@@ -152,7 +149,7 @@ private slots:
         QCOMPARE(z->xBoundL, box.xMin);
         // At resetScale the photo's longer side spans the box.
         QVERIFY(std::abs(z->resetScale * std::max(w, h) - boxW) < 0.01);
-        QCOMPARE(qobject_cast<platform::Image*>(fixture::find("ImageCropperView.mask"))->alpha(), 0.5);
+        QCOMPARE(qobject_cast<platform::Image*>(browsefixture::find("ImageCropperView.mask"))->alpha(), 0.5);
     }
 
     void releaseRulesOfTheBox_data() {
@@ -163,7 +160,7 @@ private slots:
     }
     void releaseRulesOfTheBox() {
         QFETCH(QString, gesture);
-        auto app = fixture::start();
+        auto app = browsefixture::start();
         openCropper(400, 200); // 320 x 160 at rest, resetScale about 0.71
         platform::Image* photo = cropper()->photo();
         const ZoomableImage* z = ZoomableImage::of(photo);
@@ -181,7 +178,7 @@ private slots:
             touch(TouchEvent::Ended, 2, small ? 140 : 250, cy);
             touch(TouchEvent::Ended, 1, small ? 100 : 150, cy);
         }
-        fixture::settle(ZoomableImage::kSnapMs + 50);
+        browsefixture::settle(ZoomableImage::kSnapMs + 50);
         const platform::Bounds b = photo->contentBounds();
         if (gesture == "small") {
             QVERIFY(std::abs(photo->xScale() - z->resetScale) < 1e-6);
@@ -205,11 +202,11 @@ private slots:
     }
     void selectSavesTheBoxIntoSlotOne() {
         QFETCH(QString, device);
-        auto app = fixture::start({.device = device, .signedIn = true});
+        auto app = browsefixture::start({.device = device, .signedIn = true});
         PhotoMenu* menu = pressSubmitTab();
         QVERIFY(menu);
         handToCropper(menu, 400, 200);
-        fixture::tapOn(fixture::find("ImageCropperView.Select"));
+        browsefixture::tapOn(browsefixture::find("ImageCropperView.Select"));
 
         const platform::Bounds box = cropper()->box();
         const double scale = platform::device().contentScale(), side = box.xMax - box.xMin;
@@ -226,7 +223,7 @@ private slots:
         QVERIFY(near(at(side / 2 + 10, bandBottom - 4), 0, 0, 255));
         QVERIFY(near(at(side / 2 + 10, bandBottom + 4), 0, 0, 0));
 
-        fixture::settle(400);
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         QVERIFY(form()->isSlotFilled(1));
         QCOMPARE(shownFile(1), QString("selectedPhoto1.jpg"));
@@ -252,20 +249,20 @@ private slots:
     }
     void noBannerWhileCropping() {
         QFETCH(QString, road);
-        auto app = fixture::start({.signedIn = true});
+        auto app = browsefixture::start({.signedIn = true});
         PhotoMenu* menu = nullptr;
         if (road == "form") {
-            platform::vars().set(keys::curTaxon, fixture::kBracken);
+            platform::vars().set(keys::curTaxon, browsefixture::kBracken);
             composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
-                                 {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+                                 {{"update", true}, {"updateSpecies", true}, {"taxon", browsefixture::kBracken}});
             shell::changeBanner(keys::topBannerSubmit);
-            fixture::settle(100);
-            fixture::tapOn(form()->photoSquare(2));
+            browsefixture::settle(100);
+            browsefixture::tapOn(form()->photoSquare(2));
             menu = form()->photoMenu();
         } else {
             if (road == "settings") {
-                fixture::tapOn(fixture::find("tabBar.Settings"));
-                fixture::settle();
+                browsefixture::tapOn(browsefixture::find("tabBar.Settings"));
+                browsefixture::settle();
                 QCOMPARE(composer().currentName(), QString(scenes::SettingsView));
             }
             menu = pressSubmitTab();
@@ -275,18 +272,18 @@ private slots:
         jpeg.fill(Qt::darkGreen);
         const QString picked = platform::device().temporaryDir() + "/picked.jpg";
         QVERIFY(jpeg.save(picked, "JPG"));
-        fixture::tapOn(fixture::find("photoMenu.Select Photo"));
+        browsefixture::tapOn(browsefixture::find("photoMenu.Select Photo"));
         QVERIFY(platform::testing::fakePhotoSource().finishPick(picked));
-        fixture::settle(10);
+        browsefixture::settle(10);
         QCOMPARE(composer().currentName(), QString(scenes::ImageCropperView));
         QCOMPARE(shownBanners(), QStringList{});
         // Where the main banner's globe would be: the region chooser stays shut.
         testsupport::tap(20, S().TOP + 20);
-        fixture::settle(10);
+        browsefixture::settle(10);
         QVERIFY(!shell::banner<TopBannerMain>(keys::topBanner)->regionPopup()->isShown());
         QCOMPARE(composer().currentName(), QString(scenes::ImageCropperView));
-        fixture::tapOn(fixture::find("ImageCropperView.Cancel"));
-        fixture::settle(400);
+        browsefixture::tapOn(browsefixture::find("ImageCropperView.Cancel"));
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         QCOMPARE(shownBanners(), QStringList{keys::topBannerSubmit.name});
     }
@@ -300,7 +297,7 @@ private slots:
     }
     void aNewCropReplacesTheShownOne() {
         QFETCH(bool, submitTab);
-        auto app = fixture::start({.signedIn = true});
+        auto app = browsefixture::start({.signedIn = true});
         const int slot = submitTab ? 1 : 3;
         auto crop = [&](const QColor& colour) {
             PhotoMenu* menu = nullptr;
@@ -310,21 +307,21 @@ private slots:
                 shell::showTabBars();
                 menu = pressSubmitTab();
             } else {
-                fixture::tapOn(form()->photoSquare(slot));
+                browsefixture::tapOn(form()->photoSquare(slot));
                 menu = form()->photoMenu();
             }
             QVERIFY(menu);
             handToCropper(menu, 0, 0, writeSolidPhoto(colour));
-            fixture::tapOn(fixture::find("ImageCropperView.Select"));
-            fixture::settle(400);
+            browsefixture::tapOn(browsefixture::find("ImageCropperView.Select"));
+            browsefixture::settle(400);
             QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         };
         if (!submitTab) {
-            platform::vars().set(keys::curTaxon, fixture::kBracken);
+            platform::vars().set(keys::curTaxon, browsefixture::kBracken);
             composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
-                                 {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+                                 {{"update", true}, {"updateSpecies", true}, {"taxon", browsefixture::kBracken}});
             shell::changeBanner(keys::topBannerSubmit);
-            fixture::settle(100);
+            browsefixture::settle(100);
         }
         crop(Qt::red);
         QVERIFY(formsquares::showsColour(form(), slot, Qt::red));
@@ -349,7 +346,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, photoFile);
         QFETCH(QString, alert);
-        auto app = fixture::start({.signedIn = true});
+        auto app = browsefixture::start({.signedIn = true});
         QFile stale(photoPath()); // an earlier crop that was never sent
         QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("old") == 3);
         stale.close();
@@ -358,8 +355,8 @@ private slots:
         menu->setCompleteFunction([&reports](const QString& file) { reports << "complete:" + file; });
         menu->setPhotoFile(photoFile);
         handToCropper(menu, 400, 200);
-        fixture::tapOn(fixture::find("ImageCropperView." + button));
-        fixture::settle(400);
+        browsefixture::tapOn(browsefixture::find("ImageCropperView." + button));
+        browsefixture::settle(400);
         QCOMPARE(reports, QStringList{"complete:"});
         const auto alerts = platform::testing::fakeNative().pendingAlerts();
         QCOMPARE(alerts.isEmpty() ? QString() : alerts.last().title, alert);
@@ -371,18 +368,18 @@ private slots:
 
     // A crop for the form's own slot fills that slot and keeps what the form holds.
     void selectForTheFormsSlotKeepsTheForm() {
-        auto app = fixture::start({.signedIn = true});
-        platform::vars().set(keys::curTaxon, fixture::kBracken);
+        auto app = browsefixture::start({.signedIn = true});
+        platform::vars().set(keys::curTaxon, browsefixture::kBracken);
         composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
-                             {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+                             {{"update", true}, {"updateSpecies", true}, {"taxon", browsefixture::kBracken}});
         shell::changeBanner(keys::topBannerSubmit);
-        fixture::settle(100);
+        browsefixture::settle(100);
         form()->notesField()->updateText("On a mossy boulder");
-        fixture::tapOn(form()->photoSquare(2));
+        browsefixture::tapOn(form()->photoSquare(2));
         QVERIFY(form()->photoMenu());
         handToCropper(form()->photoMenu(), 200, 400);
-        fixture::tapOn(fixture::find("ImageCropperView.Select"));
-        fixture::settle(400);
+        browsefixture::tapOn(browsefixture::find("ImageCropperView.Select"));
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         QVERIFY(form()->isSlotFilled(2));
         QCOMPARE(shownFile(2), QString("selectedPhoto2.jpg"));

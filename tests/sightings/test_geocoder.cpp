@@ -9,7 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 using platform::Address;
 using platform::GeocodeResult;

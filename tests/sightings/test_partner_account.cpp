@@ -1,6 +1,6 @@
 // The partner login against the local partner server (wire traffic, outcomes, where it
 // leads), signing out, the account prompt, the remote-operation popup and the region codes.
-#include "BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "PartnerServer.h"
 #include "app/SharedKeys.h"
 #include "app/Utils.h"
@@ -14,7 +14,7 @@
 #include "sightings/RemoteLoadingPopup.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using platform::composer;
 using platform::vars;
@@ -22,17 +22,17 @@ using platform::vars;
 namespace {
 
 struct Session {
-    fixture::App app;
+    browsefixture::App app;
     std::unique_ptr<PartnerServer> server;
     platform::FakeCredentialStore* store = nullptr;
 };
 
 Session startSession(bool signedIn = false) {
     Session s;
-    fixture::Options o;
+    browsefixture::Options o;
     o.signedIn = signedIn;
     o.services.qtHttp = true;
-    s.app = fixture::start(o);
+    s.app = browsefixture::start(o);
     s.server = std::make_unique<PartnerServer>();
     platform::device().overrideSetting("apiServer", s.server->baseUrl());
     s.store = &platform::testing::fakeCredentialStore();
@@ -50,7 +50,7 @@ QString logIn(const QString& user, const QString& password) {
         return "no login scene";
     v->userField()->userEdit(user);
     v->passwordField()->userEdit(password);
-    fixture::tapOn(fixture::find("LogInView.login"));
+    browsefixture::tapOn(browsefixture::find("LogInView.login"));
     if (!v->popup())
         return "no popup";
     spinUntil([&] { return v->popup()->message() != "Login to Quillfern"; }, 1);
@@ -95,7 +95,7 @@ private slots:
         QFETCH(bool, signedIn);
         auto s = startSession();
         s.server->setRules(rules);
-        vars().set(keys::curTaxon, fixture::kBracken);
+        vars().set(keys::curTaxon, browsefixture::kBracken);
         composer().gotoScene("LogInView");
         QCOMPARE(logIn(user, password), signedIn ? QString("Success!") : QString("Failure"));
 
@@ -113,7 +113,7 @@ private slots:
 
         QCOMPARE(Utils::fileExists(Utils::credentialsFile()), signedIn);
         QCOMPARE(s.store->secrets.contains(Utils::credentialAccount()), signedIn);
-        fixture::settle(600);
+        browsefixture::settle(600);
         if (signedIn) {
             QCOMPARE(Utils::readFile(Utils::credentialsFile()).value_or(QString()), user);
             QCOMPARE(s.store->secrets.value(Utils::credentialAccount()), password);
@@ -137,11 +137,11 @@ private slots:
         composer().gotoScene("LogInView");
         auto* v = logInScene();
         v->userField()->userEdit("fern");
-        fixture::tapOn(fixture::find("LogInView.login"));
+        browsefixture::tapOn(browsefixture::find("LogInView.login"));
         QVERIFY(spinUntil([&] { return !s.server->requestsTo("/users/login/partner").isEmpty(); }));
-        fixture::settle(4990);
+        browsefixture::settle(4990);
         QCOMPARE(v->popup()->message(), QString("Login to Quillfern"));
-        fixture::settle(20);
+        browsefixture::settle(20);
         QCOMPARE(v->popup()->message(), QString("Failure"));
         QVERIFY(!Utils::fileExists(Utils::credentialsFile()));
     }
@@ -151,7 +151,7 @@ private slots:
         s.store->failWith = "The keyring is locked";
         composer().gotoScene("LogInView");
         QCOMPARE(logIn("fern", "pw"), QString("Failure"));
-        fixture::settle(600);
+        browsefixture::settle(600);
         QVERIFY(!Utils::fileExists(Utils::credentialsFile()));
         QCOMPARE(composer().currentName(), QString("LogInView"));
         const auto alerts = platform::testing::fakeNative().pendingAlerts();
@@ -165,19 +165,19 @@ private slots:
         composer().gotoScene("SettingsView");
         composer().gotoScene("LogInView");
         QCOMPARE(logIn("fern", "pw"), QString("Success!"));
-        fixture::settle(600);
+        browsefixture::settle(600);
         QCOMPARE(composer().currentName(), QString("SettingsView"));
 
         // From the settings list by way of the forgotten-password page: to the form.
         QFile::remove(Utils::credentialsFile());
         composer().gotoScene("LogInView");
-        fixture::tapOn(fixture::find("LogInView.forgot"));
-        fixture::settle(600);
+        browsefixture::tapOn(browsefixture::find("LogInView.forgot"));
+        browsefixture::settle(600);
         QCOMPARE(composer().currentName(), QString("SimpleWebView"));
         composer().gotoScene("LogInView", platform::SceneEffect::FromLeft, 300, platform::backParams());
-        fixture::settle(600);
+        browsefixture::settle(600);
         QCOMPARE(logIn("fern", "pw"), QString("Success!"));
-        fixture::settle(600);
+        browsefixture::settle(600);
         QCOMPARE(composer().currentName(), QString("SubmitSightingView"));
     }
 
@@ -200,8 +200,8 @@ private slots:
         if (backKey)
             vars().get(keys::onBackButton)();
         else
-            fixture::tapOn(fixture::find("LogInView.close"));
-        fixture::settle();
+            browsefixture::tapOn(browsefixture::find("LogInView.close"));
+        browsefixture::settle();
         QCOMPARE(composer().currentName(), scene);
         QVERIFY(!logInScene()->userField()->isVisible());
     }
@@ -210,17 +210,17 @@ private slots:
         auto s = startSession(true);
         s.store->secrets[Utils::credentialAccount()] = "pw";
         composer().gotoScene("ManageAccountView");
-        QVERIFY(fixture::find("ManageAccountView.Reset Password (opens Website)"));
-        QVERIFY(fixture::find("ManageAccountView.View Profile (opens Website)"));
-        fixture::tapOn(fixture::find("ManageAccountView.Log Out"));
+        QVERIFY(browsefixture::find("ManageAccountView.Reset Password (opens Website)"));
+        QVERIFY(browsefixture::find("ManageAccountView.View Profile (opens Website)"));
+        browsefixture::tapOn(browsefixture::find("ManageAccountView.Log Out"));
         QVERIFY(!Utils::fileExists(Utils::credentialsFile()));
-        fixture::settle();
+        browsefixture::settle();
         QVERIFY(s.store->secrets.isEmpty());
         QCOMPARE(composer().currentName(), QString("SettingsView"));
         // Already signed out: it only returns to the settings list.
         composer().gotoScene("ManageAccountView");
-        fixture::tapOn(fixture::find("ManageAccountView.Log Out"));
-        fixture::settle();
+        browsefixture::tapOn(browsefixture::find("ManageAccountView.Log Out"));
+        browsefixture::settle();
         QCOMPARE(composer().currentName(), QString("SettingsView"));
     }
 
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(alerts[0].message, QString("A free acount is required to record your sighting."));
         QCOMPARE(alerts[0].buttons, (QStringList{"Log In", "Create an Account", "Maybe Later"}));
         QVERIFY(platform::testing::fakeNative().answerAlert(h, button));
-        fixture::settle();
+        browsefixture::settle();
         QCOMPARE(composer().currentName(), scene);
         QCOMPARE(later, button == 2);
     }
@@ -262,20 +262,20 @@ private slots:
         QCOMPARE(popup->message(), QString("Failure"));
         QVERIFY(!popup->spinner()->isVisible());
         QCOMPARE(popup->outcomeImage()->path(), QString("essentialImages/x.png"));
-        fixture::settle(499);
+        browsefixture::settle(499);
         QCOMPARE(runs, 0);
-        fixture::settle(1);
+        browsefixture::settle(1);
         QCOMPARE(runs, 1);
         QVERIFY(shownDuringContinuation);
         QVERIFY(!popup->isShown());
         popup->onSuccess([&] { ++runs; });
-        fixture::settle(600);
+        browsefixture::settle(600);
         QCOMPARE(runs, 1);
         // Dropped before its outcome ends: nothing runs later.
         auto early = std::make_unique<RemoteLoadingPopup>(200, 80, 160, 240, "Working");
         early->onSuccess([&] { ++runs; });
         early.reset();
-        fixture::settle(600);
+        browsefixture::settle(600);
         QCOMPARE(runs, 1);
     }
 

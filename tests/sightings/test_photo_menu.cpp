@@ -1,6 +1,6 @@
 // The photo source sheet with the fake photo source: its buttons, the camera's roads
 // (available, Android permission, alert), the library, and the hand-off to the cropper scene.
-#include "BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
@@ -14,7 +14,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using platform::testing::fakeNative;
 using platform::testing::fakePhotoSource;
@@ -37,11 +37,11 @@ QStringList alertTexts() {
 }
 
 platform::DisplayObject* button(const QString& label) {
-    return fixture::find("photoMenu." + label);
+    return browsefixture::find("photoMenu." + label);
 }
 
 struct Sheet {
-    fixture::App app;
+    browsefixture::App app;
     QStringList completions; // what the completion callback received, "" for no photo
     int deletes = 0;
     std::unique_ptr<PhotoMenu> menu;
@@ -66,10 +66,10 @@ struct Sheet {
 std::unique_ptr<Sheet> openSheet(bool withDelete, const QString& device = "android",
                                  bool qtPhotoSource = false) {
     auto s = std::make_unique<Sheet>();
-    fixture::Options o;
+    browsefixture::Options o;
     o.device = device;
     o.services.qtPhotoSource = qtPhotoSource;
-    s->app = fixture::start(o);
+    s->app = browsefixture::start(o);
     Sheet* raw = s.get();
     std::function<void()> onDelete;
     if (withDelete)
@@ -130,8 +130,8 @@ private slots:
         for (int i = 0; i < labels.size(); ++i) {
             auto* b = button(labels[i]);
             QVERIFY2(b, qPrintable(labels[i]));
-            QCOMPARE(fixture::centreOf(b).y(), S().H - fromBottom[i]);
-            QCOMPARE(fixture::centreOf(b).x(), S().W * 0.5);
+            QCOMPARE(browsefixture::centreOf(b).y(), S().H - fromBottom[i]);
+            QCOMPARE(browsefixture::centreOf(b).x(), S().W * 0.5);
         }
         // A delete action given later adds no button.
         s->menu->setDeleteFunction([] {});
@@ -162,7 +162,7 @@ private slots:
         auto& source = fakePhotoSource();
         source.cameraPresent = cameraPresent;
         source.cameraPermitted = permitted;
-        fixture::tapOn(button("Take Photo"));
+        browsefixture::tapOn(button("Take Photo"));
         QCOMPARE(source.captures, captures);
         QCOMPARE(source.permissionPending(), asksPermission);
         QCOMPARE(alertTexts(), alert.isEmpty() ? QStringList{} : QStringList{alert});
@@ -179,7 +179,7 @@ private slots:
         auto s = openSheet(false);
         auto& source = fakePhotoSource();
         source.cameraPermitted = false;
-        fixture::tapOn(button("Take Photo"));
+        browsefixture::tapOn(button("Take Photo"));
         QCOMPARE(source.permissionRequests.size(), 1);
         const auto r = source.permissionRequests[0];
         QCOMPARE(r.permission, QString("Camera"));
@@ -197,22 +197,22 @@ private slots:
     void noLibraryAlert() {
         auto s = openSheet(false);
         fakePhotoSource().libraryPresent = false;
-        fixture::tapOn(button("Select Photo"));
+        browsefixture::tapOn(button("Select Photo"));
         QCOMPARE(fakePhotoSource().picks, 0);
         QCOMPARE(alertTexts(), QStringList{"Quorrel|This device does not have a photo library.|OK"});
     }
 
     void abandonKeepsTheSheet() {
         auto s = openSheet(true);
-        auto* backdrop = fixture::find("photoMenu.backdrop");
-        fixture::tapOn(button("Take Photo"));
+        auto* backdrop = browsefixture::find("photoMenu.backdrop");
+        browsefixture::tapOn(button("Take Photo"));
         QVERIFY(fakePhotoSource().abandon());
-        fixture::settle();
+        browsefixture::settle();
         QVERIFY(s->menu->isShown());
         QVERIFY(backdrop->isVisible());
         QVERIFY(platform::composer().currentName() != scenes::ImageCropperView);
         QVERIFY(s->completions.isEmpty());
-        fixture::tapOn(button("Cancel"));
+        browsefixture::tapOn(button("Cancel"));
         QVERIFY(!s->menu->isShown());
         QVERIFY(!backdrop->isVisible());
         QCOMPARE(s->completions, QStringList{""});
@@ -242,14 +242,14 @@ private slots:
         shell::hideTabBars();
         s->menu->setPhotoFile("selectedPhoto3.jpg");
         const QString photo = s->writeImage("photo.jpg", 300, 200);
-        fixture::tapOn(button(camera ? "Take Photo" : "Select Photo"));
+        browsefixture::tapOn(button(camera ? "Take Photo" : "Select Photo"));
         QVERIFY(camera ? fakePhotoSource().finishCapture(photo) : fakePhotoSource().finishPick(photo));
 
         QCOMPARE(platform::composer().currentName(), QString(scenes::ImageCropperView));
         QVERIFY(!s->menu->isShown());
-        QVERIFY(!fixture::find("photoMenu.backdrop")->isVisible());
+        QVERIFY(!browsefixture::find("photoMenu.backdrop")->isVisible());
         QVERIFY(shownBanners().isEmpty());
-        auto* image = qobject_cast<platform::Image*>(fixture::find("photoMenu.photo"));
+        auto* image = qobject_cast<platform::Image*>(browsefixture::find("photoMenu.photo"));
         QVERIFY(image && image->isLoaded());
         QCOMPARE(image->width(), 300.0);
         QVERIFY(image->isShownOnStage());
@@ -257,8 +257,8 @@ private slots:
 
         if (sheetGone)
             s->menu.reset();
-        fixture::tapOn(fixture::find("ImageCropperView." + press));
-        fixture::settle();
+        browsefixture::tapOn(browsefixture::find("ImageCropperView." + press));
+        browsefixture::settle();
         QCOMPARE(s->completions, completions);
     }
 
@@ -276,24 +276,24 @@ private slots:
         shell::hideTabBars();
         s->writeImage("photo.jpg", 300, 200);
         platform::device().setPhotoLibraryDir(s->files.path());
-        fixture::tapOn(button("Select Photo"));
-        QVERIFY(fixture::find("photoLibrary"));
-        fixture::tapOn(fixture::find("photoLibrary.cancel"));
-        fixture::settle(50);
-        QVERIFY(!fixture::find("photoLibrary"));
+        browsefixture::tapOn(button("Select Photo"));
+        QVERIFY(browsefixture::find("photoLibrary"));
+        browsefixture::tapOn(browsefixture::find("photoLibrary.cancel"));
+        browsefixture::settle(50);
+        QVERIFY(!browsefixture::find("photoLibrary"));
         QVERIFY(s->menu->isShown());
 
-        fixture::tapOn(button("Select Photo"));
-        QTRY_VERIFY(fixture::find("photoLibrary.photo0"));
-        fixture::tapOn(fixture::find("photoLibrary.photo0"));
+        browsefixture::tapOn(button("Select Photo"));
+        QTRY_VERIFY(browsefixture::find("photoLibrary.photo0"));
+        browsefixture::tapOn(browsefixture::find("photoLibrary.photo0"));
         QCOMPARE(platform::composer().currentName(), QString(scenes::ImageCropperView));
-        auto* image = qobject_cast<platform::Image*>(fixture::find("photoMenu.photo"));
+        auto* image = qobject_cast<platform::Image*>(browsefixture::find("photoMenu.photo"));
         QVERIFY(image && image->isLoaded());
         QCOMPARE(image->width(), 300.0);
-        fixture::settle(50);
-        QVERIFY(!fixture::find("photoLibrary"));
-        fixture::tapOn(fixture::find("ImageCropperView.Select"));
-        fixture::settle();
+        browsefixture::settle(50);
+        QVERIFY(!browsefixture::find("photoLibrary"));
+        browsefixture::tapOn(browsefixture::find("ImageCropperView.Select"));
+        browsefixture::settle();
         QCOMPARE(s->completions, QStringList{"selectedPhoto1.jpg"});
     }
 
@@ -312,7 +312,7 @@ private slots:
         QFETCH(QString, message);
         auto s = openSheet(false);
         const QString file = s->writeBytes("photo.jpg", bytes);
-        fixture::tapOn(button("Select Photo"));
+        browsefixture::tapOn(button("Select Photo"));
         QVERIFY(fakePhotoSource().finishPick(file));
         QCOMPARE(alertTexts(), QStringList{"Quorrel|" + message + "|OK"});
         QVERIFY(s->menu->isShown());

@@ -1,13 +1,14 @@
 // The settings list, its choosers and the share sheet, driven by touches on the real
 // screens after a real start-up; the update row against the local content server.
 #include "app/ContentUpdates.h"
+#include "support/Find.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "app/TopBanner.h"
 #include "app/TopBannerSWV.h"
 #include "app/Utils.h"
-#include "browse/BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "content/ContentServer.h"
 #include "data/Data.h"
 #include "platform/Device.h"
@@ -21,7 +22,7 @@
 #include "sightings/SocialManager.h"
 
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 using platform::composer;
 using platform::vars;
@@ -36,31 +37,24 @@ template <typename T> T* sceneAs(const QString& name) {
 
 // The texts a drawn row shows, in drawing order.
 QStringList rowTexts(platform::TableRow* row) {
-    QStringList out;
-    for (int i = 0; row && i < row->numChildren(); ++i)
-        if (auto* t = qobject_cast<platform::Text*>(row->child(i)))
-            out << t->text();
-    return out;
+    return testsupport::textsOf(row);
 }
 
 int rowImages(platform::TableRow* row) {
-    int n = 0;
-    for (int i = 0; row && i < row->numChildren(); ++i)
-        n += qobject_cast<platform::Image*>(row->child(i)) ? 1 : 0;
-    return n;
+    return int(testsupport::childrenOf<platform::Image>(row).size());
 }
 
 QPointF rowCentre(platform::TableView* list, int index) {
     platform::TableRow* row = list->rowAt(index);
     if (!row)
         qFatal("row %d is not drawn", index);
-    return fixture::centreOf(row->cell());
+    return browsefixture::centreOf(row->cell());
 }
 
 // A finger that rests on the row past the press delay, then lifts.
 void pressRow(platform::TableView* list, int index) {
     const QPointF c = rowCentre(list, index);
-    fixture::press(c.x(), c.y());
+    browsefixture::press(c.x(), c.y());
 }
 
 bool bannerShown(const BannerKey& key) {
@@ -70,7 +64,7 @@ bool bannerShown(const BannerKey& key) {
 
 SettingsView* openSettings() {
     composer().gotoScene("SettingsView");
-    fixture::settle(50);
+    browsefixture::settle(50);
     return sceneAs<SettingsView>("SettingsView");
 }
 
@@ -81,18 +75,18 @@ int rowOf(SettingsView* s, const QString& key) {
 void pressSetting(const QString& key) {
     SettingsView* s = sceneAs<SettingsView>("SettingsView");
     pressRow(s->list(), rowOf(s, key));
-    fixture::settle(400);
+    browsefixture::settle(400);
 }
 
 platform::ShareSheet* openSheet() {
-    return qobject_cast<platform::ShareSheet*>(fixture::find("shareSheet"));
+    return qobject_cast<platform::ShareSheet*>(browsefixture::find("shareSheet"));
 }
 
 } // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
-    fixture::App app;
+    browsefixture::App app;
 
 private slots:
     void cleanup() {
@@ -133,7 +127,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, labels);
         QFETCH(QString, title);
-        app = fixture::start({.sheet = sheet, .language = language});
+        app = browsefixture::start({.sheet = sheet, .language = language});
         SettingsView* s = openSettings();
         QCOMPARE(s->list()->numRows(), labels.size());
         for (int i = 1; i <= labels.size(); ++i) {
@@ -164,7 +158,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, signedIn);
         QFETCH(QString, scene);
-        app = fixture::start({.signedIn = signedIn});
+        app = browsefixture::start({.signedIn = signedIn});
         openSettings();
         pressSetting(key);
         QCOMPARE(composer().currentName(), scene);
@@ -179,7 +173,7 @@ private slots:
     }
 
     void accountRoadFollowsTheSignInAtTheNextShow() {
-        app = fixture::start();
+        app = browsefixture::start();
         openSettings();
         Utils::writeFile(app.documents() + "/credquillfern.txt", "walker");
         pressSetting("account");
@@ -190,7 +184,7 @@ private slots:
     }
 
     void leavingShowsTheMainBannerExceptForTheWebPage() {
-        app = fixture::start();
+        app = browsefixture::start();
         openSettings();
         pressSetting("visit");
         QCOMPARE(composer().currentName(), QString("SimpleWebView"));
@@ -202,7 +196,7 @@ private slots:
         QCOMPARE(QString(swv->prevTopBanner().name), QString("topBannerSettings"));
         // Back on the settings, the next road shows the main banner as it leaves.
         swv->backAction();
-        fixture::settle(400);
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString("SettingsView"));
         composer().gotoScene("SpeciesView");
         QVERIFY(bannerShown(keys::topBanner));
@@ -235,7 +229,7 @@ private slots:
     }
 
     void visitRowRefusesAnotherScheme() {
-        app = fixture::start({.sheet = {{"visitUrl", "http://quillfern.example"}}});
+        app = browsefixture::start({.sheet = {{"visitUrl", "http://quillfern.example"}}});
         openSettings();
         pressSetting("visit");
         QCOMPARE(composer().currentName(), QString("SettingsView"));
@@ -253,7 +247,7 @@ private slots:
     void contactOpensTheMailFormEncoded() {
         QFETCH(QString, address);
         QFETCH(QString, title);
-        app = fixture::start({.sheet = {{"title", title}}, .settings = {{"supportEmail", address}}});
+        app = browsefixture::start({.sheet = {{"title", title}}, .settings = {{"supportEmail", address}}});
         openSettings();
         pressSetting("contact");
         QCOMPARE(platform::testing::fakeNative().openedURLs().size(), 1);
@@ -279,7 +273,7 @@ private slots:
     void updateRowStartsOneRunAndFollowsTheFlag() {
         ContentServer server; // answers 204 (nothing newer) to every pack
         QVERIFY(server.isRunning());
-        app = fixture::start({.settings = {{"contentServer", server.baseUrl()}}, .services = {.qtHttp = true}});
+        app = browsefixture::start({.settings = {{"contentServer", server.baseUrl()}}, .services = {.qtHttp = true}});
         // The launch's check finds nothing newer; then a later check finds an update.
         QVERIFY(spinUntil([&] { return QFile::exists(app.documents() + "/updateAvailable.txt"); }));
         vars().set(keys::updateAvailable, true);
@@ -310,7 +304,7 @@ private slots:
     }
 
     void updateLabelChangesOnlyAtTheNextShow() {
-        app = fixture::start();
+        app = browsefixture::start();
         SettingsView* s = openSettings();
         const int update = rowOf(s, "update");
         vars().set(keys::updateAvailable, true); // a background check finished
@@ -330,7 +324,7 @@ private slots:
     }
     void shareRowOpensTheSheetEachTime() {
         QFETCH(QString, device);
-        app = fixture::start({.device = device});
+        app = browsefixture::start({.device = device});
         openSettings();
         pressSetting("share");
         platform::ShareSheet* sheet = openSheet();
@@ -341,8 +335,8 @@ private slots:
         QVERIFY(sheet->image()->isLoaded());
 
         // Cancel: back on the settings with nothing changed.
-        fixture::tapOn(sheet->cancelButton());
-        fixture::settle(50);
+        browsefixture::tapOn(sheet->cancelButton());
+        browsefixture::settle(50);
         QVERIFY(!openSheet());
         QCOMPARE(composer().currentName(), QString("SettingsView"));
         QVERIFY(platform::testing::fakeNative().openedURLs().isEmpty());
@@ -350,15 +344,15 @@ private slots:
         // A second time: a new sheet; its copy target puts the text and address on the clipboard.
         pressSetting("share");
         QVERIFY(openSheet());
-        fixture::tapOn(openSheet()->copyButton());
-        fixture::settle(50);
+        browsefixture::tapOn(openSheet()->copyButton());
+        browsefixture::settle(50);
         QCOMPARE(platform::testing::fakeNative().clipboard, QString("Quillfern\nhttps://quillfern.example/get"));
         QVERIFY(!openSheet());
 
         // The mail target: a form holding the title and the address.
         pressSetting("share");
-        fixture::tapOn(openSheet()->mailButton());
-        fixture::settle(50);
+        browsefixture::tapOn(openSheet()->mailButton());
+        browsefixture::settle(50);
         QCOMPARE(platform::testing::fakeNative().openedURLs().size(), 1);
         const QUrlQuery q(platform::testing::fakeNative().openedURLs().first());
         QCOMPARE(q.queryItemValue("subject", QUrl::FullyDecoded), QString("Quillfern"));
@@ -368,13 +362,13 @@ private slots:
         // A touch beside the sheet cancels it too.
         pressSetting("share");
         testsupport::tap(100, 60);
-        fixture::settle(50);
+        browsefixture::settle(50);
         QVERIFY(!openSheet());
         QCOMPARE(composer().currentName(), QString("SettingsView"));
     }
 
     void otherPlatformsShowNoSheet() {
-        app = fixture::start();
+        app = browsefixture::start();
         platform::DeviceProfile desktop = platform::device().profile();
         desktop.platformName = "desktop";
         platform::device().configure(desktop);
@@ -387,7 +381,7 @@ private slots:
     // ---- The choosers ----
 
     void orderChooserActsFromThePress() {
-        app = fixture::start();
+        app = browsefixture::start();
         openSettings();
         pressSetting("order");
         auto* order = sceneAs<SetOrderView>("SetOrderView");
@@ -419,14 +413,14 @@ private slots:
 
         // The banner's back leads to the settings; the mark stays for the next visit.
         bannerAs<>(keys::topBannerSettings)->backAction();
-        fixture::settle(400);
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString("SettingsView"));
         pressSetting("order");
         QCOMPARE(order->markedRow(), 3);
     }
 
     void nameTypeChooserActsOnRelease() {
-        app = fixture::start();
+        app = browsefixture::start();
         openSettings();
         pressSetting("name");
         auto* names = sceneAs<SetNameTypeView>("SetNameTypeView");
@@ -447,7 +441,7 @@ private slots:
 
         // The species list follows at its next show and clears the flag.
         composer().gotoScene("SpeciesView");
-        fixture::settle(100);
+        browsefixture::settle(100);
         QVERIFY(!vars().get(keys::nameTypeChanged, true));
     }
 
@@ -460,7 +454,7 @@ private slots:
     void languageChooserActsOnlyForALanguageWithData() {
         QFETCH(Sheet, sheet);
         QFETCH(QString, title);
-        app = fixture::start({.sheet = sheet});
+        app = browsefixture::start({.sheet = sheet});
         openSettings();
         pressSetting("language");
         auto* languages = sceneAs<SetLanguageView>("SetLanguageView");
@@ -483,7 +477,7 @@ private slots:
     }
 
     void aLanguageChangeLeavesBuiltLabelsAlone() {
-        app = fixture::start({.language = "es-MX"});
+        app = browsefixture::start({.language = "es-MX"});
         SettingsView* s = openSettings();
         pressSetting("language");
         auto* languages = sceneAs<SetLanguageView>("SetLanguageView");
@@ -492,7 +486,7 @@ private slots:
         // The choosers speak the device's language, the settings keep the labels they were built with.
         QCOMPARE(bannerAs<>(keys::topBannerSettings)->title(), QString("Cambiar idioma"));
         bannerAs<>(keys::topBannerSettings)->backAction();
-        fixture::settle(400);
+        browsefixture::settle(400);
         QCOMPARE(rowTexts(s->list()->rowAt(rowOf(s, "order"))), QStringList{"Ordenar por grupos"});
         QCOMPARE(bannerAs<>(keys::topBannerSettings)->title(), QString("Configuraciones"));
         pressSetting("order");

@@ -1,6 +1,6 @@
 // The sighting form on the shipped edition: validation, pickers, photo photoSlots, and the
 // submission's wire traffic against the local partner server.
-#include "BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "FormSquares.h"
 #include "PartnerServer.h"
 #include "app/Globals.h"
@@ -19,7 +19,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 
 using platform::composer;
 using platform::vars;
@@ -81,14 +81,14 @@ QString idOf(int slot) {
 // A photo into a slot the way the cropper does it: the sheet opens, the file is saved, the
 // sheet reports it.
 void addPhoto(int slot, const QColor& colour = QColor()) {
-    fixture::tapOn(form()->photoSquare(slot));
+    browsefixture::tapOn(form()->photoSquare(slot));
     const QByteArray bytes = jpegOf(colour.isValid() ? colour : kSlotColours[slot - 1]);
     writtenPhotos()[slot] = bytes;
     Utils::writeFileAtomic(platform::device().documentsDir() + QString("/selectedPhoto%1.jpg").arg(slot),
                            bytes);
     form()->photoMenu()->hide();
     form()->photoMenu()->deliverPhoto();
-    fixture::settle(10);
+    browsefixture::settle(10);
 }
 
 bool squareShows(int slot, const QColor& colour) {
@@ -100,10 +100,10 @@ bool showsPlaceholder(int slot) {
 }
 
 void chooseAccuracy(int row) {
-    fixture::tapOn(fixture::find("SubmitSightingView.accuracy"));
+    browsefixture::tapOn(browsefixture::find("SubmitSightingView.accuracy"));
     form()->accuracyPicker()->wheel()->selectRow(0, row);
-    fixture::tapOn(fixture::find("topBannerSubmit.done"));
-    fixture::settle(10);
+    browsefixture::tapOn(browsefixture::find("topBannerSubmit.done"));
+    browsefixture::settle(10);
 }
 
 // A place in Vermont, as the location picker reports it.
@@ -119,12 +119,12 @@ void fillForm(const QList<int>& photoSlots) {
     chooseAccuracy(3); // "25 - 50"
     for (int slot : photoSlots)
         addPhoto(slot);
-    fixture::settle(2000);
+    browsefixture::settle(2000);
 }
 
 QString pressSubmit() {
     const int before = int(platform::testing::fakeNative().pendingAlerts().size());
-    fixture::tapOn(fixture::find("topBannerSubmit.submit"));
+    browsefixture::tapOn(browsefixture::find("topBannerSubmit.submit"));
     const auto alerts = platform::testing::fakeNative().pendingAlerts();
     return alerts.size() > before ? alerts.last().message : QString();
 }
@@ -138,7 +138,7 @@ QString submitAndWait() {
         return "no popup";
     spinUntil([] { return form()->popup()->message() != "Submitting Sighting"; }, 1);
     const QString outcome = form()->popup()->message();
-    fixture::settle(600);
+    browsefixture::settle(600);
     return outcome;
 }
 
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(alert.title, QString("Thank you"));
         QCOMPARE(alert.buttons, (QStringList{"View", "Dismiss"}));
         QVERIFY(platform::testing::fakeNative().answerAlert(alert.handle, 0));
-        fixture::settle(400);
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString(scenes::SimpleWebView));
     }
 
@@ -241,7 +241,7 @@ private slots:
         fillForm({1, 2, 3});
         form()->notesField()->updateText("kept");
         QCOMPARE(submitAndWait(), QString("Failure"));
-        fixture::settle(600);
+        browsefixture::settle(600);
         // Each post reaches the server at most once, a dropped one too (a failed photo drops
         // the photo posts still on their way).
         QSet<QString> photoBodies;
@@ -285,7 +285,7 @@ private slots:
         // A 204 has no page: "View" only closes the alert.
         const auto alert = platform::testing::fakeNative().pendingAlerts().last();
         QVERIFY(platform::testing::fakeNative().answerAlert(alert.handle, 0));
-        fixture::settle(400);
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString(scenes::SpeciesView));
     }
 
@@ -313,10 +313,10 @@ private slots:
     void projectIdFollowsTheChosenProject() {
         auto s = startSession();
         fillForm({1});
-        fixture::tapOn(fixture::find("SubmitSightingView.project"));
+        browsefixture::tapOn(browsefixture::find("SubmitSightingView.project"));
         form()->projectPicker()->wheel()->selectRow(0, 1); // "Fern Watch"
-        fixture::tapOn(fixture::find("topBannerSubmit.done"));
-        fixture::settle(10);
+        browsefixture::tapOn(browsefixture::find("topBannerSubmit.done"));
+        browsefixture::settle(10);
         QCOMPARE(form()->projectLabel(), QString("Fern Watch"));
         QCOMPARE(submitAndWait(), QString("Success!"));
         QCOMPARE(bodyOf(s.server->requestsTo("/taxa/sightings/add").at(0)).value("project_id").toInt(), 101);
@@ -356,7 +356,7 @@ private slots:
             chooseAccuracy(2);
         if (photo)
             addPhoto(1);
-        fixture::settle(2000);
+        browsefixture::settle(2000);
         const QString refused = pressSubmit();
         QCOMPARE(refused, message);
         if (message.isEmpty())
@@ -370,15 +370,15 @@ private slots:
         composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
                              platform::backParams());
         shell::changeBanner(keys::topBannerSubmit);
-        fixture::settle(1990);
+        browsefixture::settle(1990);
         QCOMPARE(pressSubmit(), QString("Sighting data missing"));
-        fixture::settle(20);
+        browsefixture::settle(20);
         QVERIFY(pressSubmit().isEmpty());
     }
 
     void accuracyOverlay() {
         auto s = startSession();
-        fixture::tapOn(fixture::find("SubmitSightingView.accuracy"));
+        browsefixture::tapOn(browsefixture::find("SubmitSightingView.accuracy"));
         auto* p = form()->accuracyPicker();
         QCOMPARE(p->wheel()->column(0)->rowCount(), 7);
         QCOMPARE(p->wheel()->column(0)->label(1), QString("Select"));
@@ -389,19 +389,19 @@ private slots:
         const auto b = col->contentBounds();
         const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
         testsupport::drag(x, y, x, y - 85, 10, 300, 0, false);
-        fixture::settle(300);
+        browsefixture::settle(300);
         platform::stage().touch(platform::TouchEvent::Ended, 0, x, y - 85);
-        fixture::settle(1000);
+        browsefixture::settle(1000);
         QCOMPARE(col->selectedRow(), 3);
-        fixture::tapOn(fixture::find("topBannerSubmit.done"));
-        fixture::settle(10);
+        browsefixture::tapOn(browsefixture::find("topBannerSubmit.done"));
+        browsefixture::settle(10);
         QCOMPARE(form()->accuracyLabel(), QString("25 - 50"));
         QVERIFY(vars().get(keys::canTapSubmit));
         // Reopened: back at "Select"; closed on the veil without a move, it stays "Select".
-        fixture::tapOn(fixture::find("SubmitSightingView.accuracy"));
+        browsefixture::tapOn(browsefixture::find("SubmitSightingView.accuracy"));
         QCOMPARE(col->selectedRow(), 1);
         testsupport::tap(5, S().TOP + 60);
-        fixture::settle(10);
+        browsefixture::settle(10);
         QCOMPARE(form()->accuracyLabel(), QString("Select"));
     }
 
@@ -410,20 +410,20 @@ private slots:
         addPhoto(2);
         QVERIFY(form()->isSlotFilled(2));
         // Cancel on a filled square keeps it filled.
-        fixture::tapOn(form()->photoSquare(2));
+        browsefixture::tapOn(form()->photoSquare(2));
         form()->photoMenu()->cancel();
-        fixture::settle(10);
+        browsefixture::settle(10);
         QVERIFY(form()->isSlotFilled(2));
         QVERIFY(vars().get(keys::canTapSubmit));
         // Delete empties it and removes the file; delete on an empty square leaves it empty.
-        fixture::tapOn(form()->photoSquare(2));
-        fixture::tapOn(fixture::find("photoMenu.Delete Photo"));
-        fixture::settle(10);
+        browsefixture::tapOn(form()->photoSquare(2));
+        browsefixture::tapOn(browsefixture::find("photoMenu.Delete Photo"));
+        browsefixture::settle(10);
         QVERIFY(!form()->isSlotFilled(2));
         QVERIFY(!QFile::exists(platform::device().documentsDir() + "/selectedPhoto2.jpg"));
-        fixture::tapOn(form()->photoSquare(1));
-        fixture::tapOn(fixture::find("photoMenu.Delete Photo"));
-        fixture::settle(10);
+        browsefixture::tapOn(form()->photoSquare(1));
+        browsefixture::tapOn(browsefixture::find("photoMenu.Delete Photo"));
+        browsefixture::settle(10);
         QVERIFY(!form()->isSlotFilled(1));
     }
 
@@ -440,25 +440,25 @@ private slots:
         // The same file name, another picture.
         addPhoto(1, Qt::blue);
         QVERIFY(squareShows(1, Qt::blue));
-        fixture::tapOn(form()->photoSquare(1));
+        browsefixture::tapOn(form()->photoSquare(1));
         form()->photoMenu()->cancel();
-        fixture::settle(10);
+        browsefixture::settle(10);
         QVERIFY(squareShows(1, Qt::blue));
-        fixture::tapOn(form()->photoSquare(2));
-        fixture::tapOn(fixture::find("photoMenu.Delete Photo"));
-        fixture::settle(10);
+        browsefixture::tapOn(form()->photoSquare(2));
+        browsefixture::tapOn(browsefixture::find("photoMenu.Delete Photo"));
+        browsefixture::settle(10);
         QVERIFY(showsPlaceholder(2));
 
         // Sent; the next form's slot 1 gets a picture of its own under the same name.
         placeInVermont();
         chooseAccuracy(3);
-        fixture::settle(2000);
+        browsefixture::settle(2000);
         QCOMPARE(submitAndWait(), QString("Success!"));
         QCOMPARE(composer().currentName(), QString(scenes::SpeciesView));
         composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
                              {{"update", true}, {"updateSpecies", true}, {"taxon", kTaxon}});
         shell::changeBanner(keys::topBannerSubmit);
-        fixture::settle(10);
+        browsefixture::settle(10);
         QVERIFY(showsPlaceholder(1));
         addPhoto(1, Qt::yellow);
         QVERIFY(squareShows(1, Qt::yellow));
@@ -466,8 +466,8 @@ private slots:
 
     void speciesSelectionBackRestoresTheShownSpecies() {
         auto s = startSession();
-        fixture::tapOn(fixture::find("SubmitSightingView.selectSpecies"));
-        fixture::settle(400);
+        browsefixture::tapOn(browsefixture::find("SubmitSightingView.selectSpecies"));
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString(scenes::SpeciesView));
         vars().set(keys::selectedTaxon, QString("43")); // a row tapped in selection mode
         composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
@@ -517,7 +517,7 @@ private slots:
         QFETCH(int, hour24);
         auto s = startSession();
         fillForm({1});
-        fixture::tapOn(fixture::find("SubmitSightingView.date"));
+        browsefixture::tapOn(browsefixture::find("SubmitSightingView.date"));
         auto* wheel = form()->timePicker()->wheel();
         QVERIFY(form()->timePicker()->isShown());
         wheel->selectRow(0, 2000 - daysBack);
@@ -527,9 +527,9 @@ private slots:
         QCOMPARE(wheel->column(1)->label(hour12), QString::number(hour12));
         QCOMPARE(wheel->column(2)->label(minute + 1), QString("%1").arg(minute, 2, 10, QLatin1Char('0')));
         const int secondBefore = QTime::currentTime().second();
-        fixture::tapOn(fixture::find("topBannerSubmit.done"));
+        browsefixture::tapOn(browsefixture::find("topBannerSubmit.done"));
         const int secondAfter = QTime::currentTime().second();
-        fixture::settle(10);
+        browsefixture::settle(10);
         const QDate day = QDate::currentDate().addDays(-daysBack);
         QCOMPARE(form()->dateLabel(), QString("%1/%2/%3, %4:%5 %6")
                                           .arg(day.month())
@@ -538,7 +538,7 @@ private slots:
                                           .arg(hour12)
                                           .arg(minute, 2, 10, QLatin1Char('0'))
                                           .arg(pm ? "PM" : "AM"));
-        fixture::settle(2000);
+        browsefixture::settle(2000);
         QCOMPARE(submitAndWait(), QString("Success!"));
         const QString datetime =
             bodyOf(s.server->requestsTo("/taxa/sightings/add").at(0)).value("datetime").toString();

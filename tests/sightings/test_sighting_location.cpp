@@ -1,7 +1,7 @@
 // The location picker on the fixture edition with the fake location service and geocoder:
 // the device-position search and its failures, taps on the map, Save and back, and what
 // reaches the form.
-#include "BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
@@ -10,7 +10,7 @@
 #include "sightings/SightingLocationView.h"
 #include "sightings/SubmitSightingView.h"
 
-#include <QtTest>
+#include <QTest>
 
 using platform::composer;
 using platform::GeoPoint;
@@ -34,45 +34,45 @@ SightingLocationView* picker() {
 }
 
 // A new form, which loads the picker hidden; the device already had `fix` when there is one.
-fixture::App openForm(std::optional<GeoPoint> fix = kFix) {
-    fixture::App app = fixture::start({.signedIn = true});
+browsefixture::App openForm(std::optional<GeoPoint> fix = kFix) {
+    browsefixture::App app = browsefixture::start({.signedIn = true});
     if (fix)
         fakeLocation().sendFix(fix->latitude, fix->longitude);
-    vars().set(keys::curTaxon, fixture::kBracken);
+    vars().set(keys::curTaxon, browsefixture::kBracken);
     composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
-                         {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+                         {{"update", true}, {"updateSpecies", true}, {"taxon", browsefixture::kBracken}});
     shell::changeBanner(keys::topBannerSubmit);
     return app;
 }
 
 // The form opened with the device's fix and its address already reported.
-fixture::App openFormWithFixAddress() {
-    fixture::App app = openForm();
+browsefixture::App openFormWithFixAddress() {
+    browsefixture::App app = openForm();
     fakeGeocoder().answer(0, kFixAddress);
     return app;
 }
 
 void openPicker() {
-    fixture::settle(2000); // the form refuses taps on nothing, but let its guard pass anyway
-    fixture::tapOn(fixture::find("SubmitSightingView.map"));
-    fixture::settle(400);
+    browsefixture::settle(2000); // the form refuses taps on nothing, but let its guard pass anyway
+    browsefixture::tapOn(browsefixture::find("SubmitSightingView.map"));
+    browsefixture::settle(400);
     QCOMPARE(composer().currentName(), QString(scenes::SightingLocationView));
 }
 
 // Taps the map at a point of its view; the tapped coordinate.
 GeoPoint tapMap(double fx, double fy) {
     platform::MapView* map = picker()->map();
-    const QPointF c = fixture::centreOf(map);
+    const QPointF c = browsefixture::centreOf(map);
     const double x = c.x() + fx * map->width() / 2, y = c.y() + fy * map->height() / 2;
     const GeoPoint where = map->coordinateAt(x, y);
     testsupport::tap(x, y);
-    fixture::settle(50);
+    browsefixture::settle(50);
     return where;
 }
 
 void leave(const char* button) {
-    fixture::tapOn(fixture::find(button));
-    fixture::settle(400);
+    browsefixture::tapOn(browsefixture::find(button));
+    browsefixture::settle(400);
     QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
 }
 
@@ -136,7 +136,7 @@ private slots:
                      QString("US-Vermont-Washington County-Montpelier-Main Street-12\n44.26 / -72.58"));
         }
         // 2000 ms after the fix the map centres on it.
-        fixture::settle(2100);
+        browsefixture::settle(2100);
         const platform::MapRegion r = picker()->map()->region();
         QVERIFY(qAbs(r.latitude - kFix.latitude) < 1e-3 && qAbs(r.longitude - kFix.longitude) < 1e-3);
         QVERIFY(r.latitudeSpan >= 0.01 && r.latitudeSpan < 0.05);
@@ -163,12 +163,12 @@ private slots:
             fakeLocation().sendFix(0, 0);
         else if (events == "error")
             fakeLocation().sendError("kCLErrorDenied");
-        fixture::settle(2500);
+        browsefixture::settle(2500);
         if (events == "late fix")
             fakeLocation().sendFix(kFix.latitude, kFix.longitude);
-        fixture::settle(2400); // 4900 ms: five readings so far
+        browsefixture::settle(2400); // 4900 ms: five readings so far
         QVERIFY(locationAlerts().isEmpty());
-        fixture::settle(200);
+        browsefixture::settle(200);
         QVERIFY(!picker()->isSearching());
         if (message.isEmpty()) {
             QVERIFY(locationAlerts().isEmpty());
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(locationAlerts()[0].message, message);
         QVERIFY(fakeGeocoder().requests().isEmpty());
         QVERIFY(!vars().has(keys::userLoc));
-        fixture::settle(5000);
+        browsefixture::settle(5000);
         QCOMPARE(locationAlerts().size(), 1);
         QCOMPARE(form()->latLongLabel(), QString("Lat/Long"));
     }
@@ -227,8 +227,8 @@ private slots:
             fakeGeocoder().fail(0);
         const bool save = road.contains("save");
         if (held) {
-            fixture::tapOn(fixture::find("topBannerSightingMap.save"));
-            fixture::settle(50);
+            browsefixture::tapOn(browsefixture::find("topBannerSightingMap.save"));
+            browsefixture::settle(50);
             QCOMPARE(composer().currentName(), QString(scenes::SightingLocationView));
             QVERIFY(picker()->savePopup());
             QCOMPARE(picker()->savePopup()->message(), QString("Finding Address"));
@@ -238,9 +238,9 @@ private slots:
                 QVERIFY(fakeGeocoder().fail(0));
             QCOMPARE(picker()->savePopup()->message(),
                      QString(road.endsWith("answer") ? "Success!" : "Failure"));
-            fixture::settle(500);
+            browsefixture::settle(500);
             QVERIFY(!picker()->savePopup());
-            fixture::settle(400);
+            browsefixture::settle(400);
             QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         } else {
             leave(save ? "topBannerSightingMap.save" : "topBannerSightingMap.back");
@@ -290,10 +290,10 @@ private slots:
     void removedSceneStopsItsSearch() {
         QFETCH(bool, withFix);
         auto app = openForm(withFix ? std::optional<GeoPoint>(kFix) : std::nullopt);
-        fixture::settle(1500);
+        browsefixture::settle(1500);
         composer().removeScene(scenes::SightingLocationView);
         QVERIFY(fakeGeocoder().pending().isEmpty());
-        fixture::settle(8000);
+        browsefixture::settle(8000);
         QVERIFY(locationAlerts().isEmpty());
         QVERIFY(!vars().has(keys::userLocDetails));
         QCOMPARE(form()->latLongLabel(), QString("Lat/Long"));

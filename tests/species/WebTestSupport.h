@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 namespace webtest {

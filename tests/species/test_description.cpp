@@ -1,6 +1,7 @@
 // The description tab with its abundance bar, and the glossary: the pages in their web
 // views, swipe reports moving the pager, glossary links opening and walking the glossary.
-#include "SpeciesFixture.h"
+#include "fixtures/SpeciesFixture.h"
+#include "support/Find.h"
 #include "WebTestSupport.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
@@ -30,17 +31,9 @@ using webtest::runJs;
 
 namespace {
 
+// The first T so named under root, in drawing order.
 template <typename T> T* findNamed(platform::DisplayObject* root, const QString& name) {
-    if (!root)
-        return nullptr;
-    if (root->name == name)
-        if (auto* t = qobject_cast<T*>(root))
-            return t;
-    if (auto* g = qobject_cast<platform::Group*>(root))
-        for (int i = 0; i < g->numChildren(); ++i)
-            if (T* t = findNamed<T>(g->child(i), name))
-                return t;
-    return nullptr;
+    return testsupport::findAll<T>(root, name).value(0);
 }
 
 DescriptionView* description() {

@@ -1,7 +1,7 @@
 // The illustrations and photo galleries and the full-screen viewer, driven by platform
 // touches on the stepped clock: placement passes, the download of missing pictures, the
 // photo rows, the hand-off to the species pager and the viewer's index rule.
-#include "SpeciesFixture.h"
+#include "fixtures/SpeciesFixture.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
@@ -25,7 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 using platform::vars;
 using speciesfixture::findAll;

@@ -1,5 +1,5 @@
 // The Range tab's map pager and the full-screen range map, driven by platform touches.
-#include "SpeciesFixture.h"
+#include "fixtures/SpeciesFixture.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
@@ -12,7 +12,7 @@
 
 #include <QDir>
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 using platform::vars;
 using speciesfixture::findAll;

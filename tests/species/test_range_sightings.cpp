@@ -1,6 +1,6 @@
 // The Sightings map of the Range tab against the local API server: the query point, the
 // markers of the answer, the panel of a tapped marker and its directions.
-#include "SpeciesFixture.h"
+#include "fixtures/SpeciesFixture.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
 #include "data/Data.h"
@@ -18,7 +18,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 using speciesfixture::openTab;
 using speciesfixture::species;

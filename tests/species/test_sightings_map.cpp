@@ -2,7 +2,7 @@
 #include "species/SightingsMap.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 using namespace sightingsmap;
 

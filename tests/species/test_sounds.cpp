@@ -1,6 +1,6 @@
 // The Sounds tab on the fake audio service: one recording at a time, icons and recordist
 // following the one that plays, completion, the 40 s idle stop and the stop on leaving.
-#include "SpeciesFixture.h"
+#include "fixtures/SpeciesFixture.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
@@ -18,7 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 using platform::vars;
 using speciesfixture::findAll;

@@ -1,5 +1,5 @@
 // The image pager and the species pager, driven by platform touches and the stepped clock.
-#include "SpeciesFixture.h"
+#include "fixtures/SpeciesFixture.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/SharedKeys.h"
@@ -15,7 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using platform::Group;

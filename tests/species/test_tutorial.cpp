@@ -7,7 +7,7 @@
 #include "app/Shell.h"
 #include "app/TopBanner.h"
 #include "app/Utils.h"
-#include "browse/BrowseFixture.h"
+#include "fixtures/BrowseFixture.h"
 #include "platform/Device.h"
 #include "platform/Stage.h"
 #include "sightings/SettingsView.h"
@@ -15,7 +15,7 @@
 #include "species/TutorialView.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using platform::composer;
 using platform::vars;
@@ -44,15 +44,15 @@ void swipe(double dx) {
 }
 
 void tapBar(platform::Rect* bar) {
-    fixture::tapOn(bar);
-    fixture::settle(400);
+    browsefixture::tapOn(bar);
+    browsefixture::settle(400);
 }
 
 } // namespace
 
 class TestTutorial : public QObject {
     Q_OBJECT
-    fixture::App app;
+    browsefixture::App app;
 
 private slots:
     void cleanup() {
@@ -61,7 +61,7 @@ private slots:
     }
 
     void firstLaunchRunsTheTutorialIntoTheSpeciesList() {
-        app = fixture::start({.skipTutorial = false});
+        app = browsefixture::start({.skipTutorial = false});
         QCOMPARE(composer().currentName(), QString("TutorialView"));
         QVERIFY(vars().get(keys::isFirstRun));
         QCOMPARE(*Utils::readFile(app.documents() + "/checkFirst.txt"), QString("first"));
@@ -96,9 +96,9 @@ private slots:
         composer().gotoScene("SettingsView");
         auto* settings = dynamic_cast<SettingsView*>(composer().scene("SettingsView"));
         const int row = int(settings->rowKeys().indexOf("tutorial")) + 1;
-        const QPointF c = fixture::centreOf(settings->list()->rowAt(row)->cell());
-        fixture::press(c.x(), c.y());
-        fixture::settle(400);
+        const QPointF c = browsefixture::centreOf(settings->list()->rowAt(row)->cell());
+        browsefixture::press(c.x(), c.y());
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString("TutorialView"));
         QVERIFY(!bannerShown(keys::topBanner));
         QVERIFY(!barShown(keys::tabBar));
@@ -124,7 +124,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(double, dx);
         QFETCH(int, to);
-        app = fixture::start({.skipTutorial = false});
+        app = browsefixture::start({.skipTutorial = false});
         TutorialView* t = tutorial();
         while (t->slide() < from)
             testsupport::tap(S().W / 2, S().TOP + 100);
@@ -138,7 +138,7 @@ private slots:
     }
 
     void touchesOnTheBarsDoNotTurnSlides() {
-        app = fixture::start({.skipTutorial = false});
+        app = browsefixture::start({.skipTutorial = false});
         TutorialView* t = tutorial();
         // The skip bar's strip: a swipe there is no slide gesture.
         testsupport::drag(200, S().TOP + S().H - 10, 100, S().TOP + S().H - 10, 4, 80, 0, false);
@@ -155,12 +155,12 @@ private slots:
         QVERIFY(!vars().get(keys::isFirstRun, true));
         QVERIFY(bannerShown(keys::topBannerIntroduction));
         bannerAs<>(keys::topBannerIntroduction)->backAction();
-        fixture::settle(400);
+        browsefixture::settle(400);
         QCOMPARE(composer().currentName(), QString("SettingsView"));
     }
 
     void skipOnAFirstRunLeadsToTheSpeciesList() {
-        app = fixture::start({.skipTutorial = false});
+        app = browsefixture::start({.skipTutorial = false});
         testsupport::tap(S().W / 2, S().TOP + 100);
         tapBar(tutorial()->skipBar());
         QCOMPARE(composer().currentName(), QString("SpeciesView"));
@@ -179,7 +179,7 @@ private slots:
     void introductionReadsThePagePerPlatform() {
         QFETCH(QString, device);
         QFETCH(bool, ownCopy);
-        app = fixture::start({.device = device});
+        app = browsefixture::start({.device = device});
         const QString docCopy = app.documents() + "/intro_qf/index.html";
         if (ownCopy)
             QVERIFY(QDir().mkpath(app.documents() + "/intro_qf") && Utils::writeFile(docCopy, "kept"));

@@ -10,7 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 using platform::TouchEvent;
 using testsupport::advance;

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QtTest>
+#include <QTest>
 
 LocalServer::LocalServer(const QString& script, const std::function<QStringList(const QString&)>& extraArgs) {
     setRules({});
