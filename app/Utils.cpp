@@ -89,14 +89,6 @@ QVariant duplicateTable(const QVariant& v) {
     return v;
 }
 
-QString extendTaxon(const QString& taxonId) {
-    return taxonId.size() >= 6 ? taxonId : QString(6 - taxonId.size(), '0') + taxonId;
-}
-
-QString extendTaxon(qint64 taxonId) {
-    return extendTaxon(QString::number(taxonId));
-}
-
 } // namespace Utils
 
 namespace Utils {

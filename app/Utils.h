@@ -25,9 +25,6 @@ bool removeFolder(const QString& path);
 std::optional<QString> readContentStamp(const QString& path);
 // Deep copy of a JSON-like value (QVariantMap / QVariantList nest by value in Qt).
 QVariant duplicateTable(const QVariant& v);
-// The id's decimal text left-padded with "0" to six characters.
-QString extendTaxon(const QString& taxonId);
-QString extendTaxon(qint64 taxonId);
 // A server address and a path joined with exactly one "/", whatever slashes either side
 // brings: ("https://a.example/", "/x/y") and ("https://a.example", "x/y") both give
 // "https://a.example/x/y".

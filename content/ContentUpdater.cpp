@@ -1,6 +1,7 @@
 #include "content/ContentUpdater.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
+#include "app/TaxonId.h"
 #include "app/Utils.h"
 #include "platform/Device.h"
 #include "platform/Native.h"
@@ -583,12 +584,12 @@ QString ContentUpdater::taxonFolder(const QJsonValue& id) {
     if (id.isDouble()) {
         const double d = id.toDouble();
         if (d >= 0 && d < 1e15 && std::floor(d) == d)
-            return Utils::extendTaxon(qint64(d));
+            return TaxonId::fromNumber(qint64(d))->folder();
         return {};
     }
     static const QRegularExpression digits("^[0-9]{1,15}$");
     if (id.isString() && digits.match(id.toString()).hasMatch())
-        return Utils::extendTaxon(id.toString());
+        return TaxonId::parse(id.toString())->folder();
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "data/Data.h"
 
+#include "app/TaxonId.h"
 #include "app/Utils.h"
 #include "data/CreateDescription.h"
 #include "data/DescriptionTexts.h"
@@ -83,7 +84,8 @@ QString glossaryLinkBase() {
 } // namespace
 
 std::optional<QString> Data::validTaxonId(const QString& taxonId) {
-    return JsonNumbers::validTaxonId(taxonId);
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
+    return id ? std::optional(id->text()) : std::nullopt;
 }
 
 QString Data::abundanceFileKey(const QString& fileName) {
@@ -376,13 +378,13 @@ bool Data::writeLifeList() const {
 }
 
 std::optional<QString> Data::text(const QString& taxonId, SpeciesRecords::Text field) const {
-    const std::optional<QString> id = validTaxonId(taxonId);
-    return id ? species_.text(*id, field) : std::nullopt;
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
+    return id ? species_.text(id->text(), field) : std::nullopt;
 }
 
 std::optional<QJsonObject> Data::record(const QString& taxonId) const {
-    const std::optional<QString> id = validTaxonId(taxonId);
-    return id ? species_.record(*id) : std::nullopt;
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
+    return id ? species_.record(id->text()) : std::nullopt;
 }
 
 std::optional<QString> Data::getComName(const QString& taxonId) const {
@@ -394,8 +396,8 @@ std::optional<QString> Data::getSciName(const QString& taxonId) const {
 }
 
 std::optional<QString> Data::getGroup(const QString& taxonId) const {
-    const std::optional<QString> id = validTaxonId(taxonId);
-    if (const auto group = id ? species_.number(*id, SpeciesRecords::Number::GroupId) : std::nullopt)
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
+    if (const auto group = id ? species_.number(id->text(), SpeciesRecords::Number::GroupId) : std::nullopt)
         return species_.groupNames().value(*group);
     return std::nullopt;
 }
@@ -408,7 +410,7 @@ std::optional<QString> Data::getThumbnail(const QString& taxonId) const {
     const QRegularExpressionMatch m = fileName.match(*thumbnail);
     if (!m.hasMatch())
         return std::nullopt;
-    return Specs::get().text("thumbnailFolder") + "/" + Utils::extendTaxon(*validTaxonId(taxonId)) + "/" +
+    return Specs::get().text("thumbnailFolder") + "/" + TaxonId::parse(taxonId)->folder() + "/" +
            m.captured(0);
 }
 
@@ -452,11 +454,11 @@ static std::optional<QJsonDocument> readResourceIndex(const ContentFolder& folde
 
 QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const QString& kind) const {
     QList<ImageItem> items;
-    const std::optional<QString> id = validTaxonId(taxonId);
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
     if (!id || (kind != "illustrations" && kind != "photos"))
         return items;
     const ContentFolder folder = Specs::get().contentFolders.value(kind, {kind, kind});
-    const QString id6 = Utils::extendTaxon(*id);
+    const QString id6 = id->folder();
     const std::optional<QJsonDocument> index = readResourceIndex(folder, id6);
     if (!index)
         return items;
@@ -494,11 +496,11 @@ QList<ImageItem> Data::getIllustrationsAndTitles(const QString& taxonId, const Q
 }
 
 QString Data::getRangeMap(const QString& taxonId) const {
-    const std::optional<QString> id = validTaxonId(taxonId);
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
     if (!id)
         return {};
     const ContentFolder folder = Specs::get().contentFolders.value("maps", {"maps", "maps"});
-    const QString id6 = Utils::extendTaxon(*id);
+    const QString id6 = id->folder();
     const QString name = id6 + "/" + id6 + "-1.jpg";
     if (QFile::exists(documentsPath(folder.documents + "/" + name)))
         return folder.documents + "/" + name;
@@ -507,12 +509,12 @@ QString Data::getRangeMap(const QString& taxonId) const {
 
 QList<SoundItem> Data::getSounds(const QString& taxonId) const {
     QList<SoundItem> items;
-    const std::optional<QString> id = validTaxonId(taxonId);
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
     if (!id)
         return items;
     const Specs& specs = Specs::get();
     const ContentFolder folder = specs.contentFolders.value("sounds", {"sounds", "sounds"});
-    const QString id6 = Utils::extendTaxon(*id);
+    const QString id6 = id->folder();
     const std::optional<QJsonDocument> index = readResourceIndex(folder, id6);
     if (!index)
         return items;
@@ -571,14 +573,14 @@ QStringList Data::getTaxonsInLocation(const QString& region) const {
 }
 
 std::optional<QVariantList> Data::getAbundanceData(const QString& taxonId, const QString& region) const {
-    const std::optional<QString> id = validTaxonId(taxonId);
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
     if (!id)
         return std::nullopt;
     if (region != "nearby" && !locationNames_.contains(region))
         return std::nullopt;
     const QHash<QString, QJsonArray>& byTaxon =
         region == "nearby" ? nearby_->abundanceByTaxon() : regionAbundance(region).byTaxon;
-    auto it = byTaxon.constFind(*id);
+    auto it = byTaxon.constFind(id->text());
     if (it == byTaxon.constEnd())
         return std::nullopt;
     return it.value().toVariantList();
@@ -644,10 +646,8 @@ std::vector<SpeciesListEntry> Data::querySpeciesEntries(const SpeciesListRequest
     std::vector<SpeciesListEntry> out;
     for (const platform::Database::Row& r : run(SpeciesQueries::speciesList(request, ids))) {
         // An id that is no whole number (or none that fits) names no species, like -1.
-        bool ok = false;
-        const std::optional<QString> id = validTaxonId(r.value(0).toString());
-        const qint64 taxon = id ? id->toLongLong(&ok) : 0;
-        out.push_back({ok ? taxon : -1, r.value(1).toLongLong()});
+        const std::optional<TaxonId> id = TaxonId::parse(r.value(0).toString());
+        out.push_back({id ? id->number() : -1, r.value(1).toLongLong()});
     }
     return out;
 }
@@ -661,11 +661,11 @@ QList<GroupCount> Data::queryGroups(const QString& location, const QString& sort
 }
 
 DescriptionPageRef Data::getDescriptionPage(const QString& taxonId) const {
-    const std::optional<QString> id = validTaxonId(taxonId);
-    const std::optional<QString> text = id ? texts_.text(*id) : std::nullopt;
+    const std::optional<TaxonId> id = TaxonId::parse(taxonId);
+    const std::optional<QString> text = id ? texts_.text(id->text()) : std::nullopt;
     if (!text)
         return {"description_default.html", defaultPageDir_};
-    DescriptionPageRef page{"description-" + language_ + "-" + *id + ".html",
+    DescriptionPageRef page{"description-" + language_ + "-" + id->text() + ".html",
                             platform::device().temporaryDir()};
     if (!QFile::exists(page.path())) {
         const QString html = CreateDescription::generate(

@@ -1,20 +1,7 @@
 #include "data/JsonNumbers.h"
+#include "app/TaxonId.h"
 
 namespace JsonNumbers {
-
-std::optional<QString> validTaxonId(const QString& taxonId) {
-    const QString t = taxonId.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return QString::number(n);
-}
 
 std::optional<qint64> wholeNumber(const QJsonValue& v) {
     if (v.isDouble()) {
@@ -24,8 +11,8 @@ std::optional<qint64> wholeNumber(const QJsonValue& v) {
         return std::nullopt;
     }
     if (v.isString()) {
-        if (auto id = validTaxonId(v.toString()))
-            return id->toLongLong();
+        if (auto id = TaxonId::parse(v.toString()))
+            return id->number();
     }
     return std::nullopt;
 }

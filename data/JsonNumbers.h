@@ -6,8 +6,6 @@
 
 namespace JsonNumbers {
 
-// The canonical decimal text of a taxon id, or nullopt when it is not a whole number >= 0.
-std::optional<QString> validTaxonId(const QString& taxonId);
 // A whole number >= 0 from a JSON value (a number without fraction or a decimal text).
 std::optional<qint64> wholeNumber(const QJsonValue& v);
 // The canonical id text of such a value.

@@ -1,9 +1,9 @@
 #include "data/SightingsRequests.h"
 
 #include "app/Specs.h"
+#include "app/TaxonId.h"
 #include "data/ApiRequests.h"
 #include "data/JsonListReader.h"
-#include "data/JsonNumbers.h"
 #include "platform/Native.h"
 
 #include <QUrl>
@@ -27,7 +27,7 @@ void SightingsRequests::get(const SightingsQuery& query, Callback callback) {
         if (cb)
             cb(list);
     });
-    const std::optional<QString> taxon = JsonNumbers::validTaxonId(query.taxonid);
+    const std::optional<TaxonId> taxon = TaxonId::parse(query.taxonid);
     if (!taxon) {
         finish(id, true); // an id that is no whole number never reaches an address
         return;
@@ -36,7 +36,7 @@ void SightingsRequests::get(const SightingsQuery& query, Callback callback) {
     platform::Http::Request r;
     r.url =
         QUrl(ApiRequests::url(specs.text("speciesTypeKey") + "/sightings?" + specs.text("termTaxonId") + "=" +
-                              *taxon + "&lat=" + ApiRequests::coordinateText(query.latitude) +
+                              taxon->text() + "&lat=" + ApiRequests::coordinateText(query.latitude) +
                               "&lng=" + ApiRequests::coordinateText(query.longitude) + "&dist=50&weeks=4"));
     r.headers = specs.getHeaders;
     r.timeoutMs = ApiRequests::kTimeoutMs;

@@ -1,5 +1,5 @@
 #include "data/SpeciesQueries.h"
-#include "data/Data.h"
+#include "app/TaxonId.h"
 
 namespace SpeciesQueries {
 
@@ -93,10 +93,10 @@ BoundStatement groups(const QString& location, const QStringList& ids, const QSt
 QString jsonIdList(const QStringList& taxonIds) {
     QString out = "[";
     for (const QString& id : taxonIds) {
-        if (const std::optional<QString> valid = Data::validTaxonId(id)) {
+        if (const std::optional<TaxonId> valid = TaxonId::parse(id)) {
             if (out.size() > 1)
                 out += ',';
-            out += *valid;
+            out += valid->text();
         }
     }
     return out + "]";

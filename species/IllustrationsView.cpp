@@ -2,6 +2,7 @@
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
 #include "app/LocalizableStrings.h"
+#include "app/TaxonId.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
@@ -144,7 +145,7 @@ void IllustrationsView::placeMissing(platform::ScrollView* scroll, GalleryPage* 
     QPointer<GalleryPage> guard(page);
     const QString placeholder = "essentialImages/noPhoto" + Specs::get().app + ".png";
     // The taxon id names the downloaded files: only its canonical digits go into a file name.
-    const std::optional<QString> safeId = Data::validTaxonId(taxonId);
+    const std::optional<TaxonId> safeId = TaxonId::parse(taxonId);
     for (int n = 1; n <= missing.size(); ++n) {
         const ImageItem& item = *missing[n - 1];
         double cursor = layout->cursor;
@@ -155,7 +156,7 @@ void IllustrationsView::placeMissing(platform::ScrollView* scroll, GalleryPage* 
         if (!safeId)
             continue;
 
-        const QString name = *safeId + QString::number(n) + ".jpg";
+        const QString name = safeId->text() + QString::number(n) + ".jpg";
         const QString file = dev.documentsDir() + "/" + name;
         const GalleryCaption caption = GalleryCaption::of(item);
         platform::Http::Request r;

@@ -10,6 +10,7 @@
 #include "app/SplashScreen.h"
 #include "app/Startup.h"
 #include "app/TopBanner.h"
+#include "app/TaxonId.h"
 #include "app/Utils.h"
 #include "platform/Device.h"
 #include "platform/Native.h"
@@ -264,19 +265,35 @@ private slots:
         QCOMPARE(Utils::joinUrl(base, path), joined);
     }
 
-    void extendTaxon_data() {
+    // A taxon id from its text: its own text and its folder form, or no id.
+    void taxonId_data() {
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("padded");
-        QTest::newRow("42") << "42" << "000042";
-        QTest::newRow("seven digits") << "1234567" << "1234567";
-        QTest::newRow("text 7") << "7" << "000007";
-        QTest::newRow("six") << "123456" << "123456";
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("42") << "42" << "42" << "000042";
+        QTest::newRow("leading zeros") << "0000042" << "42" << "000042";
+        QTest::newRow("spaces around") << " 7 " << "7" << "000007";
+        QTest::newRow("six digits") << "123456" << "123456" << "123456";
+        QTest::newRow("seven digits") << "1234567" << "1234567" << "1234567";
+        QTest::newRow("zero") << "0" << "0" << "000000";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("sign") << "-42" << "" << "";
+        QTest::newRow("plus") << "+42" << "" << "";
+        QTest::newRow("fraction") << "4.2" << "" << "";
+        QTest::newRow("path") << "../42" << "" << "";
+        QTest::newRow("past 64 bits") << "99999999999999999999" << "" << "";
     }
-    void extendTaxon() {
+    void taxonId() {
+        QFETCH(QString, text);
         QFETCH(QString, id);
-        QFETCH(QString, padded);
-        QCOMPARE(Utils::extendTaxon(id), padded);
-        QCOMPARE(Utils::extendTaxon(id.toLongLong()), padded);
+        QFETCH(QString, folder);
+        const std::optional<TaxonId> parsed = TaxonId::parse(text);
+        QCOMPARE(parsed.has_value(), !id.isEmpty());
+        if (parsed) {
+            QCOMPARE(parsed->text(), id);
+            QCOMPARE(parsed->folder(), folder);
+            QCOMPARE(TaxonId::fromNumber(parsed->number()), parsed);
+        }
     }
 
     void fileHelpers() {
