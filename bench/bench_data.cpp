@@ -5,22 +5,22 @@
 // time from a keystroke to the painted species list, and of the first query after a change of
 // sort order or region; and building the store for the shipped edition with and without an
 // existing index.
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
-#include "app/Startup.h"
-#include "app/Utils.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
+#include "shell/Startup.h"
+#include "core/Utils.h"
 #include "browse/SpeciesView.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
 #include "data/SpeciesQueries.h"
 #include "data/SpeciesRecords.h"
-#include "platform/Database.h"
-#include "platform/Device.h"
-#include "platform/Platform_fake.h"
-#include "platform/Scene.h"
-#include "platform/StageView.h"
-#include "platform/TextField.h"
+#include "platform/services/Database.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Platform_fake.h"
+#include "platform/runtime/Scene.h"
+#include "platform/display/StageView.h"
+#include "platform/controls/TextField.h"
 
 #include <QApplication>
 #include <QDir>

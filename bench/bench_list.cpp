@@ -1,10 +1,10 @@
 // The list control's frame step while coasting, with 100 and with 10,000 rows (the cost
 // must not grow with the list), and the cost of inserting 10,000 rows.
 #include "controls/Talvane/widgetX.h"
-#include "platform/Clock.h"
-#include "platform/Display.h"
-#include "platform/Platform_fake.h"
-#include "platform/Stage.h"
+#include "platform/runtime/Clock.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Platform_fake.h"
+#include "platform/display/Stage.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -5,12 +5,12 @@
 // one and synthetic ones of 1,000, 10,000 and 100,000 species; first launches (empty
 // documents: the index is built) and later ones (documents of an earlier launch); both show
 // the species list (the tutorial is skipped).
-#include "app/SceneNames.h"
-#include "app/Startup.h"
+#include "core/SceneNames.h"
+#include "shell/Startup.h"
 #include "browse/SpeciesView.h"
-#include "platform/Clock.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Scene.h"
 
 #include <QApplication>
 #include <QDir>

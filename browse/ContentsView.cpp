@@ -1,10 +1,10 @@
 #include "browse/ContentsView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/LocalizableStrings.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/LocalizableStrings.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
 
 using platform::Color;
 using platform::vars;

@@ -4,7 +4,7 @@
 // group's first species; the search bar filters the groups by name.
 #include "browse/SearchableTableView.h"
 #include "data/Data.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 #include <QList>
 #include <QPointer>

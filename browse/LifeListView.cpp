@@ -1,11 +1,11 @@
 #include "browse/LifeListView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/LocalizableStrings.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/Specs.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/LocalizableStrings.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "core/Specs.h"
 
 #include <algorithm>
 #include <span>

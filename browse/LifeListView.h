@@ -5,7 +5,7 @@
 // and moves the scroll limit.
 #include "browse/SearchableTableView.h"
 #include "data/Data.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 #include <QPointer>
 #include <memory>

@@ -3,15 +3,15 @@
 // species reported near the device, or one of the edition's regions, from a list (where a
 // region's row can open its description) or from a map with one marker per region.
 // Choosing sets curLocation, retitles the main banner and calls the owner's refresh.
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 #include <QList>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
-#include "platform/Button.h"
-#include "platform/ScrollView.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/ScrollView.h"
 
 class MapView;
 

@@ -1,9 +1,9 @@
 #include "browse/MapView.h"
-#include "app/Specs.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Display.h"
-#include "platform/MapView.h"
+#include "core/Specs.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Display.h"
+#include "platform/controls/MapView.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "browse/SearchAlgorithm.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
 
 #include <algorithm>
 #include <cmath>

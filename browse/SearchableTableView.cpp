@@ -1,12 +1,12 @@
 #include "browse/SearchableTableView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/LocalizableStrings.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/Specs.h"
-#include "platform/Stage.h"
-#include "platform/Transition.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/LocalizableStrings.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "core/Specs.h"
+#include "platform/display/Stage.h"
+#include "platform/runtime/Transition.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // every edit asking the owner to rebuild its rows. The owner inserts every row, the search
 // row first, and renders rows 2 and up; only releases of rows 2 and up reach it.
 #include "controls/Talvane/widgetX.h"
-#include "platform/TextField.h"
+#include "platform/controls/TextField.h"
 
 #include <QPointer>
 #include <functional>

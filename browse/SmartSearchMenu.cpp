@@ -1,8 +1,8 @@
 #include "browse/SmartSearchMenu.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/Specs.h"
-#include "platform/Transition.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/Specs.h"
+#include "platform/runtime/Transition.h"
 
 #include <cmath>
 

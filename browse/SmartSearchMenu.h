@@ -4,7 +4,7 @@
 // dots on the selected options, and an arrow that slides the panel down and back up. Every
 // option press hands the current selections and the season to the owner.
 #include "browse/SearchAlgorithm.h"
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "browse/SmartSearchView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
 #include "browse/SpeciesRows.h"
 
 #include <QDate>

@@ -5,8 +5,8 @@
 // the pager walking the results.
 #include "browse/SearchAlgorithm.h"
 #include "browse/SmartSearchMenu.h"
-#include "platform/Scene.h"
-#include "platform/TableView.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/TableView.h"
 
 #include <QPointer>
 #include <memory>

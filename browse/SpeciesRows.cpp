@@ -1,11 +1,11 @@
 #include "browse/SpeciesRows.h"
-#include "app/DisplayFunctions.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/Specs.h"
-#include "app/Utils.h"
-#include "platform/Device.h"
+#include "core/DisplayFunctions.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "core/Specs.h"
+#include "core/Utils.h"
+#include "platform/runtime/Device.h"
 
 namespace speciesrows {
 

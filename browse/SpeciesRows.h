@@ -2,7 +2,7 @@
 // What the species lists of browsing share: the thumbnail of a species row and the road
 // from a tapped species into its account.
 #include "data/Data.h"
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 #include <QString>
 #include <QVariantList>

@@ -5,7 +5,7 @@
 // species pager; in selection mode a tap only chooses the species for the sighting form.
 #include "browse/SearchableTableView.h"
 #include "data/Data.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 #include <QList>
 #include <QPointer>

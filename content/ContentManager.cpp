@@ -1,8 +1,8 @@
 #include "content/ContentManager.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
-#include "platform/Device.h"
-#include "platform/Scene.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Scene.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 // The content manager: the one object through which the app reaches content delivery.
 // Start-up creates it with its build continuation and asks it to retrieve content; the
 // settings and the update progress screen start and cancel an update through it.
-#include "app/ContentUpdates.h"
+#include "core/ContentUpdates.h"
 #include "content/ContentPacks.h"
 #include "content/ContentUpdater.h"
 

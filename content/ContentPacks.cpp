@@ -1,5 +1,5 @@
 #include "content/ContentPacks.h"
-#include "app/Utils.h"
+#include "core/Utils.h"
 
 namespace {
 

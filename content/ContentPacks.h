@@ -1,7 +1,7 @@
 #pragma once
 // The pack table: every pack that content delivery fetches, its request, where it is kept
 // on the device and its index; and the content stamp format.
-#include "app/Specs.h"
+#include "core/Specs.h"
 
 #include <QDateTime>
 #include <QList>

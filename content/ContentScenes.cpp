@@ -1,5 +1,5 @@
 #include "content/ContentScenes.h"
-#include "app/SceneNames.h"
+#include "core/SceneNames.h"
 #include "content/UpdateContentView.h"
 
 void registerContentScenes() {

@@ -1,11 +1,11 @@
 #include "content/ContentUpdater.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/TaxonId.h"
-#include "app/Utils.h"
-#include "platform/Device.h"
-#include "platform/Native.h"
-#include "platform/Scene.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/TaxonId.h"
+#include "core/Utils.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Native.h"
+#include "platform/runtime/Scene.h"
 
 #include <QDebug>
 #include <QDir>

@@ -4,8 +4,8 @@
 // folder, are extracted into a staging folder and replace the live media of their kind
 // only when the extraction succeeded; then their per-species indexes are rebuilt.
 #include "content/ContentPacks.h"
-#include "platform/Clock.h"
-#include "platform/Http.h"
+#include "platform/runtime/Clock.h"
+#include "platform/services/Http.h"
 
 #include <QByteArray>
 #include <QJsonValue>

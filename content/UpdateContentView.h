@@ -1,9 +1,9 @@
 #pragma once
 // The update progress screen: the edition's title, the app icon, an arch of five loading
 // icons, a progress bar with the megabytes so far, and Cancel. Shown while an update runs.
-#include "platform/Button.h"
-#include "platform/Clock.h"
-#include "platform/Scene.h"
+#include "platform/controls/Button.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Scene.h"
 
 #include <QPointer>
 #include <QVariant>

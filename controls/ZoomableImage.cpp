@@ -1,6 +1,6 @@
 #include "controls/ZoomableImage.h"
-#include "app/Globals.h"
-#include "platform/Stage.h"
+#include "core/Globals.h"
+#include "platform/display/Stage.h"
 
 #include <algorithm>
 #include <cmath>

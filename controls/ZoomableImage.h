@@ -10,8 +10,8 @@
 //   release it is pulled back over the box given by the bounds, its scale between
 //   resetScale and 2.
 // The state lives as a child of the image, so no tracker outlives its image.
-#include "platform/Display.h"
-#include "platform/Transition.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Transition.h"
 
 #include <QObject>
 #include <QPointer>

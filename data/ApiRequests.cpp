@@ -1,7 +1,7 @@
 #include "data/ApiRequests.h"
 
-#include "app/Utils.h"
-#include "platform/Device.h"
+#include "core/Utils.h"
+#include "platform/runtime/Device.h"
 
 #include <QLocale>
 

@@ -1,5 +1,5 @@
 #include "data/CreateDescription.h"
-#include "app/Utils.h"
+#include "core/Utils.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,16 +1,16 @@
 #include "data/Data.h"
 
-#include "app/TaxonId.h"
-#include "app/Utils.h"
+#include "core/TaxonId.h"
+#include "core/Utils.h"
 #include "data/CreateDescription.h"
 #include "data/DescriptionTexts.h"
 #include "data/FastJson.h"
 #include "data/JsonNumbers.h"
 #include "data/SpeciesIndex.h"
 #include "data/StripAccents.h"
-#include "platform/Device.h"
-#include "platform/Native.h"
-#include "platform/Worker.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Native.h"
+#include "platform/services/Worker.h"
 
 #include <QDebug>
 #include <QDir>

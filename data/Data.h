@@ -8,7 +8,7 @@
 // Taxon ids cross this interface as QString holding a decimal integer; an id that is not
 // a valid integer is treated like one the list does not hold. Lists and maps returned by
 // const reference are the store's own: read them, never change them.
-#include "app/Specs.h"
+#include "core/Specs.h"
 #include "data/ApiRequests.h"
 #include "data/DescriptionTexts.h"
 #include "data/NearbySpecies.h"
@@ -16,7 +16,7 @@
 #include "data/SpeciesQueries.h"
 #include "data/SpeciesRecords.h"
 #include "data/SpeciesSearch.h"
-#include "platform/Database.h"
+#include "platform/services/Database.h"
 
 #include <QHash>
 #include <QJsonArray>

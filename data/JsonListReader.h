@@ -7,7 +7,7 @@
 // QJsonDocument::fromJson gives for the whole text. An element longer than a piece is
 // parsed whole.
 #include "data/FastJson.h"
-#include "platform/Worker.h"
+#include "platform/services/Worker.h"
 
 #include <QByteArray>
 #include <QJsonValue>

@@ -1,5 +1,5 @@
 #include "data/JsonNumbers.h"
-#include "app/TaxonId.h"
+#include "core/TaxonId.h"
 
 namespace JsonNumbers {
 

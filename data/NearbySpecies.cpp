@@ -1,12 +1,12 @@
 #include "data/NearbySpecies.h"
 
-#include "app/Globals.h"
-#include "app/Specs.h"
+#include "core/Globals.h"
+#include "core/Specs.h"
 #include "data/ApiRequests.h"
 #include "data/JsonListReader.h"
 #include "data/JsonNumbers.h"
-#include "platform/Device.h"
-#include "platform/Native.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Native.h"
 
 #include <QUrl>
 

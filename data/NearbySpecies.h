@@ -6,11 +6,11 @@
 // fills the region (records whose taxon id is not a whole number >= 0 are dropped). Nothing
 // is reported to the user about the request; a location error outside Android shows
 // "Location Error".
-#include "platform/Clock.h"
-#include "platform/Handle.h"
-#include "platform/Http.h"
-#include "platform/Location.h"
-#include "platform/Worker.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Handle.h"
+#include "platform/services/Http.h"
+#include "platform/services/Location.h"
+#include "platform/services/Worker.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "data/SightingsRequests.h"
 
-#include "app/Specs.h"
-#include "app/TaxonId.h"
+#include "core/Specs.h"
+#include "core/TaxonId.h"
 #include "data/ApiRequests.h"
 #include "data/JsonListReader.h"
-#include "platform/Native.h"
+#include "platform/services/Native.h"
 
 #include <QUrl>
 

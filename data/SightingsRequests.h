@@ -3,10 +3,10 @@
 // on a worker, and its list handed over from a 100 ms timer once it is in; an answer that
 // fails, has a status other than 200 or 400, or is not a JSON list shows "Network Error" and
 // never calls back. Requests do not cancel each other; all of them go with the object.
-#include "platform/Clock.h"
-#include "platform/Handle.h"
-#include "platform/Http.h"
-#include "platform/Worker.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Handle.h"
+#include "platform/services/Http.h"
+#include "platform/services/Worker.h"
 
 #include <QString>
 #include <QVariantList>

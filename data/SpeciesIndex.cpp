@@ -1,6 +1,6 @@
 #include "data/SpeciesIndex.h"
 
-#include "platform/Database.h"
+#include "platform/services/Database.h"
 
 #include <QFile>
 #include <QVariant>

@@ -1,5 +1,5 @@
 #include "data/SpeciesQueries.h"
-#include "app/TaxonId.h"
+#include "core/TaxonId.h"
 
 namespace SpeciesQueries {
 

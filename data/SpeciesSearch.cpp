@@ -1,7 +1,7 @@
 #include "data/SpeciesSearch.h"
 
-#include "platform/Database.h"
-#include "platform/Worker.h"
+#include "platform/services/Database.h"
+#include "platform/services/Worker.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 // between keystrokes. SQLite's sort keeps rows with equal keys in table order, so filtering
 // the sorted rows gives the statement's order, ties included.
 #include "data/SpeciesQueries.h"
-#include "platform/Handle.h"
+#include "platform/runtime/Handle.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "FuzzSupport.h"
 
-#include "app/Specs.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Platform_fake.h"
-#include "platform/Runtime.h"
+#include "core/Specs.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Platform_fake.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "Submission.h"
 #include "FuzzSupport.h"
 
-#include "app/Utils.h"
-#include "platform/Platform_fake.h"
+#include "core/Utils.h"
+#include "platform/runtime/Platform_fake.h"
 #include "sightings/SightingSubmission.h"
 
 #include <cstdio>

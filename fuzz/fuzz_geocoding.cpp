@@ -1,7 +1,7 @@
 // The geocoding service's reverse look-up answer.
 #include "FuzzSupport.h"
 
-#include "platform/Geocoder.h"
+#include "platform/services/Geocoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start();

@@ -1,7 +1,7 @@
 // The glossary file, and the description pages that link its terms.
 #include "FuzzSupport.h"
 
-#include "platform/Device.h"
+#include "platform/runtime/Device.h"
 
 #include <QDir>
 

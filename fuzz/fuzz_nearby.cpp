@@ -1,7 +1,7 @@
 // The API server's nearby answer after the first location fix, and the region it fills.
 #include "FuzzSupport.h"
 
-#include "platform/Platform_fake.h"
+#include "platform/runtime/Platform_fake.h"
 
 #include <cstdlib>
 

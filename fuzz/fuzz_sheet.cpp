@@ -1,7 +1,7 @@
 // The edition sheet: its parse and every check of the record built from it.
 #include "FuzzSupport.h"
 
-#include "app/Specs.h"
+#include "core/Specs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start();

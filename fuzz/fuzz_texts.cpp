@@ -1,7 +1,7 @@
 // The description texts in the documents folder, and the pages made from them.
 #include "FuzzSupport.h"
 
-#include "platform/Device.h"
+#include "platform/runtime/Device.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 // allowed folders, inside one of them.
 #include "FuzzSupport.h"
 
-#include "platform/Zip.h"
+#include "platform/services/Zip.h"
 
 #include <QDir>
 #include <cstdio>

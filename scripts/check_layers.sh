@@ -1,27 +1,18 @@
 #!/usr/bin/env bash
 # Fails when a file includes a header of a folder its layer may not use, or when a file
 # outside platform/ includes a Qt widget, network, multimedia, web, positioning, SQL or SQLite header.
-# Layers, each using only those before it: platform, app core, data, controls, then browse /
-# species / sightings / content (never each other), then the shell and the executable.
+# Layers, one per folder, each using only those before it: platform/, core/ (the app core),
+# data/, controls/, then browse/ species/ sightings/ content/ (never each other), then shell/
+# and the executable (shell/main.cpp).
 set -euo pipefail
 # Checks the tree at $1, the source root by default.
 top=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$top"
-# The app core's file names are listed once, in app/CMakeLists.txt.
-core=" $(sed -n 's/^set(QUILL_APPCORE_NAMES \(.*\))$/\1/p' app/CMakeLists.txt) "
-[ "$core" != "  " ] || { echo "check_layers: no QUILL_APPCORE_NAMES in app/CMakeLists.txt" >&2; exit 2; }
-
 layer_of() { # path relative to the source root -> layer
-    local f=$1 base
-    case $f in
-    platform/*) echo platform ;;
-    app/main.cpp) echo exe ;;
-    app/*)
-        base=${f#app/}
-        base=${base%.*}
-        [[ $core == *" $base "* ]] && echo core || echo shell
-        ;;
-    data/* | controls/* | browse/* | species/* | sightings/* | content/*) echo "${f%%/*}" ;;
+    case $1 in
+    shell/main.cpp) echo exe ;;
+    platform/* | core/* | shell/* | data/* | controls/* | browse/* | species/* | sightings/* | content/*)
+        echo "${1%%/*}" ;;
     *) echo other ;;
     esac
 }
@@ -59,6 +50,6 @@ while IFS= read -r f; do
             fi
         fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$f" || true)
-done < <(find platform app data controls browse species sightings content -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+done < <(find platform core shell data controls browse species sightings content -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 [ $status = 0 ] || echo "check_layers: layer rules broken (see scripts/check_layers.sh)" >&2
 exit $status

@@ -1,6 +1,6 @@
 #include "sightings/AccountPopup.h"
-#include "app/SceneNames.h"
-#include "platform/Scene.h"
+#include "core/SceneNames.h"
+#include "platform/runtime/Scene.h"
 
 namespace AccountPopup {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The account prompt: a native alert with three buttons whose actions the caller supplies.
-#include "platform/Native.h"
+#include "platform/services/Native.h"
 
 #include <QStringList>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // What the photo sheet hands the cropper scene.
-#include "platform/Display.h"
-#include "platform/Scene.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Scene.h"
 
 #include <QMetaType>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "sightings/HideableTextField.h"
-#include "platform/Clock.h"
+#include "platform/runtime/Clock.h"
 
 using platform::Color;
 

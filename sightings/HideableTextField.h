@@ -2,9 +2,9 @@
 // A text entry of the sighting form: a drawn resting view (a framed text) in the form, and
 // the native field or box over the stage only while the user edits, so that overlays drawn
 // by the app can cover the form.
-#include "platform/Clock.h"
-#include "platform/Display.h"
-#include "platform/TextField.h"
+#include "platform/runtime/Clock.h"
+#include "platform/display/Display.h"
+#include "platform/controls/TextField.h"
 
 #include <QPointer>
 #include <functional>

@@ -1,14 +1,14 @@
 #include "sightings/ImageCropperView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
 #include "controls/ZoomableImage.h"
-#include "platform/Button.h"
-#include "platform/Capture.h"
-#include "platform/Device.h"
-#include "platform/Native.h"
+#include "platform/controls/Button.h"
+#include "platform/display/Capture.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Native.h"
 
 #include <QDebug>
 

@@ -3,8 +3,8 @@
 // and is moved and pinched as a bounded zoomable image until the crop box shows the wanted
 // part. "Select" saves the box's view as the slot's JPEG in the documents folder, "Cancel"
 // drops the photo; both return to the sighting form.
-#include "platform/Display.h"
-#include "platform/Scene.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Scene.h"
 #include "sightings/CropRequest.h"
 
 #include <QPointer>

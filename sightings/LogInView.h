@@ -1,9 +1,9 @@
 #pragma once
 // The partner login screen: user name and password fields over the stage, LOG IN, the
 // partner's forgotten-password and sign-up pages, and a close button.
-#include "platform/Display.h"
-#include "platform/Scene.h"
-#include "platform/TextField.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/TextField.h"
 #include "sightings/PartnerAccount.h"
 #include "sightings/RemoteLoadingPopup.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The partner account screen: the partner's password-reset and profile pages, and Log Out.
-#include "platform/CredentialStore.h"
-#include "platform/Scene.h"
+#include "platform/services/CredentialStore.h"
+#include "platform/runtime/Scene.h"
 
 class ManageAccountView : public platform::Scene {
 public:

@@ -1,7 +1,7 @@
 #include "sightings/PartnerAccount.h"
-#include "app/Specs.h"
-#include "app/Utils.h"
-#include "platform/Device.h"
+#include "core/Specs.h"
+#include "core/Utils.h"
+#include "platform/runtime/Device.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 // credentials file, the password in the device's secure store) and signing out.
 // Credentials travel only to the API server (https, or http to loopback for the tests),
 // are never redirected elsewhere and are never logged.
-#include "platform/CredentialStore.h"
-#include "platform/Http.h"
+#include "platform/services/CredentialStore.h"
+#include "platform/services/Http.h"
 
 #include <QString>
 #include <QUrl>

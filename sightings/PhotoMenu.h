@@ -2,8 +2,8 @@
 // The photo source sheet: over every scene, a backdrop and the buttons Take Photo, Select
 // Photo, Delete Photo (when the owner gave a delete action) and Cancel. A taken or picked
 // photo goes to the cropper scene, which saves the crop under the sheet's photo file name.
-#include "platform/Display.h"
-#include "platform/Handle.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Handle.h"
 
 #include <QPointer>
 #include <functional>

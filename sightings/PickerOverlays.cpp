@@ -1,10 +1,10 @@
 #include "sightings/PickerOverlays.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/Specs.h"
-#include "platform/Stage.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "core/Specs.h"
+#include "platform/display/Stage.h"
 
 #include <QDateTime>
 

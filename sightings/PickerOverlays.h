@@ -3,8 +3,8 @@
 // coloured title bar, and a value the form reads once the overlay reports its choice.
 // AccuracyPickerWheel (location accuracy), ProjectIDPickerWheel (partner project) and
 // TimePickerWheel (day and time of the sighting).
-#include "platform/Display.h"
-#include "platform/PickerWheel.h"
+#include "platform/display/Display.h"
+#include "platform/controls/PickerWheel.h"
 
 #include <QDate>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "sightings/RegionsManager.h"
-#include "platform/Device.h"
+#include "platform/runtime/Device.h"
 
 #include <QFile>
 #include <QJsonArray>

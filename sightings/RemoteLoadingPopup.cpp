@@ -1,7 +1,7 @@
 #include "sightings/RemoteLoadingPopup.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "platform/Stage.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "platform/display/Stage.h"
 
 using platform::Color;
 

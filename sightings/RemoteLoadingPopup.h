@@ -3,8 +3,8 @@
 // outcome for 500 ms before it hands control back. It floats above every scene; its veil
 // takes every touch. The owner keeps it; it removes its display objects itself once the
 // outcome's continuation has run, and destroying it early removes them at once.
-#include "platform/Clock.h"
-#include "platform/Display.h"
+#include "platform/runtime/Clock.h"
+#include "platform/display/Display.h"
 
 #include <QPointer>
 #include <functional>

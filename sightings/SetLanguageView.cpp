@@ -1,7 +1,7 @@
 #include "sightings/SetLanguageView.h"
-#include "app/LocalizableStrings.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
+#include "core/LocalizableStrings.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
 #include "data/Data.h"
 
 using platform::vars;

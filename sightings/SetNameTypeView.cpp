@@ -1,6 +1,6 @@
 #include "sightings/SetNameTypeView.h"
-#include "app/LocalizableStrings.h"
-#include "app/SharedKeys.h"
+#include "core/LocalizableStrings.h"
+#include "core/SharedKeys.h"
 
 using platform::vars;
 

@@ -1,6 +1,6 @@
 #include "sightings/SetOrderView.h"
-#include "app/LocalizableStrings.h"
-#include "app/SharedKeys.h"
+#include "core/LocalizableStrings.h"
+#include "core/SharedKeys.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // mark on the chosen row. A choice writes a shared variable and a change flag at once, so
 // the species list rebuilds when it next shows. The terms follow the device's language,
 // not the content language. Each member says its rows, its banner title and what a row does.
-#include "platform/Scene.h"
-#include "platform/TableView.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/TableView.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // The Settings tab: the account row (editions with a partner account), one row per key of
 // the edition's `settings` list, and the version line. Labels are looked up once, when the
 // screen is built; the account row's road and the update label are refreshed at each show.
-#include "platform/Scene.h"
-#include "platform/TableView.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/TableView.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "sightings/SightingLocationView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "platform/Native.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "platform/services/Native.h"
 
 using platform::Color;
 using platform::GeoPoint;

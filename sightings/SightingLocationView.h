@@ -9,12 +9,12 @@
 // saved point's (else no address at all). A Save while the chosen point's address is still
 // being looked up waits for the answer under the remote-operation popup, up to the look-up's
 // own time-out.
-#include "platform/Clock.h"
-#include "platform/Geocoder.h"
-#include "platform/Handle.h"
-#include "platform/Location.h"
-#include "platform/MapView.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Clock.h"
+#include "platform/services/Geocoder.h"
+#include "platform/runtime/Handle.h"
+#include "platform/services/Location.h"
+#include "platform/controls/MapView.h"
+#include "platform/runtime/Scene.h"
 #include "sightings/RemoteLoadingPopup.h"
 
 #include <QMetaType>

@@ -1,6 +1,6 @@
 #include "sightings/SightingSubmission.h"
-#include "app/Specs.h"
-#include "platform/Device.h"
+#include "core/Specs.h"
+#include "platform/runtime/Device.h"
 #include "sightings/PartnerAccount.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // answered with a photo id; once every photo has its id, the sighting is posted with those
 // ids and the partner user's credentials. An attempt fails at most once; answers after that
 // are dropped and no sighting post follows. Every request gives up after 60 s.
-#include "platform/CredentialStore.h"
-#include "platform/Http.h"
+#include "platform/services/CredentialStore.h"
+#include "platform/services/Http.h"
 
 #include <QDateTime>
 #include <QJsonArray>

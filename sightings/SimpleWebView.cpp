@@ -1,10 +1,10 @@
 #include "sightings/SimpleWebView.h"
-#include "app/Globals.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "platform/Device.h"
-#include "platform/Http.h"
+#include "core/Globals.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Http.h"
 
 void SimpleWebView::create(const platform::SceneParams&) {
     setViewTop(S().TOP);

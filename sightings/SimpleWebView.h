@@ -1,9 +1,9 @@
 #pragma once
 // The in-app web page: one address in a native web view under the web-page banner, and the
 // sighting help page shipped with the app.
-#include "app/SharedKeys.h"
-#include "platform/Scene.h"
-#include "platform/WebView.h"
+#include "core/SharedKeys.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/WebView.h"
 
 #include <QPointer>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "sightings/SocialManager.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
 #include "data/Data.h"
-#include "platform/Device.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Scene.h"
 
 platform::ShareItems SocialManager::items() {
     const Specs& specs = Specs::get();

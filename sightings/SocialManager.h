@@ -1,7 +1,7 @@
 #pragma once
 // Recommending the guide: the platform's share sheet with the edition's title, its store
 // page and its share picture. On iOS and Android the sheet opens; elsewhere nothing happens.
-#include "platform/ShareSheet.h"
+#include "platform/controls/ShareSheet.h"
 
 #include <QPointer>
 

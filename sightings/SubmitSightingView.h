@@ -2,10 +2,10 @@
 // The sighting form: species, place, accuracy, date and time, notes, floral host, project and
 // up to three square photos; it validates what was entered and hands a valid report to the
 // submission.
-#include "platform/Button.h"
-#include "platform/Clock.h"
-#include "platform/Scene.h"
-#include "platform/ScrollView.h"
+#include "platform/controls/Button.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/ScrollView.h"
 #include "sightings/HideableTextField.h"
 #include "sightings/PhotoMenu.h"
 #include "sightings/PickerOverlays.h"

@@ -1,6 +1,6 @@
 #include "species/AbundanceBar.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
 #include "data/Data.h"
 
 using platform::Color;

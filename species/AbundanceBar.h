@@ -2,7 +2,7 @@
 // The seasonal-abundance bar of one species in one region: a framed bar of 48 quarter-month
 // columns, each cut down from the top by how far its value (0..10) falls short of 10, a red
 // marker at today's place in the year and the month labels above.
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 #include <QDate>
 #include <QVariantList>

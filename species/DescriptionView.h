@@ -3,8 +3,8 @@
 // scientific name, the seasonal-abundance bar when a region is chosen, and the species'
 // description page in a web view. The page's swipe reports move the pager; its glossary
 // links open the glossary.
-#include "platform/Scene.h"
-#include "platform/WebView.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/WebView.h"
 #include "species/SlideshowSpecies.h"
 
 #include <QPointer>

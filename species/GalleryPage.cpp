@@ -1,10 +1,10 @@
 #include "species/GalleryPage.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SharedKeys.h"
-#include "app/SceneNames.h"
-#include "app/Shell.h"
-#include "platform/Scene.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SharedKeys.h"
+#include "core/SceneNames.h"
+#include "core/Shell.h"
+#include "platform/runtime/Scene.h"
 #include "species/Slideshow.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // per-page lists that the full-screen viewer is opened with, and the page's touch
 // listener that hands horizontal drags to the species pager while vertical ones scroll.
 #include "data/Data.h"
-#include "platform/Display.h"
-#include "platform/Http.h"
-#include "platform/Scene.h"
+#include "platform/display/Display.h"
+#include "platform/services/Http.h"
+#include "platform/runtime/Scene.h"
 #include "species/PageTouch.h"
 #include "species/SlideshowSpecies.h"
 

@@ -1,14 +1,14 @@
 #include "species/GlossaryView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/Specs.h"
-#include "app/Utils.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "core/Specs.h"
+#include "core/Utils.h"
 #include "data/CreateDescription.h"
 #include "data/Data.h"
-#include "platform/Device.h"
+#include "platform/runtime/Device.h"
 
 #include <QUrl>
 #include <algorithm>

@@ -2,8 +2,8 @@
 // The glossary: the definition of one term as a generated page in which every other term
 // of the glossary is a link to its own page. The banner's back button walks back through
 // the terms visited and then returns to the description.
-#include "platform/Scene.h"
-#include "platform/WebView.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/WebView.h"
 
 #include <QMap>
 #include <QPointer>

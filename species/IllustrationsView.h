@@ -4,7 +4,7 @@
 // resources; one in neither shows a placeholder and is downloaded from its index address
 // into the documents directory, then placed when it arrives. A tap opens the viewer.
 #include "species/GalleryPage.h"
-#include "platform/ScrollView.h"
+#include "platform/controls/ScrollView.h"
 #include "species/SlideshowSpecies.h"
 
 #include <QPointer>

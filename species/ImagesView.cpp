@@ -1,12 +1,12 @@
 #include "species/ImagesView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
 #include "controls/Talvane/widgetX.h"
 #include "data/Data.h"
-#include "platform/Device.h"
+#include "platform/runtime/Device.h"
 #include "species/GalleryPage.h"
 
 using platform::Color;

@@ -1,11 +1,11 @@
 #include "species/IntroductionView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/Specs.h"
-#include "app/Utils.h"
-#include "platform/Device.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "core/Specs.h"
+#include "core/Utils.h"
+#include "platform/runtime/Device.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // The guide's introduction: the shipped page "index.html" of the introduction folder in a
 // web view under the introduction banner. On Android the page is read from a copy in the
 // documents directory, made once from the shipped "index.html.txt".
-#include "platform/Display.h"
-#include "platform/Scene.h"
-#include "platform/WebView.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/WebView.h"
 
 #include <QPointer>
 

@@ -1,5 +1,5 @@
 #include "species/PageTouch.h"
-#include "platform/Device.h"
+#include "platform/runtime/Device.h"
 
 #include <QFileInfo>
 #include <cmath>

@@ -2,7 +2,7 @@
 // What the account tabs share for the pages inside the species pager: the look-up of a
 // media file (documents before resources) and the classing of a page's drags, so that a
 // horizontal drag moves the pager while a vertical one scrolls the page.
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 #include <QString>
 #include <functional>

@@ -3,8 +3,8 @@
 // built per species and kept while curTaxon stays the same; and, on every show, a map of the
 // species' recent sightings near the device with an information panel for the tapped
 // sighting and a button that asks an outside map app for directions to it.
-#include "platform/MapView.h"
-#include "platform/Scene.h"
+#include "platform/controls/MapView.h"
+#include "platform/runtime/Scene.h"
 #include "species/SlideshowSpecies.h"
 
 #include <QPointer>

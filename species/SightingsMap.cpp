@@ -1,5 +1,5 @@
 #include "species/SightingsMap.h"
-#include "app/Utils.h"
+#include "core/Utils.h"
 
 namespace sightingsmap {
 

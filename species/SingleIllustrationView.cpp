@@ -1,7 +1,7 @@
 #include "species/SingleIllustrationView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/Shell.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/Shell.h"
 
 using platform::Color;
 using platform::vars;

@@ -2,7 +2,7 @@
 // The full-screen viewer of one gallery page: its pictures in a zoomable image pager, the
 // banner showing the current picture's caption. Each show builds a new pager from the
 // parameters images, titles, index (1-based) and dirSet; each hide destroys it.
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 #include "species/Slideshow.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "species/Slideshow.h"
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "controls/ZoomableImage.h"
-#include "platform/Device.h"
-#include "platform/Stage.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Stage.h"
 #include "species/PageTouch.h"
 
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // just outside the left and right edges. A horizontal drag moves the centred slide with its
 // neighbours; a release more than 60 points from where the touch began moves to the
 // neighbour in a 400 ms slide, a shorter one springs back. Indexes are 1-based.
-#include "platform/Display.h"
-#include "platform/Transition.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Transition.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "species/SlideshowSpecies.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
 #include "data/Data.h"
-#include "platform/Clock.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Scene.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -3,9 +3,9 @@
 // species' thumbnail and the recordist of the recording that plays) and one row per
 // recording with its title, subspecies and a play or pause icon. One recording plays at a
 // time; leaving the tab, or 40 s after a swipe, stops all audio.
-#include "platform/Audio.h"
-#include "platform/Scene.h"
-#include "platform/TableView.h"
+#include "platform/services/Audio.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/TableView.h"
 #include "species/SlideshowSpecies.h"
 
 #include <QPointer>

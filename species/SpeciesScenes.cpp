@@ -1,5 +1,5 @@
 #include "species/SpeciesScenes.h"
-#include "app/SceneNames.h"
+#include "core/SceneNames.h"
 #include "species/DescriptionView.h"
 #include "species/GlossaryView.h"
 #include "species/IllustrationsView.h"

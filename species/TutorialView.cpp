@@ -1,12 +1,12 @@
 #include "species/TutorialView.h"
-#include "app/DisplayFunctions.h"
-#include "app/Globals.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/Specs.h"
+#include "core/DisplayFunctions.h"
+#include "core/Globals.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "core/Specs.h"
 #include "data/Data.h"
-#include "platform/Stage.h"
+#include "platform/display/Stage.h"
 
 #include <cmath>
 

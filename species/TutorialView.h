@@ -3,8 +3,8 @@
 // introduction and a "Skip Tutorial" bar. A tap or a swipe to the left above the skip bar
 // shows the next slide, a swipe to the right the previous one; past the last slide the
 // tutorial ends. On a first run it ends in the species list, afterwards in the settings.
-#include "platform/Display.h"
-#include "platform/Scene.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Scene.h"
 
 #include <QPointer>
 #include <QVector>

@@ -3,7 +3,7 @@
 
 Each sheet holds three frames side by side, 20 x 12 pixels each (drawn at 10 x 6 points):
 the top cap, the middle piece and the bottom cap. The frame data lives in
-platform/ControlTheme.cpp; keep the two in step.
+platform/controls/ControlTheme.cpp; keep the two in step.
 """
 import os
 import sys

@@ -1,5 +1,5 @@
 #include "controls/Talvane/widgetX.h"
-#include "platform/Device.h"
+#include "platform/runtime/Device.h"
 
 namespace widgetX {
 

@@ -10,8 +10,8 @@
 //   list->insertRow({.rowHeight = 70, .params = {{"taxonid", id}}});
 //   list->_view->_bottomPadding = 40;
 #include "controls/Talvane/widget_tableview.h"
-#include "platform/Button.h"
-#include "platform/ControlTheme.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/ControlTheme.h"
 
 namespace widgetX {
 

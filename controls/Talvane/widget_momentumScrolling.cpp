@@ -1,7 +1,7 @@
 #include "controls/Talvane/widget_momentumScrolling.h"
 #include "controls/Talvane/widget_tableview.h"
-#include "platform/ControlTheme.h"
-#include "platform/Stage.h"
+#include "platform/controls/ControlTheme.h"
+#include "platform/display/Stage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // ends with a spring back, limit and "stopped" events, and the auto-hiding scroll bar
 // that can be dragged. All state lives on the list's content view; these are the entry
 // points the list calls.
-#include "platform/Display.h"
-#include "platform/Transition.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Transition.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "controls/Talvane/widget_tableview.h"
-#include "platform/AppEvents.h"
-#include "platform/Device.h"
-#include "platform/Stage.h"
+#include "platform/display/AppEvents.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Stage.h"
 
 #include <QDebug>
 #include <algorithm>

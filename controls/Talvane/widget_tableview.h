@@ -10,9 +10,9 @@
 // deleteAllRows draws into the views of the old one (the pinned header and the scroll bar
 // likewise). A view made anew or reused is handed to onRowRender the same way.
 #include "controls/Talvane/widget_momentumScrolling.h"
-#include "platform/Clock.h"
-#include "platform/ControlTheme.h"
-#include "platform/Display.h"
+#include "platform/runtime/Clock.h"
+#include "platform/controls/ControlTheme.h"
+#include "platform/display/Display.h"
 
 #include <QPointer>
 #include <QString>

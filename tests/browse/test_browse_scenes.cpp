@@ -2,11 +2,11 @@
 // driven by touches on the manual clock.
 #include "fixtures/BrowseFixture.h"
 #include "support/Find.h"
-#include "app/Globals.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/TopBannerMain.h"
+#include "core/Globals.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "shell/banners/TopBannerMain.h"
 #include "browse/ContentsView.h"
 #include "browse/LifeListView.h"
 #include "browse/LocationPopup.h"
@@ -14,10 +14,10 @@
 #include "browse/SmartSearchView.h"
 #include "browse/SpeciesView.h"
 #include "data/Data.h"
-#include "platform/MapView.h"
-#include "platform/Scene.h"
-#include "platform/ScrollView.h"
-#include "platform/Stage.h"
+#include "platform/controls/MapView.h"
+#include "platform/runtime/Scene.h"
+#include "platform/controls/ScrollView.h"
+#include "platform/display/Stage.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The searchable list on its own: a plain owner with forty rows, driven by touches.
 #include "fixtures/BrowseFixture.h"
-#include "app/Globals.h"
-#include "app/SharedKeys.h"
+#include "core/Globals.h"
+#include "core/SharedKeys.h"
 #include "browse/SearchableTableView.h"
-#include "platform/Runtime.h"
-#include "platform/Scene.h"
-#include "platform/Stage.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Scene.h"
+#include "platform/display/Stage.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The smart search's scoring and buckets on a small edition, and the filter panel's rules.
 #include "fixtures/EditionFixture.h"
-#include "app/Specs.h"
+#include "core/Specs.h"
 #include "browse/SearchAlgorithm.h"
 #include "browse/SmartSearchMenu.h"
 #include "data/Data.h"

@@ -1,10 +1,10 @@
 // The native text field: its events and focus without a window, and its place over a real
 // window's letterboxed stage.
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Runtime.h"
-#include "platform/StageView.h"
-#include "platform/TextField.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/StageView.h"
+#include "platform/controls/TextField.h"
 #include "support/TestSupport.h"
 
 #include <QGraphicsOpacityEffect>

@@ -2,18 +2,18 @@
 // user-started update with its monitor, cancel, and the hostile answers that must leave the
 // documents directory exactly as it was.
 #include "ContentServer.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
-#include "app/StandInScene.h"
-#include "app/Startup.h"
-#include "app/Utils.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
+#include "core/StandInScene.h"
+#include "shell/Startup.h"
+#include "core/Utils.h"
 #include "content/ContentManager.h"
 #include "content/ContentScenes.h"
-#include "platform/Device.h"
-#include "platform/Http.h"
-#include "platform/Native.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Http.h"
+#include "platform/services/Native.h"
+#include "platform/runtime/Scene.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The platform's web requests against the local content server: what goes on the wire,
 // what comes back, downloads into files, refusals, cancel and the clock's time-out.
 #include "ContentServer.h"
-#include "platform/Http.h"
+#include "platform/services/Http.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

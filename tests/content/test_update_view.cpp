@@ -1,17 +1,17 @@
 // The update progress screen: its start look, the 200 ms poll of the progress value with
 // the megabyte text, the 1000 ms waiting animation, completion and Cancel.
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "support/Find.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
-#include "app/StandInScene.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
+#include "core/StandInScene.h"
 #include "content/ContentManager.h"
 #include "content/ContentScenes.h"
 #include "content/UpdateContentView.h"
-#include "platform/Device.h"
-#include "platform/Display.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Scene.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

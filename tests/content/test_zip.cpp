@@ -1,8 +1,8 @@
 // Zip extraction: entry by entry, refusing every archive that could write outside its
 // folder or unpack without bound, and the background extraction's one completion event.
 #include "ContentServer.h"
-#include "app/Utils.h"
-#include "platform/Zip_qt.h"
+#include "core/Utils.h"
+#include "platform/services/Zip_qt.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 // A list in the scene layer with every callback logged, and touches and frames by hand.
 #include "controls/Talvane/widgetX.h"
-#include "platform/Clock.h"
-#include "platform/Stage.h"
+#include "platform/runtime/Clock.h"
+#include "platform/display/Stage.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // the reuse of views by a new result, locking and the frame step's life.
 #include "ListFixture.h"
 #include "controls/Talvane/widget_momentumScrolling.h"
-#include "platform/AppEvents.h"
+#include "platform/display/AppEvents.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

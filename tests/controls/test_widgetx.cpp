@@ -1,7 +1,7 @@
 // The front module: theme choice by platform name, the theme's colours and insets on rows,
 // the button, and the removal of controls inside a removed group at any depth.
 #include "ListFixture.h"
-#include "platform/AppEvents.h"
+#include "platform/display/AppEvents.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

@@ -1,16 +1,16 @@
 // The species data store: the index, accent folding, regions and abundance, media
 // look-ups, the life list, the glossary links and the description pages.
 #include "fixtures/EditionFixture.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
 #include "data/CreateDescription.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
 #include "data/SpeciesQueries.h"
 #include "data/StripAccents.h"
-#include "platform/Database.h"
-#include "platform/Device.h"
-#include "platform/Scene.h"
+#include "platform/services/Database.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Scene.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>

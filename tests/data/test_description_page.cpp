@@ -1,11 +1,11 @@
 // A generated description page in a real web view: the swipe reports of its script, for
 // touches and for mouse or pen drags, and its glossary links.
 #include "fixtures/EditionFixture.h"
-#include "app/Specs.h"
+#include "core/Specs.h"
 #include "data/Data.h"
-#include "platform/Display.h"
-#include "platform/Stage.h"
-#include "platform/WebView.h"
+#include "platform/display/Display.h"
+#include "platform/display/Stage.h"
+#include "platform/controls/WebView.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // Location listening, the nearby request and the sightings request of the data store,
 // against the local API server, with the location fake on the manual clock and the
 // answers read on the fake worker when the test says.
-#include "app/Globals.h"
-#include "app/Specs.h"
+#include "core/Globals.h"
+#include "core/Specs.h"
 #include "data/Data.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Platform_fake.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Platform_fake.h"
 #include "support/LocalServer.h"
 #include "support/TestSupport.h"
 

@@ -4,14 +4,14 @@
 // sort orders read by each query or read ahead on a worker; and the work read ahead dropped
 // with its owner.
 #include "fixtures/EditionFixture.h"
-#include "app/Specs.h"
+#include "core/Specs.h"
 #include "data/Data.h"
 #include "data/SpeciesIndex.h"
 #include "data/SpeciesQueries.h"
 #include "data/SpeciesSearch.h"
-#include "platform/Database.h"
-#include "platform/Device.h"
-#include "platform/Worker_fake.h"
+#include "platform/services/Database.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Worker_fake.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

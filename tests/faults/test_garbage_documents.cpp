@@ -3,15 +3,15 @@
 // report an unexpected error, and the guide still shows every species. The same for the
 // files that only ship with the app.
 #include "FaultFolder.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/Utils.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "core/Utils.h"
 #include "data/Data.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Native_fake.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Native_fake.h"
+#include "platform/runtime/Scene.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -3,15 +3,15 @@
 // none missing), no work left behind, and the update offered again; a new run completes it.
 #include "content/ContentServer.h"
 #include "FaultFolder.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
-#include "app/StandInScene.h"
-#include "app/Startup.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
+#include "core/StandInScene.h"
+#include "shell/Startup.h"
 #include "content/ContentManager.h"
 #include "content/ContentScenes.h"
-#include "platform/Device.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Scene.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

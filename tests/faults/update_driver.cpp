@@ -3,15 +3,15 @@
 //   update_driver DOCUMENTS SERVER_URL download|extraction|move:N
 // "move:N" ends it right after the N-th rename into or out of the live illustrations. The
 // exit status is 2 when the run got past the point without reaching it.
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Specs.h"
-#include "app/StandInScene.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Specs.h"
+#include "core/StandInScene.h"
 #include "content/ContentManager.h"
 #include "content/ContentScenes.h"
-#include "platform/Device.h"
-#include "platform/Platform_fake.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Platform_fake.h"
+#include "platform/runtime/Scene.h"
 #include "support/LocalServer.h"
 #include "support/TestSupport.h"
 

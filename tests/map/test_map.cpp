@@ -2,12 +2,12 @@
 // touches, markers and tap-to-place, tiles against the local tile server (cache, parallel
 // limit, cancellation, no late callbacks) and the offline outlines.
 #include "TileServer.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Display.h"
-#include "platform/MapTiles.h"
-#include "platform/MapView.h"
-#include "platform/Stage.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Display.h"
+#include "platform/controls/MapTiles.h"
+#include "platform/controls/MapView.h"
+#include "platform/display/Stage.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

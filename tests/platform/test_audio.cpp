@@ -1,7 +1,7 @@
 // Audio playback: the fake on the stepped clock, and one real playback of a shipped MP3.
-#include "platform/Audio_fake.h"
-#include "platform/Audio_qt.h"
-#include "platform/Clock.h"
+#include "platform/services/Audio_fake.h"
+#include "platform/services/Audio_qt.h"
+#include "platform/runtime/Clock.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

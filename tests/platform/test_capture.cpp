@@ -1,9 +1,9 @@
 // The capture of a screen rectangle and its JPEG file: the picture's size at the device's
 // resolution, its colours, and files that are replaced whole or not at all.
-#include "platform/Capture.h"
-#include "platform/Device.h"
-#include "platform/Display.h"
-#include "platform/Stage.h"
+#include "platform/display/Capture.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Display.h"
+#include "platform/display/Stage.h"
 #include "support/TestSupport.h"
 
 #include <QColor>

@@ -1,11 +1,11 @@
 // Preparing a taken or picked photo: its orientation applied, large photos scaled down,
 // and the desktop's library pick through its file dialog.
-#include "platform/AlertView.h"
-#include "platform/Device.h"
-#include "platform/PhotoLibraryView.h"
-#include "platform/PhotoSource.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
+#include "platform/services/AlertView.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/PhotoLibraryView.h"
+#include "platform/services/PhotoSource.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

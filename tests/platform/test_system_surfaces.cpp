@@ -2,16 +2,16 @@
 // them (geometry, button layouts, the callback index, touches that reach nothing behind, the
 // Android back key), the sheet for an address nothing opens (and for one xdg-open fails on),
 // the toast for audio without an output device, and the photo library's folder option.
-#include "platform/AddressSheet.h"
-#include "platform/AlertView.h"
-#include "platform/Audio_qt.h"
-#include "platform/Device.h"
-#include "platform/Native_qt.h"
-#include "platform/Platform_fake.h"
-#include "platform/Runtime.h"
-#include "platform/ShareSheet.h"
-#include "platform/Stage.h"
-#include "platform/Toast.h"
+#include "platform/services/AddressSheet.h"
+#include "platform/services/AlertView.h"
+#include "platform/services/Audio_qt.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Native_qt.h"
+#include "platform/runtime/Platform_fake.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/controls/ShareSheet.h"
+#include "platform/display/Stage.h"
+#include "platform/services/Toast.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The platform's ready-made scroll view and table view, driven by stage touches on the
 // manual clock.
-#include "platform/Clock.h"
-#include "platform/ControlTheme.h"
-#include "platform/Stage.h"
-#include "platform/TableView.h"
+#include "platform/runtime/Clock.h"
+#include "platform/controls/ControlTheme.h"
+#include "platform/display/Stage.h"
+#include "platform/controls/TableView.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 // What the sighting form's photo squares show on screen, for the form and cropper tests.
-#include "app/Globals.h"
-#include "platform/Device.h"
-#include "platform/ScrollView.h"
+#include "core/Globals.h"
+#include "platform/runtime/Device.h"
+#include "platform/controls/ScrollView.h"
 #include "sightings/SubmitSightingView.h"
 #include "support/TestSupport.h"
 

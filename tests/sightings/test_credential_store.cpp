@@ -1,6 +1,6 @@
 // The secure credential store on the system's keyring, run inside a private session bus with
 // an unlocked test keyring (the test runner starts both).
-#include "platform/CredentialStore.h"
+#include "platform/services/CredentialStore.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>

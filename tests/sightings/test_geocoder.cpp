@@ -1,8 +1,8 @@
 // Reverse geocoding: the Qt geocoder against the local geocoding server (tools/geocode_server.py),
 // and the address rule on the recording fake http.
-#include "platform/Device.h"
-#include "platform/Geocoder_qt.h"
-#include "platform/Platform_fake.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Geocoder_qt.h"
+#include "platform/runtime/Platform_fake.h"
 #include "support/LocalServer.h"
 #include "support/TestSupport.h"
 

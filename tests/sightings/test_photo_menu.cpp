@@ -1,15 +1,15 @@
 // The photo source sheet with the fake photo source: its buttons, the camera's roads
 // (available, Android permission, alert), the library, and the hand-off to the cropper scene.
 #include "fixtures/BrowseFixture.h"
-#include "app/Globals.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "app/TopBanner.h"
-#include "platform/Device.h"
-#include "platform/Platform_fake.h"
-#include "platform/Scene.h"
-#include "platform/Stage.h"
+#include "core/Globals.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "shell/banners/TopBanner.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Platform_fake.h"
+#include "platform/runtime/Scene.h"
+#include "platform/display/Stage.h"
 #include "sightings/PhotoMenu.h"
 
 #include <QImage>

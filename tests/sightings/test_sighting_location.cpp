@@ -2,11 +2,11 @@
 // the device-position search and its failures, taps on the map, Save and back, and what
 // reaches the form.
 #include "fixtures/BrowseFixture.h"
-#include "app/SceneNames.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
-#include "platform/Platform_fake.h"
-#include "platform/Stage.h"
+#include "core/SceneNames.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
+#include "platform/runtime/Platform_fake.h"
+#include "platform/display/Stage.h"
 #include "sightings/SightingLocationView.h"
 #include "sightings/SubmitSightingView.h"
 

@@ -2,7 +2,7 @@
 // For tests that show web pages. The web engine needs shared GL contexts set before the
 // application object exists, and a running event loop: QTest::qWaitFor's poll-and-sleep
 // turns a page load of a few milliseconds into seconds, so waits go through waitUntil.
-#include "platform/WebView.h"
+#include "platform/controls/WebView.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,12 +1,12 @@
 // The Range tab's map pager and the full-screen range map, driven by platform touches.
 #include "fixtures/SpeciesFixture.h"
-#include "app/Globals.h"
-#include "app/SharedKeys.h"
-#include "app/Shell.h"
+#include "core/Globals.h"
+#include "core/SharedKeys.h"
+#include "core/Shell.h"
 #include "controls/ZoomableImage.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Scene.h"
 #include "species/RangeView.h"
 #include "support/TestSupport.h"
 

@@ -2,12 +2,12 @@
 // page, a page from a file reaches nothing but itself, and the native view follows, clips
 // and hides with its place in the display tree.
 #include "WebTestSupport.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
-#include "platform/StageView.h"
-#include "platform/WebView.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/display/StageView.h"
+#include "platform/controls/WebView.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

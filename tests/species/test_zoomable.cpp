@@ -1,11 +1,11 @@
 // The zoomable image and the image pager's zoomable mode, driven by platform touches (two
 // fingers as two touch ids) on the stepped clock.
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "controls/ZoomableImage.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Stage.h"
-#include "platform/Transition.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Stage.h"
+#include "platform/runtime/Transition.h"
 #include "species/Slideshow.h"
 #include "support/TestSupport.h"
 

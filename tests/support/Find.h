@@ -1,7 +1,7 @@
 #pragma once
 // Searches of the display tree by name and type, for tests.
-#include "platform/Display.h"
-#include "platform/Stage.h"
+#include "platform/display/Display.h"
+#include "platform/display/Stage.h"
 
 #include <QList>
 #include <QString>

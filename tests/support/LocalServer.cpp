@@ -1,5 +1,5 @@
 #include "support/LocalServer.h"
-#include "platform/Clock.h"
+#include "platform/runtime/Clock.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>

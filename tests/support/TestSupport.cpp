@@ -1,10 +1,10 @@
 #include "support/TestSupport.h"
-#include "app/Specs.h"
-#include "app/Startup.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Native_fake.h"
-#include "platform/Stage.h"
+#include "core/Specs.h"
+#include "shell/Startup.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/services/Native_fake.h"
+#include "platform/display/Stage.h"
 
 #include <QCoreApplication>
 #include <QDir>

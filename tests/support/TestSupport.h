@@ -1,7 +1,7 @@
 #pragma once
 // Test set-up: a fresh platform in scratch folders with the clock run by hand.
-#include "platform/Display.h"
-#include "platform/Platform_fake.h"
+#include "platform/display/Display.h"
+#include "platform/runtime/Platform_fake.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Starts the platform for a demo window: the app's own options (device, settings, folders)
 // plus the demo's own "--name value" pairs, with scratch folders unless given.
-#include "platform/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 // drag the bar at the right edge while it shows.
 #include "controls/Talvane/widgetX.h"
 #include "demo/DemoStart.h"
-#include "platform/Device.h"
-#include "platform/Display.h"
-#include "platform/Stage.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Display.h"
+#include "platform/display/Stage.h"
 
 #include <QApplication>
 #include <cstdio>

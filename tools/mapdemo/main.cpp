@@ -3,10 +3,10 @@
 // The map view in a window of its own. Drag to pan, the wheel zooms; marker taps and map
 // taps are printed.
 #include "demo/DemoStart.h"
-#include "platform/Device.h"
-#include "platform/Display.h"
-#include "platform/MapView.h"
-#include "platform/Stage.h"
+#include "platform/runtime/Device.h"
+#include "platform/display/Display.h"
+#include "platform/controls/MapView.h"
+#include "platform/display/Stage.h"
 
 #include <QApplication>
 #include <cstdio>

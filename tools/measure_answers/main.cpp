@@ -4,11 +4,11 @@
 // (resident memory of the process: at the start of the request, its peak during the answer,
 // after it, and after the C library returned what it could to the system) and the count of
 // nearby taxa or of sightings. Nothing here is drawn: the Qt platform runs offscreen.
-#include "app/Specs.h"
+#include "core/Specs.h"
 #include "data/Data.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Platform_fake.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Platform_fake.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

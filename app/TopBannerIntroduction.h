@@ -1,8 +1,0 @@
-#pragma once
-// The introduction page's banner; back returns to the settings list.
-#include "app/TopBanner.h"
-
-class TopBannerIntroduction : public TopBanner {
-public:
-    TopBannerIntroduction();
-};

@@ -1,8 +1,0 @@
-#pragma once
-// The account screen's banner; back returns to the settings list.
-#include "app/TopBanner.h"
-
-class TopBannerManageAccount : public TopBanner {
-public:
-    TopBannerManageAccount();
-};

@@ -1,8 +1,0 @@
-#pragma once
-// The full-screen range map's banner; back returns to the range tab under the species banner.
-#include "app/TopBanner.h"
-
-class TopBannerRange : public TopBanner {
-public:
-    TopBannerRange();
-};

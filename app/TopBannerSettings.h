@@ -1,8 +1,0 @@
-#pragma once
-// The settings banner: the term settings; its back button, built hidden, returns to the settings list.
-#include "app/TopBanner.h"
-
-class TopBannerSettings : public TopBanner {
-public:
-    TopBannerSettings();
-};

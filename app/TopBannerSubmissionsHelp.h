@@ -1,8 +1,0 @@
-#pragma once
-// The sighting help page's banner; back returns to the sighting form.
-#include "app/TopBanner.h"
-
-class TopBannerSubmissionsHelp : public TopBanner {
-public:
-    TopBannerSubmissionsHelp();
-};

@@ -1,0 +1,40 @@
+#include "platform/runtime/Application.h"
+#include "platform/runtime/Runtime.h"
+
+#include <QApplication>
+#include <unistd.h>
+
+namespace platform {
+
+int runApplication(int argc, char** argv, const std::function<bool()>& start) {
+    // The web engine needs these before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quillfern");
+    QApplication::setOrganizationName("Quillfern");
+
+    QString error;
+    QStringList rest;
+    RunOptions options = RunOptions::parse(app.arguments().mid(1), &rest, &error);
+    if (!error.isEmpty()) {
+        fprintf(stderr, "quillfern: %s\n", qPrintable(error));
+        fprintf(stderr, "usage: quillfern [--device android|ios] [--screen WxH] [--lang CODE]\n"
+                        "                 [--documents DIR] [--temporary DIR] [--setting KEY=VALUE]\n"
+                        "                 [--position LAT,LNG|denied|none] [--position-log FILE]\n"
+                        "                 [--photos DIR]\n");
+        return 2;
+    }
+    Runtime::start(options);
+    if (!start()) {
+        Runtime::shutdown();
+        return 1;
+    }
+    const int code = app.exec();
+    // Scenes and the data store go before the application object does.
+    Runtime::shutdown();
+    return code;
+}
+
+} // namespace platform
