@@ -3,6 +3,7 @@
 // user gives it and turns mouse and touch input into stage touches. Platform pieces that
 // lay native widgets over the stage (text fields, web views) map content rectangles here.
 #include <QGraphicsView>
+#include <QPointer>
 #include <QRectF>
 
 namespace platform {
@@ -20,6 +21,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -33,6 +35,7 @@ private:
     // The simulator's second finger: Ctrl held at the press adds a touch mirrored about
     // the window's centre for the whole drag, so pinches can be tried with a mouse.
     QPointF mirrored(const QPointF& content) const;
+    QPointer<QWidget> primer_;
     bool mouseDown_ = false;
     bool mirrorTouch_ = false;
 };
