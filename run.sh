@@ -6,4 +6,5 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
 if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-exec "$top/build/quillfern" "$@"
+# The keychain: the session's unlocked one, else the simulator's own (no desktop prompt).
+exec "$top/scripts/with_keyring.sh" "$top/build/quillfern" "$@"
