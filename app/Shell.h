@@ -80,6 +80,13 @@ public:
     virtual void onTextEditEnd() = 0;
 };
 
+// The location picker's banner. Its Save may be held: the gate receives the save and runs
+// it when the place is ready to be saved (its address looked up).
+class SightingMapBannerFace : public virtual BannerFace {
+public:
+    virtual void setSaveGate(std::function<void(std::function<void()> save)> gate) = 0;
+};
+
 // A bottom tab bar.
 class TabBarFace {
 public:

@@ -13,11 +13,17 @@ TopBannerSightingMap::TopBannerSightingMap()
                              shell::changeBanner(keys::topBannerSubmit);
                          },
                          true}) {
-    saveButton_ = makeTextButton("Save", S().W - 30, [] {
-        platform::vars().set(keys::saveLocDetails, true);
-        platform::composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::FromLeft, 300,
-                                       platform::backParams());
-        shell::changeBanner(keys::topBannerSubmit);
+    saveButton_ = makeTextButton("Save", S().W - 30, [this] {
+        auto save = [] {
+            platform::vars().set(keys::saveLocDetails, true);
+            platform::composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::FromLeft, 300,
+                                           platform::backParams());
+            shell::changeBanner(keys::topBannerSubmit);
+        };
+        if (auto gate = gate_)
+            gate(save);
+        else
+            save();
     });
     saveButton_->name = "topBannerSightingMap.save";
 }

@@ -110,3 +110,17 @@ QString credentialAccount() {
 }
 
 } // namespace Utils
+
+namespace Utils {
+
+QString joinUrl(const QString& base, const QString& path) {
+    qsizetype end = base.size();
+    while (end > 0 && base[end - 1] == '/')
+        --end;
+    qsizetype start = 0;
+    while (start < path.size() && path[start] == '/')
+        ++start;
+    return base.left(end) + '/' + path.mid(start);
+}
+
+} // namespace Utils

@@ -28,6 +28,10 @@ QVariant duplicateTable(const QVariant& v);
 // The id's decimal text left-padded with "0" to six characters.
 QString extendTaxon(const QString& taxonId);
 QString extendTaxon(qint64 taxonId);
+// A server address and a path joined with exactly one "/", whatever slashes either side
+// brings: ("https://a.example/", "/x/y") and ("https://a.example", "x/y") both give
+// "https://a.example/x/y".
+QString joinUrl(const QString& base, const QString& path);
 
 struct UnzipEvent {
     bool isError = false;

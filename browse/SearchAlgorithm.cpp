@@ -7,20 +7,24 @@
 
 namespace {
 
-qint64 whole(const QVariant& v) {
-    return std::llround(v.toDouble());
+// Millionths: an abundance (0..10) or a percentage (0..100) as an exact whole number.
+constexpr qint64 kMillion = 1'000'000;
+
+qint64 millionths(double v) {
+    return std::llround(v * kMillion);
 }
 
 // The largest selected pattern percentage of the first variant, clamped to 0..100.
-qint64 patternPercent(const Data& data, const QString& taxonId, const QList<int>& selected) {
+double patternPercent(const Data& data, const QString& taxonId, const QList<int>& selected) {
     if (selected.isEmpty())
         return 100;
     const QVariantMap patterns = data.getPatterns(taxonId);
-    qint64 best = 0;
+    double best = 0;
     for (int n : selected) {
         const QVariant v = patterns.value("pattern" + QString::number(n));
-        const qint64 p = v.isValid() ? std::clamp<qint64>(whole(v), 0, 100) : 0;
-        best = std::max(best, p);
+        const double p = v.isValid() ? v.toDouble() : 0;
+        if (!std::isnan(p))
+            best = std::max(best, std::clamp(p, 0.0, 100.0));
     }
     return best;
 }
@@ -31,8 +35,8 @@ QList<int> SearchAlgorithm::quarterMonthsOf(int month) {
     return {4 * month - 3, 4 * month - 2, 4 * month - 1, 4 * month};
 }
 
-bool SearchAlgorithm::inSeason(int monthStart, int monthEnd, int month) {
-    if (monthStart <= 0)
+bool SearchAlgorithm::inSeason(double monthStart, double monthEnd, int month) {
+    if (!(monthStart > 0))
         return true;
     if (monthStart > monthEnd)
         return month >= monthStart || month <= monthEnd;
@@ -47,21 +51,22 @@ qint64 SearchAlgorithm::score(const Data& data, const QString& region, const QSt
     const Specs& specs = Specs::get();
     const QString startKey = specs.text("termMonthStart"), endKey = specs.text("termMonthEnd");
     const std::optional<QVariantList> abundance = data.getAbundanceData(taxonId, region);
-    const qint64 pattern = patternPercent(data, taxonId, filter.pattern);
+    const qint64 pattern = millionths(patternPercent(data, taxonId, filter.pattern));
     qint64 best = 0;
     for (const QVariant& v : *variants) {
         const QVariantMap variant = v.toMap();
-        const int start = int(whole(variant.value(startKey)));
-        const int end = int(whole(variant.value(endKey)));
-        qint64 sum = 0;
+        const double start = variant.value(startKey).toDouble();
+        const double end = variant.value(endKey).toDouble();
+        // Each quarter-month's value 0.1 + 0.9 a / 10 in hundred-millionths: 10e6 + 9 A.
+        qint64 values = 0;
         for (int q : filter.quarterMonths) {
             const int month = (q + 3) / 4;
+            qint64 a = 0;
             if (abundance && q >= 1 && q <= abundance->size() && inSeason(start, end, month))
-                sum += whole(abundance->at(q - 1));
+                a = millionths(Data::abundanceValue(abundance->at(q - 1)));
+            values += 10 * kMillion + 9 * a;
         }
-        // Four values of 0.1 + 0.9 a / 10 average to (40 + 9 sum) / 400.
-        const qint64 s = (10 * qint64(filter.quarterMonths.size()) + 9 * sum) * pattern;
-        best = std::max(best, s);
+        best = std::max(best, values * pattern);
     }
     return best;
 }

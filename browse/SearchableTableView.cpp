@@ -8,13 +8,15 @@
 #include "platform/Stage.h"
 #include "platform/Transition.h"
 
+#include <algorithm>
+
 using platform::Color;
 
 namespace {
 
 constexpr int kFadeMs = 200;
 constexpr int kScrollMs = 150;
-constexpr double kFieldWidth = 220, kFieldHeight = 24;
+constexpr double kFieldLeft = 33, kFieldWidth = 220, kFieldHeight = 24;
 
 std::shared_ptr<const platform::ImageSheet> scrollBarSheet() {
     static auto sheet = std::make_shared<const platform::ImageSheet>(platform::ImageSheet{
@@ -127,7 +129,11 @@ void SearchableTableView::rowTouched(const widgetX::RowTouchEvent& e) {
 }
 
 void SearchableTableView::makeField(const QString& text) {
-    field_ = std::make_unique<platform::TextField>(QRectF(33, S().TOP + 11, kFieldWidth, kFieldHeight));
+    // A longer Cancel label (Spanish "Cancelar") takes its room from the field.
+    double width = kFieldWidth;
+    if (cancelButton_ && cancelButton_->labelText())
+        width = std::min(width, cancelButton_->labelText()->contentBounds().xMin - kFieldGap - kFieldLeft);
+    field_ = std::make_unique<platform::TextField>(QRectF(kFieldLeft, S().TOP + 11, width, kFieldHeight));
     field_->setFontSize(options_.fontSize);
     field_->setReturnKey("search");
     field_->setAutocorrection(false);

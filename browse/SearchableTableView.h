@@ -31,6 +31,9 @@ struct SearchableTableViewOptions {
 
 class SearchableTableView {
 public:
+    // Room kept between the search field and the Cancel label.
+    static constexpr double kFieldGap = 4;
+
     SearchableTableView(platform::Group* parent, SearchableTableViewOptions options);
     ~SearchableTableView();
     SearchableTableView(const SearchableTableView&) = delete;

@@ -108,9 +108,9 @@ void SmartSearchMenu::buildTabs() {
                 pressTab(k);
                 return true;
             });
-        // The first tab stands for the kind shown at first.
-        button->setVisible(k != 1);
-        selected->setVisible(k == 1);
+        // At first the last tab is the selected one (the colours' tab where there are three).
+        button->setVisible(k != icons.size());
+        selected->setVisible(k == icons.size());
         tabButtons_ << button;
         tabSelected_ << selected;
     }

@@ -1,4 +1,5 @@
 #include "content/ContentPacks.h"
+#include "app/Utils.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ ContentPackTable::ContentPackTable(const ContentPackConfig& c) : shared_(c.share
         ContentPack p;
         p.name = name;
         p.type = "zip";
-        p.zipUrl = joinUrl(c.baseUrl, s + "/" + name + ".zip");
+        p.zipUrl = Utils::joinUrl(c.baseUrl, s + "/" + name + ".zip");
         p.outputFile = name + ".zip";
         if (withIndex) {
-            p.indexUrl = joinUrl(c.baseUrl, s + "/" + name);
+            p.indexUrl = Utils::joinUrl(c.baseUrl, s + "/" + name);
             p.resourceIndexFile = "resourceIndex.txt";
         }
         p.folder = folder;
@@ -43,7 +44,7 @@ ContentPackTable::ContentPackTable(const ContentPackConfig& c) : shared_(c.share
         ContentPack p;
         p.name = "text" + code;
         p.type = "txt";
-        p.zipUrl = joinUrl(c.baseUrl, c.nearbyURL + "/text?product_id=" + c.productId);
+        p.zipUrl = Utils::joinUrl(c.baseUrl, c.nearbyURL + "/text?product_id=" + c.productId);
         p.outputFile = "descriptions/text-" + code + ".txt";
         p.folder = "descriptions";
         p.language = code;
@@ -68,16 +69,6 @@ const ContentPack* ContentPackTable::find(const QString& name) const {
         if (p.name == name)
             return &p;
     return nullptr;
-}
-
-QString joinUrl(const QString& base, const QString& path) {
-    QString b = base;
-    while (b.endsWith('/'))
-        b.chop(1);
-    QString p = path;
-    while (p.startsWith('/'))
-        p.remove(0, 1);
-    return b + "/" + p;
 }
 
 QString formatContentStamp(const QDateTime& t) {

@@ -56,7 +56,5 @@ private:
     HeaderTable shared_;
 };
 
-// The base address followed by a path, with one "/" between them.
-QString joinUrl(const QString& base, const QString& path);
 // 14 digits of local date and time: year, month, day, hour, minute, second.
 QString formatContentStamp(const QDateTime& localTime);

@@ -1,4 +1,5 @@
 #include "data/CreateDescription.h"
+#include "app/Utils.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -157,12 +158,9 @@ QString linkMarkup(const QString& target, const QString& linkText) {
 }
 
 QString glossaryLink(const QString& linkBase, const QString& key) {
-    QString base = linkBase;
-    while (base.endsWith('/'))
-        base.chop(1);
     QString nines = key;
     nines.replace(' ', '9');
-    return base + "/startTerm" + QString::fromLatin1(QUrl::toPercentEncoding(nines));
+    return Utils::joinUrl(linkBase, "startTerm" + QString::fromLatin1(QUrl::toPercentEncoding(nines)));
 }
 
 QString linkGlossaryTerms(const QString& text, const QMap<QString, QString>& glossary,

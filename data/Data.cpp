@@ -1,6 +1,5 @@
 #include "data/Data.h"
 
-#include "app/Globals.h"
 #include "app/Utils.h"
 #include "data/CreateDescription.h"
 #include "data/DescriptionTexts.h"
@@ -17,10 +16,9 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QRegularExpression>
-#include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -121,20 +119,14 @@ std::shared_ptr<Data> Data::create(const QString& fileName, const QString& langu
     d->openIndex();
     d->readTexts();
     d->readRegions();
+    d->nearby_ = std::make_unique<NearbySpecies>(NearbySpecies::Keys{d->keyTaxonId_, d->keyYearAbundance_});
     d->startLocationUpdates();
     d->readLifeList();
     d->readGlossary();
     return d;
 }
 
-Data::~Data() {
-    detachLocationListener();
-    platform::clock().cancel(rearmTimer_);
-    if (globals::locationFetchTimer() == rearmTimer_)
-        globals::locationFetchTimer().reset();
-    for (auto& [id, pending] : sightings_)
-        platform::clock().cancel(pending.timer);
-}
+Data::~Data() = default;
 
 void Data::readSpeciesList(const QString& fileName) {
     const Specs& specs = Specs::get();
@@ -535,7 +527,7 @@ QString Data::getStoreLink() const {
 
 QStringList Data::getTaxonsInLocation(const QString& region) const {
     if (region == "nearby")
-        return nearbyTaxa_;
+        return nearby_->taxa();
     return regionAbundance(region).ids;
 }
 
@@ -545,11 +537,17 @@ std::optional<QVariantList> Data::getAbundanceData(const QString& taxonId, const
         return std::nullopt;
     if (region != "nearby" && !locationNames_.contains(region))
         return std::nullopt;
-    const QHash<QString, QJsonArray>& byTaxon = regionAbundance(region).byTaxon;
+    const QHash<QString, QJsonArray>& byTaxon =
+        region == "nearby" ? nearby_->abundanceByTaxon() : regionAbundance(region).byTaxon;
     auto it = byTaxon.constFind(*id);
     if (it == byTaxon.constEnd())
         return std::nullopt;
     return it.value().toVariantList();
+}
+
+double Data::abundanceValue(const QVariant& value) {
+    const double a = value.toDouble();
+    return std::isnan(a) ? 0.0 : std::clamp(a, 0.0, 10.0);
 }
 
 std::optional<bool> Data::inLifeList(const QString& comName) const {
@@ -622,164 +620,4 @@ DescriptionPageRef Data::getDescriptionPage(const QString& taxonId) const {
             qWarning() << "description page not written:" << page.path();
     }
     return page;
-}
-
-QString Data::apiUrl(const QString& path) {
-    QString base = platform::device().setting("apiServer");
-    while (base.endsWith('/'))
-        base.chop(1);
-    QString rest = path;
-    while (rest.startsWith('/'))
-        rest.remove(0, 1);
-    return base + "/" + rest;
-}
-
-QString Data::coordinateText(double degrees) {
-    // QString::number always writes the C locale's "." whatever the device's language.
-    return QString::number(degrees, 'g', QLocale::FloatingPointShortest);
-}
-
-void Data::startLocationUpdates() {
-    attachLocationListener();
-    platform::clock().cancel(rearmTimer_);
-    rearmTimer_ = platform::clock().every(kLocationRearmMs, [this] { attachLocationListener(); });
-    globals::locationFetchTimer() = rearmTimer_;
-}
-
-void Data::attachLocationListener() {
-    if (locationListener_ && platform::location().hasListener(locationListener_))
-        return;
-    locationListener_ =
-        platform::location().addListener([this](const platform::LocationEvent& e) { onLocationEvent(e); });
-}
-
-void Data::detachLocationListener() {
-    if (locationListener_)
-        platform::location().removeListener(locationListener_);
-    locationListener_ = 0;
-}
-
-void Data::onLocationEvent(const platform::LocationEvent& e) {
-    if (nearbyRequested_)
-        return;
-    nearbyRequested_ = true;
-    if (!e.hasPosition) {
-        // Without a position the flag is cleared again, so a later fix still sends the
-        // request. On Android the permission request comes at most once per re-arm.
-        nearbyRequested_ = false;
-        if (platform::device().isAndroid()) {
-            globals::checkLocationAccess();
-            detachLocationListener();
-        } else if (!e.errorCode.isEmpty()) {
-            detachLocationListener();
-            platform::native().showAlert(
-                "Location Error",
-                "Location permission missing. This field guide allows you to discover birds that are "
-                "nearby your location. For this feature to function appropriately, please open the app "
-                "page in your device settings menu and allow the app to access your location. Go to "
-                "Settings > Privacy > Location Services",
-                {"OK"});
-        }
-        return;
-    }
-    if (auto& slot = globals::locationFetchTimer()) {
-        platform::clock().cancel(*slot);
-        slot.reset();
-    }
-    platform::clock().cancel(rearmTimer_);
-    rearmTimer_ = 0;
-    sendNearbyRequest(e.latitude, e.longitude);
-}
-
-void Data::sendNearbyRequest(double latitude, double longitude) {
-    platform::Http::Request r;
-    r.url = QUrl(apiUrl(Specs::get().text("nearbyURL") + "/nearby?lat=" + coordinateText(latitude) +
-                        "&lng=" + coordinateText(longitude) + "&dist=50&weeks=4"));
-    r.headers = Specs::get().getHeaders;
-    r.timeoutMs = kRequestTimeoutMs;
-    nearbyRequest_ =
-        platform::http().request(r, [this](const platform::Http::Response& resp) { onNearbyAnswer(resp); });
-}
-
-void Data::onNearbyAnswer(const platform::Http::Response& r) {
-    if (r.isError || r.status == 204)
-        return;
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return;
-    const QJsonValue nearby = doc.object().value("nearby");
-    if (!nearby.isArray())
-        return;
-    setNearbyRecords(nearby.toArray().toVariantList());
-}
-
-void Data::setNearbyRecords(const QVariantList& records) {
-    // Each answer's abundance replaces the last one's; its ids join nearbyTaxa.
-    RegionAbundance& nearby = abundanceByRegion_["nearby"];
-    nearby = RegionAbundance{};
-    for (const QVariant& v : records) {
-        const QVariantMap rec = v.toMap();
-        // Only whole numbers >= 0 become ids: they reach the species queries.
-        if (auto id = jsonTaxonId(QJsonValue::fromVariant(rec.value(keyTaxonId_)))) {
-            nearbyTaxa_ << *id;
-            nearby.byTaxon.insert(*id, QJsonArray::fromVariantList(rec.value(keyYearAbundance_).toList()));
-        }
-    }
-}
-
-void Data::getSightings(const SightingsQuery& query, std::function<void(const QVariantList&)> callback,
-                        bool) {
-    const int id = nextSightings_++;
-    PendingSightings& pending = sightings_[id];
-    pending.callback = std::move(callback);
-    pending.timer = platform::clock().every(kSightingsPollMs, [this, id] {
-        auto it = sightings_.find(id);
-        if (it == sightings_.end() || !it->second.list)
-            return;
-        const QVariantList list = *it->second.list;
-        auto cb = std::move(it->second.callback);
-        finishSightings(id, false);
-        if (cb)
-            cb(list);
-    });
-    const std::optional<QString> taxon = validTaxonId(query.taxonid);
-    if (!taxon) {
-        finishSightings(id, true); // an id that is no whole number never reaches an address
-        return;
-    }
-    const Specs& specs = Specs::get();
-    platform::Http::Request r;
-    r.url = QUrl(apiUrl(specs.text("speciesTypeKey") + "/sightings?" + specs.text("termTaxonId") + "=" +
-                        *taxon + "&lat=" + coordinateText(query.latitude) +
-                        "&lng=" + coordinateText(query.longitude) + "&dist=50&weeks=4"));
-    r.headers = specs.getHeaders;
-    r.timeoutMs = kRequestTimeoutMs;
-    pending.request = platform::http().request(r, [this, id](const platform::Http::Response& resp) {
-        auto it = sightings_.find(id);
-        if (it == sightings_.end())
-            return;
-        if (resp.isError || (resp.status != 200 && resp.status != 400)) {
-            finishSightings(id, true);
-            return;
-        }
-        QJsonParseError err;
-        const QJsonDocument doc = QJsonDocument::fromJson(resp.body, &err);
-        // Only a list is a sightings answer, whatever the status.
-        if (err.error != QJsonParseError::NoError || !doc.isArray()) {
-            finishSightings(id, true);
-            return;
-        }
-        it->second.list = doc.array().toVariantList();
-    });
-}
-
-void Data::finishSightings(int id, bool failed) {
-    auto it = sightings_.find(id);
-    if (it == sightings_.end())
-        return;
-    platform::clock().cancel(it->second.timer);
-    sightings_.erase(it);
-    if (failed)
-        platform::native().showAlert("Network Error", "Could not gather sightings.", {"OK"});
 }

@@ -1,20 +1,22 @@
 #pragma once
-// The species data store of one content language: the species list in memory, the SQLite
-// index SPECIES, regions and seasonal abundance, media look-ups (documents before
-// resources), the life list, the glossary and the description pages.
+// The species data store of one content language: it answers queries on the species list
+// in memory, the SQLite index SPECIES, regions and seasonal abundance, media look-ups
+// (documents before resources), the life list, the glossary and the description pages.
+// The nearby species (NearbySpecies) and the sightings requests (SightingsRequests) are its
+// parts, reached through the methods below.
 //
 // Taxon ids cross this interface as QString holding a decimal integer; an id that is not
 // a valid integer is treated like one the list does not hold. Lists and maps returned by
 // const reference are the store's own: read them, never change them.
 #include "app/Specs.h"
+#include "data/ApiRequests.h"
 #include "data/DescriptionTexts.h"
+#include "data/NearbySpecies.h"
+#include "data/SightingsRequests.h"
 #include "data/SpeciesQueries.h"
 #include "data/SpeciesRecords.h"
 #include "data/SpeciesSearch.h"
-#include "platform/Clock.h"
 #include "platform/Database.h"
-#include "platform/Http.h"
-#include "platform/Location.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -25,7 +27,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -62,12 +63,6 @@ struct DescriptionPageRef {
     QString path() const { return baseDir + "/" + fileName; }
 };
 
-struct SightingsQuery {
-    QString taxonid;
-    double latitude = 0;
-    double longitude = 0;
-};
-
 class DataError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -75,9 +70,10 @@ public:
 
 class Data {
 public:
+    // --- Construction
     // Builds the store. fileName is the species list; it is looked up in the documents
     // directory first, then in the resource directory. Throws DataError when neither the
-    // species list nor the description texts decode.
+    // species list nor the description texts decode. Location listening starts here.
     static std::shared_ptr<Data> create(const QString& fileName, const QString& language);
     ~Data();
     Data(const Data&) = delete;
@@ -85,7 +81,7 @@ public:
 
     QString language() const { return language_; }
 
-    // Names and groups. Absent (nullopt) for an id the list does not hold.
+    // --- Names and groups. Absent (nullopt) for an id the list does not hold.
     const QStringList& getTaxonList() const { return species_.taxonList(); }
     int getNumSpecies() const { return int(species_.taxonList().size()); }
     std::optional<QString> getComName(const QString& taxonId) const;
@@ -96,12 +92,12 @@ public:
     std::optional<QString> getThumbnail(const QString& taxonId) const;
     std::optional<QStringList> getStatesData(const QString& taxonId) const;
 
-    // Smart search: the record's variant list (each a QVariantMap), absent for an unknown
+    // --- Smart search: the record's variant list (each a QVariantMap), absent for an unknown
     // id; the first variant's "pattern1".."pattern5" values (empty map without variants).
     std::optional<QVariantList> getPlumages(const QString& taxonId) const;
     QVariantMap getPatterns(const QString& taxonId) const;
 
-    // Media. Each call reads the directories again, so files added during a run are found.
+    // --- Media. Each call reads the directories again, so files added during a run are found.
     // kind is "illustrations" or "photos"; the list is sorted by path, bytewise.
     QList<ImageItem> getIllustrationsAndTitles(const QString& taxonId, const QString& kind) const;
     // maps/id6/id6-1.jpg when the documents directory has it, else maps_qf/id6/id6-1.jpg.
@@ -111,62 +107,63 @@ public:
     QStringList getTutorialImages() const;
     QString getStoreLink() const;
 
-    // Regions. region is a name of the locations file or "nearby".
+    // --- Regions. region is a name of the locations file or "nearby".
     const QStringList& getLocations() const { return locationNames_; }
     const QList<LocationRecord>& getLocationsData() const { return locationData_; }
     const QList<LocationRecord>& getMapData() const { return locationData_; }
     // The region's taxon ids in its abundance file's order; empty for an unknown region.
-    // "nearby" is empty until the nearby answer arrives (ask again after it).
+    // "nearby" is empty until the nearby answer has been read (ask again after it), and then
+    // holds each id of the answer once, in the order of its first record.
     QStringList getTaxonsInLocation(const QString& region) const;
     // The 48 quarter-month values (0..10) as stored in the file; absent when the region does
     // not list the species or is unknown.
     std::optional<QVariantList> getAbundanceData(const QString& taxonId, const QString& region) const;
+    // One of those values as its readers take it: a number from 0 to 10 (beyond them the
+    // nearer end; what is not a number counts 0). The values are stored as they came.
+    static double abundanceValue(const QVariant& value);
 
-    // The life list: common name -> seen. Changes only through changeWhetherSpeciesSeen.
+    // --- Nearby species (NearbySpecies): the location listener, its re-arm timer and the one
+    // nearby request, whose answer fills the region "nearby".
+    void startLocationUpdates() { nearby_->startLocationUpdates(); }
+    void setNearbyRecords(const QVariantList& records) { nearby_->setRecords(records); }
+    bool nearbyRequested() const { return nearby_->requested(); }
+    bool isListeningForLocation() const { return nearby_->isListening(); }
+
+    // --- Sightings requests (SightingsRequests): sends the request and returns at once; a
+    // 100 ms timer hands the decoded list to the callback once it is in. An answer that fails,
+    // has a status other than 200 or 400, or is not a JSON list shows "Network Error" and
+    // never calls back. The range tab's third argument changes nothing.
+    void getSightings(const SightingsQuery& query, SightingsRequests::Callback callback, bool = false) {
+        sightings_.get(query, std::move(callback));
+    }
+    int pendingSightings() const { return sightings_.pending(); }
+
+    // --- The life list: common name -> seen. Changes only through changeWhetherSpeciesSeen.
     const QMap<QString, bool>& getLifeList() const { return lifeList_; }
     std::optional<bool> inLifeList(const QString& comName) const;
     // Flips the name's flag (an unknown name becomes true) and writes list.json whole; a
     // failed write keeps the flag and the old file, and alerts the user. The tag is ignored.
     void changeWhetherSpeciesSeen(const QString& comName, const QVariant& tag = {});
 
-    // Queries of the species index (table SPECIES); empty when the index is unusable.
+    // --- Queries of the species index (table SPECIES); empty when the index is unusable.
     // The species list: taxon and group ids in display order.
     QList<SpeciesListRow> querySpeciesList(const SpeciesListRequest& request) const;
     // The groups of a region ("noloc" for all) with their species counts.
     QList<GroupCount> queryGroups(const QString& location, const QString& sortType) const;
 
-    // Term -> definition HTML, each term as written and lower-cased.
+    // --- Glossary and pages. Term -> definition HTML, each term as written and lower-cased.
     const QMap<QString, QString>& getGlossaryTerms() const { return glossary_; }
-
     // The page of one species: description-<lang>-<id>.html in the app's temporary folder,
     // built on first request; description_default.html in the documents directory (in the
     // temporary one when the documents folder took no file) for a species without a text.
     DescriptionPageRef getDescriptionPage(const QString& taxonId) const;
 
-    // Device location and server requests. Construction attaches a location listener and a
-    // 60 s timer that attaches it again (its handle in globals::locationFetchTimer). The first
-    // event with a position stops that timer and sends the one nearby request of the object;
-    // its answer's `nearby` list goes into setNearbyRecords(), which fills the region "nearby"
-    // (records whose taxon id is not a whole number >= 0 are dropped).
-    void startLocationUpdates();
-    void setNearbyRecords(const QVariantList& records);
-    bool nearbyRequested() const { return nearbyRequested_; }
-    bool isListeningForLocation() const { return locationListener_ != 0; }
-    // Sends the sightings request and returns at once; a 100 ms timer hands the decoded list
-    // to the callback once it is in. An answer that fails, has a status other than 200 or
-    // 400, or is not a JSON list shows "Network Error" and never calls back.
-    void getSightings(const SightingsQuery& query, std::function<void(const QVariantList&)> callback,
-                      bool unused = false);
-    int pendingSightings() const { return int(sightings_.size()); }
-
-    static constexpr int kLocationRearmMs = 60000;
-    static constexpr int kSightingsPollMs = 100;
-    static constexpr int kRequestTimeoutMs = 30000;
-    // The address of a request to the API server: the base, one "/", then the path.
-    static QString apiUrl(const QString& path);
-    // A coordinate as it goes into an address: shortest exact form, "." as decimal mark.
-    static QString coordinateText(double degrees);
-
+    // --- Constants and helpers
+    static constexpr int kLocationRearmMs = NearbySpecies::kRearmMs;
+    static constexpr int kSightingsPollMs = SightingsRequests::kPollMs;
+    static constexpr int kRequestTimeoutMs = ApiRequests::kTimeoutMs;
+    static QString apiUrl(const QString& path) { return ApiRequests::url(path); }
+    static QString coordinateText(double degrees) { return ApiRequests::coordinateText(degrees); }
     // The index file in the documents directory: "species" + language + ".sql".
     static QString indexFileName(const QString& language) { return "species" + language + ".sql"; }
     // The canonical decimal text of a taxon id, or nullopt when it is not a whole number >= 0.
@@ -210,7 +207,7 @@ private:
     // A region's abundance file, read on the region's first use and kept as decoded (a
     // variant tree of every file would cost several times the memory and most of the
     // start-up time of a large edition): the valid ids in file order, and each one's
-    // YearAbundance. "nearby" is filled by the nearby answer.
+    // YearAbundance.
     struct RegionAbundance {
         QStringList ids;
         QHash<QString, QJsonArray> byTaxon;
@@ -218,29 +215,12 @@ private:
     const RegionAbundance& regionAbundance(const QString& region) const;
     QMap<QString, QStringList> abundanceFiles_; // region -> its files, the winning one first
     mutable QMap<QString, RegionAbundance> abundanceByRegion_;
-    QStringList nearbyTaxa_;
     QMap<QString, bool> lifeList_;
     bool lifeListUnsaved_ = false; // the last write of list.json failed
     QMap<QString, QString> glossary_;
 
-    void attachLocationListener();
-    void detachLocationListener();
-    void onLocationEvent(const platform::LocationEvent& e);
-    void sendNearbyRequest(double latitude, double longitude);
-    void onNearbyAnswer(const platform::Http::Response& r);
-    void finishSightings(int id, bool failed);
-    bool nearbyRequested_ = false;
-    int locationListener_ = 0;
-    platform::Clock::Handle rearmTimer_ = 0;
-    platform::Handle nearbyRequest_;
-    struct PendingSightings {
-        platform::Handle request;
-        platform::Clock::Handle timer = 0;
-        std::optional<QVariantList> list;
-        std::function<void(const QVariantList&)> callback;
-    };
-    std::map<int, PendingSightings> sightings_;
-    int nextSightings_ = 1;
+    std::unique_ptr<NearbySpecies> nearby_;
+    SightingsRequests sightings_;
 };
 
 using DataPtr = std::shared_ptr<Data>;

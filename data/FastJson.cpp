@@ -1,5 +1,6 @@
 #include "data/FastJson.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace FastJson {
@@ -23,6 +24,12 @@ bool hasSurrogateEscape(const QByteArray& bytes) {
     return false;
 }
 
+// A byte order mark that opens a text or key: Qt's reader keeps it in the key (a look-up
+// without it misses) but drops it from the text it hands out; simdjson keeps it everywhere.
+bool hasMarkOpeningText(const QByteArray& bytes) {
+    return bytes.contains("\"\xEF\xBB\xBF");
+}
+
 } // namespace
 
 QByteArray readFile(QFile& file) {
@@ -36,10 +43,16 @@ QByteArray readFile(QFile& file) {
     return bytes;
 }
 
+bool reserve(simdjson::dom::parser& parser, qsizetype bytes) {
+    if (parser.capacity() >= size_t(bytes) && parser.max_depth() == kMaxDepth)
+        return true;
+    return parser.allocate(size_t(bytes), kMaxDepth) == simdjson::SUCCESS;
+}
+
 bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, simdjson::dom::element* root) {
-    if (bytes.startsWith("\xEF\xBB\xBF") || hasSurrogateEscape(bytes))
+    if (bytes.startsWith("\xEF\xBB\xBF") || hasSurrogateEscape(bytes) || hasMarkOpeningText(bytes))
         return false;
-    if (parser.allocate(size_t(bytes.size()), kMaxDepth) != simdjson::SUCCESS)
+    if (!reserve(parser, bytes.size()))
         return false;
     // Bytes read with room behind them are parsed where they lie, without a copy.
     const bool padded = bytes.capacity() - bytes.size() >= kReadPadding;
@@ -62,8 +75,13 @@ QJsonValue scalar(const simdjson::dom::element& e) {
         return QJsonValue(qint64(e.get_int64().value_unsafe()));
     case T::UINT64:
         return QJsonValue(double(e.get_uint64().value_unsafe()));
-    case T::DOUBLE:
-        return QJsonValue(e.get_double().value_unsafe());
+    case T::DOUBLE: {
+        // Qt's reader keeps a whole number that fits 64 bits as an integer, however written.
+        const double d = e.get_double().value_unsafe();
+        if (d >= -0x1p63 && d < 0x1p63 && std::trunc(d) == d)
+            return QJsonValue(qint64(d));
+        return QJsonValue(d);
+    }
     case T::BOOL:
         return QJsonValue(e.get_bool().value_unsafe());
     case T::NULL_VALUE:

@@ -19,6 +19,9 @@ static_assert(kReadPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
 // A file's bytes with kReadPadding behind them.
 QByteArray readFile(QFile& file);
 
+// Room in the parser for texts of up to bytes, so that a parser used for many texts
+// allocates once; false when there is no memory for it.
+bool reserve(simdjson::dom::parser& parser, qsizetype bytes);
 // Parses bytes that simdjson reads as Qt would; false when it may not or refuses them.
 bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, simdjson::dom::element* root);
 // Parses a file whose top value should be an object. *refused when simdjson may not or does

@@ -65,7 +65,9 @@ void start() {
     o.documentsDir = documentsDir();
     o.temporaryDir = scratch->path() + "/temporary";
     o.resourceDir = resourceDir();
-    platform::testing::start(o);
+    platform::testing::TestOptions services;
+    services.fakeWorker = true; // answers are read before answer() returns
+    platform::testing::start(o, services);
     Specs::resetForTest();
     Specs::get();
 }
@@ -111,7 +113,9 @@ bool answer(const QString& tail, int status, const QByteArray& body) {
     platform::Http::Response r;
     r.status = status;
     r.body = body;
-    return http.respond(at, r);
+    const bool answered = http.respond(at, r);
+    platform::testing::fakeWorker().runAll();
+    return answered;
 }
 
 void advance(int ms) {

@@ -26,7 +26,8 @@ void removeDocument(const QString& relative);
 // them with a DataError (the failure the store promises for unreadable lists and texts).
 DataPtr makeData();
 
-// Answers the oldest waiting request whose address ends with `tail`; false when none waits.
+// Answers the oldest waiting request whose address ends with `tail`, and runs the background
+// jobs that the answer starts (its reading); false when none waits.
 bool answer(const QString& tail, int status, const QByteArray& body);
 // Advances the manual clock.
 void advance(int ms);

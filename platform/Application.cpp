@@ -31,7 +31,8 @@ int runApplication(int argc, char** argv, const std::function<bool()>& start) {
         fprintf(stderr, "quillfern: %s\n", qPrintable(error));
         fprintf(stderr, "usage: quillfern [--device android|ios] [--screen WxH] [--lang CODE]\n"
                         "                 [--documents DIR] [--temporary DIR] [--setting KEY=VALUE]\n"
-                        "                 [--position LAT,LNG|denied|none] [--position-log FILE]\n");
+                        "                 [--position LAT,LNG|denied|none] [--position-log FILE]\n"
+                        "                 [--photos DIR]\n");
         return 2;
     }
     Runtime::start(options);

@@ -1,5 +1,6 @@
 #include "platform/Audio_qt.h"
 #include "platform/Runtime.h"
+#include "platform/Toast.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -12,6 +13,10 @@
 #include <QUrl>
 
 namespace platform {
+
+namespace {
+const char* const kNoOutput = "No sound: this computer has no audio output.";
+} // namespace
 
 SoundPtr readSoundFile(const QString& path) {
     QFile f(path);
@@ -68,6 +73,8 @@ int QtAudio::play(const SoundPtr& sound, AudioListener onComplete) {
     Channel& c = *channels_[id];
 
     if (!hasOutputDevice()) {
+        // A phone always has a speaker; the simulator says why nothing is heard.
+        Toast::show(kNoOutput);
         // Reported from the event loop, like every other completion of a started playback.
         QMetaObject::invokeMethod(
             context_.get(), [this, id] { finish(id, false, "no audio output device"); }, Qt::QueuedConnection);

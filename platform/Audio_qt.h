@@ -1,7 +1,8 @@
 #pragma once
 // Audio on QtMultimedia: one QMediaPlayer with a QAudioOutput per channel, fed from the
-// sound's bytes in memory. Where the machine has no audio output, play() reports an error
-// completion at once instead of waiting for a player that may never finish.
+// sound's bytes in memory. Where the machine has no audio output, play() says so in a toast
+// and reports an error completion at once instead of waiting for a player that may never
+// finish.
 #include "platform/Audio.h"
 
 #include <QObject>

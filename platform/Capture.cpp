@@ -67,6 +67,7 @@ bool ScreenCapture::saveJpeg(const QString& path, QString* error) const {
     }
     if (!file.commit())
         return fail(file.errorString());
+    Image::fileWritten(path);
     return true;
 }
 

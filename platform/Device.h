@@ -58,6 +58,9 @@ public:
     QString documentsDir() const { return documentsDir_; }
     QString temporaryDir() const { return temporaryDir_; }
     void setDirectories(const QString& resources, const QString& documents, const QString& temporary);
+    // The folder the simulator's photo library shows (empty: none).
+    QString photoLibraryDir() const { return photoLibraryDir_; }
+    void setPhotoLibraryDir(const QString& dir) { photoLibraryDir_ = dir; }
     // Finds resources/ next to the executable or in the source tree.
     static QString findResourceDir();
 
@@ -71,7 +74,7 @@ public:
 private:
     DeviceProfile profile_;
     ContentArea area_;
-    QString resourceDir_, documentsDir_, temporaryDir_;
+    QString resourceDir_, documentsDir_, temporaryDir_, photoLibraryDir_;
     QMap<QString, QString> settings_;
     QMap<QString, QString> overrides_;
 };

@@ -2,6 +2,7 @@
 #include "platform/Device.h"
 #include "platform/Stage.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -630,12 +632,31 @@ QString resolvePath(const QString& path) {
     return device().resourceDir() + "/" + path;
 }
 
+// Files the app wrote anew, by absolute path: each write starts a new generation.
+QHash<QString, quint64>& writtenGenerations() {
+    static QHash<QString, quint64> generations;
+    return generations;
+}
+
+// The cache knows a file by its path, size, time and generation: a file that changed shows
+// as it is now (a photo slot's file keeps its name from one photo to the next).
 QPixmap loadPixmap(const QString& file) {
+    const QFileInfo info(file);
+    const QString key = QString("%1|%2|%3|%4")
+                            .arg(file)
+                            .arg(info.size())
+                            .arg(info.lastModified().toMSecsSinceEpoch())
+                            .arg(writtenGenerations().value(info.absoluteFilePath()));
     QPixmap pm;
-    if (QPixmapCache::find(file, &pm))
+    if (QPixmapCache::find(key, &pm))
         return pm;
-    if (pm.load(file))
-        QPixmapCache::insert(file, pm);
+    // Read through QImage: QPixmap::load keeps its own cache, which knows a file's time only
+    // to the second.
+    const QImage image(file);
+    if (image.isNull())
+        return pm;
+    pm = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 
@@ -716,6 +737,10 @@ Image::Image(Group* parent, const QString& path, double width, double height)
 }
 
 Image::~Image() = default;
+
+void Image::fileWritten(const QString& path) {
+    ++writtenGenerations()[QFileInfo(resolvePath(path)).absoluteFilePath()];
+}
 
 bool Image::isLoaded() const { return !d->source.isNull(); }
 
@@ -819,19 +844,64 @@ QString Text::systemFontBold() { return "native.systemFontBold"; }
 
 QString Text::resolvedFamily() const { return QFontInfo(d->font).family(); }
 
+namespace {
+
+// The lines of a text wrapped at width, as the painter breaks them; each keeps its
+// trailing spaces, so together they give the whole text.
+QStringList wrappedLines(const QFont& font, QString text, double width) {
+    text.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
 void Text::measure() {
     QFontMetricsF fm(d->font);
+    shown_ = text_;
     if (wrapW_ > 0) {
         const int flags = Qt::TextWordWrap | Qt::AlignTop |
                           (align_ == TextAlign::Center  ? Qt::AlignHCenter
                            : align_ == TextAlign::Right ? Qt::AlignRight
                                                         : Qt::AlignLeft);
-        QRectF r = fm.boundingRect(QRectF(0, 0, wrapW_ * kFontOversample, 1e7), flags, text_);
+        const QRectF area(0, 0, wrapW_ * kFontOversample, 1e7);
+        QRectF r = fm.boundingRect(area, flags, text_);
+        const double boxH = wrapH_ * kFontOversample;
+        if (wrapH_ > 0 && r.height() > boxH) {
+            // A part of a line would show under the box's edge: keep the lines that fit
+            // whole (at least one) and end the last on an ellipsis.
+            const QStringList lines = wrappedLines(d->font, text_, area.width());
+            for (qsizetype n = lines.size() - 1; n >= 1; --n) {
+                QStringList kept = lines.mid(0, n - 1);
+                for (QString& line : kept)
+                    while (!line.isEmpty() && (line.back().isSpace() || line.back() == QChar::LineSeparator))
+                        line.chop(1);
+                QString rest = lines.mid(n - 1).join(QString());
+                rest.replace(QChar::LineSeparator, ' ');
+                kept << fm.elidedText(rest.trimmed(), Qt::ElideRight, area.width());
+                shown_ = kept.join('\n');
+                r = fm.boundingRect(area, flags, shown_);
+                if (r.height() <= boxH)
+                    break;
+            }
+        }
         w_ = wrapW_;
         h_ = wrapH_ > 0 ? wrapH_ : std::max(r.height(), fm.height()) / kFontOversample;
+        linesH_ = std::max(r.height(), fm.height()) / kFontOversample;
     } else {
         w_ = fm.horizontalAdvance(text_) / kFontOversample;
         h_ = fm.height() / kFontOversample;
+        linesH_ = h_;
     }
 }
 
@@ -874,12 +944,12 @@ void Text::paint(QPainter* p) {
                                                                                          : Qt::AlignLeft;
     if (d->embossed) {
         p->setPen(toQColor(d->shadow));
-        p->drawText(box.translated(0, -kFontOversample), flags, text_);
+        p->drawText(box.translated(0, -kFontOversample), flags, shown_);
         p->setPen(toQColor(d->highlight));
-        p->drawText(box.translated(0, kFontOversample), flags, text_);
+        p->drawText(box.translated(0, kFontOversample), flags, shown_);
     }
     p->setPen(toQColor(color_));
-    p->drawText(box, flags, text_);
+    p->drawText(box, flags, shown_);
     p->restore();
 }
 

@@ -300,6 +300,10 @@ public:
     void clearEffect();
     void paint(QPainter* p);
 
+    // The app wrote the file at path anew: images made of it from now on read it again, even
+    // when its size and time did not change. (A file changed otherwise is seen by those.)
+    static void fileWritten(const QString& path);
+
     // Picks the "@2x"/"@4x" variant of a file by content scale; returns the path and its scale.
     static QString variantPath(const QString& path, double* variantScale);
 
@@ -346,7 +350,8 @@ class Text : public DisplayObject {
     Q_OBJECT
 public:
     // wrapWidth 0: one line. With a wrap width the text wraps into a box of that width
-    // (and of wrapHeight when given, else as tall as the text needs).
+    // (and of wrapHeight when given, else as tall as the text needs). A box too short for
+    // the text shows the lines that fit whole, the last one cut with an ellipsis.
     Text(Group* parent, const QString& text, const QString& font, double size, double wrapWidth = 0,
          double wrapHeight = 0, TextAlign align = TextAlign::Left);
     ~Text() override;
@@ -360,6 +365,11 @@ public:
     void setEmbossed(bool on, const Color& highlight, const Color& shadow);
     double width() const override { return w_; }
     double height() const override { return h_; }
+    // The height of the lines laid out from the box's top: within a box's height unless
+    // not even one line fits.
+    double linesHeight() const { return linesH_; }
+    // The text as drawn: the lines that fit, with its line breaks.
+    QString shownText() const { return shown_; }
     // The family the font name resolved to (for checks that fonts are installed).
     QString resolvedFamily() const;
     void paint(QPainter* p);
@@ -373,11 +383,11 @@ private:
     void measure();
     struct Private;
     std::unique_ptr<Private> d;
-    QString text_, font_;
+    QString text_, font_, shown_;
     double size_, wrapW_, wrapH_;
     TextAlign align_;
     Color color_ = Color::black();
-    double w_ = 0, h_ = 0;
+    double w_ = 0, h_ = 0, linesH_ = 0;
 };
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // downloads that go straight into a file with begin, progress and end events.
 // Only https addresses are sent, and plain http only to a loopback address; certificates
 // are always checked. Every request has a total time-out on the app's clock.
+// A request reaches the server at most once: a connection that closes before the answer
+// fails it, and nothing is sent again.
 // A request lives as long as its Handle: destroying or cancelling the handle aborts it,
 // and no callback arrives after that. The Qt implementation is Http_qt, the fake Http_fake.
 #include "platform/Handle.h"

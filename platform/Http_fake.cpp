@@ -37,6 +37,29 @@ private:
     std::function<void()> drop_;
 };
 
+// A plain request to the inner service, counted as open until it is answered or cancelled.
+class InnerWork final : public Handle::Work {
+public:
+    InnerWork(std::shared_ptr<bool> open, std::shared_ptr<int> count)
+        : open_(std::move(open)), count_(std::move(count)) {}
+    void cancel() override {
+        close(*open_, *count_);
+        inner.cancel();
+    }
+    bool isActive() const override { return inner.isActive(); }
+    static void close(bool& open, int& count) {
+        if (open) {
+            open = false;
+            --count;
+        }
+    }
+    Handle inner;
+
+private:
+    std::shared_ptr<bool> open_;
+    std::shared_ptr<int> count_;
+};
+
 bool writeFile(const QString& path, const QByteArray& body) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
@@ -56,8 +79,17 @@ FakeHttp::~FakeHttp() {
 
 Handle FakeHttp::request(const Request& r, std::function<void(const Response&)> onDone) {
     sent_ << r;
-    if (inner_)
-        return inner_->request(r, std::move(onDone));
+    if (inner_) {
+        auto open = std::make_shared<bool>(true);
+        ++*innerOpen_;
+        auto work = std::make_unique<InnerWork>(open, innerOpen_);
+        work->inner =
+            inner_->request(r, [open, count = innerOpen_, onDone = std::move(onDone)](const Response& a) {
+                InnerWork::close(*open, *count);
+                onDone(a);
+            });
+        return Handle(std::move(work));
+    }
     auto x = std::make_shared<Exchange>();
     x->request = r;
     x->onDone = std::move(onDone);

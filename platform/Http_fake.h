@@ -23,6 +23,10 @@ public:
     QList<Request> requests() const { return sent_; }
     void clearRequests() { sent_.clear(); }
 
+    // Plain requests sent and neither answered nor cancelled yet, with or without an inner
+    // service: a test waits for 0 instead of for a while.
+    int unanswered() const { return int(waiting_.size()) + *innerOpen_; }
+
     // Without an inner service: the requests waiting for an answer, oldest first.
     QList<Request> pending() const;
     // The place in pending() of the oldest request whose address ends with `tail`, or -1.
@@ -39,6 +43,7 @@ private:
     void finish(quint64 id, const Response& response);
 
     std::unique_ptr<Http> inner_;
+    std::shared_ptr<int> innerOpen_ = std::make_shared<int>(0);
     QList<Request> sent_;
     std::map<quint64, std::shared_ptr<Exchange>> waiting_;
     quint64 nextId_ = 1;

@@ -119,6 +119,46 @@ private:
     bool outputPending_ = false;
 };
 
+// A request's body, readable from its start once. Qt sends a request again by itself when
+// the connection closes before an answer, rewinding the body for it; refusing that rewind
+// fails the request instead (ContentReSendError), so that a request reaches the server at
+// most once. Every request but HEAD carries one, an empty one too: without a body Qt
+// re-sends unasked. A 307 or 308 redirect carries the body on to its target: one rewind each.
+class OnceBody final : public QIODevice {
+public:
+    OnceBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    void allowRewind() { rewindAllowed_ = true; }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return data_.size(); }
+    qint64 bytesAvailable() const override { return data_.size() - offset_; }
+    bool atEnd() const override { return offset_ >= data_.size(); }
+    // Qt rewinds a body only to send it again.
+    bool reset() override { return seek(0); }
+    bool seek(qint64 pos) override {
+        if (!rewindAllowed_ || pos != 0)
+            return false;
+        rewindAllowed_ = false;
+        offset_ = 0;
+        return QIODevice::seek(0);
+    }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, data_.size() - offset_);
+        std::memcpy(out, data_.constData() + offset_, size_t(n));
+        offset_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 offset_ = 0;
+    bool rewindAllowed_ = false;
+};
+
 // One request in flight. Lives until its last callback (or a cancel), then deletes itself.
 class Transfer : public QObject {
 public:
@@ -166,6 +206,7 @@ private:
     PathQueues* queues_;
     Kind kind_;
     QPointer<QNetworkReply> reply_;
+    QPointer<OnceBody> sentBody_;
     Clock::Handle timeout_ = 0;
     bool stopped_ = false, done_ = false, began_ = false, finished_ = false, pumpQueued_ = false;
     int callbackDepth_ = 0; // inside a listener or a reply signal: no delete now
@@ -255,18 +296,19 @@ void Transfer::start(const Request& r) {
 
     QNetworkAccessManager* m = manager_;
     const QByteArray method = r.method.toUpper().toLatin1();
-    if (method == "GET" && r.body.isEmpty())
-        reply_ = m->get(q);
-    else if (method == "POST")
-        reply_ = m->post(q, r.body);
-    else if (method == "PUT")
-        reply_ = m->put(q, r.body);
-    else if (method == "HEAD")
+    // A HEAD takes no body in Qt; the app sends none.
+    auto* body = method == "HEAD" ? nullptr : new OnceBody(r.body, this);
+    if (method == "HEAD")
         reply_ = m->head(q);
-    else if (method == "DELETE" && r.body.isEmpty())
-        reply_ = m->deleteResource(q);
+    else if (method == "POST")
+        reply_ = m->post(q, body);
+    else if (method == "PUT")
+        reply_ = m->put(q, body);
     else
-        reply_ = m->sendCustomRequest(q, method, r.body);
+        reply_ = m->sendCustomRequest(q, method, body);
+    sentBody_ = body;
+    if (body)
+        body->setParent(reply_); // read by the reply until it is gone
 
     connect(reply_, &QNetworkReply::redirected, this, &Transfer::onRedirected);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &Transfer::onMetaData);
@@ -346,6 +388,9 @@ void Transfer::onMetaData() {
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         return;
+    // Qt rewinds the body as soon as a 307 or 308 is in, before the redirect check below.
+    if ((status.toInt() == 307 || status.toInt() == 308) && sentBody_)
+        sentBody_->allowRewind();
     if (reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() && status.toInt() >= 300 &&
         status.toInt() < 400)
         return; // a redirect on its way, not the answer
@@ -494,6 +539,8 @@ void Transfer::complete() {
     const QNetworkReply::NetworkError err = reply_->error();
     if (!localError_.isEmpty())
         r.errorMessage = localError_;
+    else if (err == QNetworkReply::ContentReSendError)
+        r.errorMessage = "the connection closed before an answer came; the request is not sent again";
     else if (r.status == 0)
         r.errorMessage = reply_->errorString();
     else if (err != QNetworkReply::NoError && !(restatesStatus(err) && r.status >= 400))

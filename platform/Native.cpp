@@ -1,4 +1,5 @@
 #include "platform/Native.h"
+#include "platform/AddressSheet.h"
 
 #include <QUrlQuery>
 
@@ -13,6 +14,13 @@ QUrl Native::mailtoUrl(const QString& to, const QString& subject, const QString&
     q.addQueryItem("body", QString::fromUtf8(QUrl::toPercentEncoding(body)));
     url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
     return url;
+}
+
+bool Native::openURL(const QUrl& url) {
+    if (launch(url))
+        return true;
+    AddressSheet::show(url);
+    return false;
 }
 
 void Native::showMailForm(const QString& to, const QString& subject, const QString& body) {

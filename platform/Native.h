@@ -35,8 +35,9 @@ public:
                                   std::function<void(int)> onButton = {}) = 0;
     virtual void cancelAlert(AlertHandle h) = 0;
 
-    // Opens an address with the system.
-    virtual bool openURL(const QUrl& url) = 0;
+    // Opens an address with the system. Where nothing opens it (a desktop without a mail
+    // client or browser), a sheet shows the address with a way to copy it; false then.
+    bool openURL(const QUrl& url);
     // Whether an address can be opened: another app's scheme only when that app is there.
     bool canOpenURL(const QUrl& url) { return canOpenAddress(url.toString()); }
     // The same for an address as written: a scheme's capitals count on some phones, and QUrl
@@ -58,6 +59,10 @@ public:
     virtual void setIdleTimer(bool enabled) = 0;
     virtual void setAudioMixMode(const QString& mode) = 0;
     virtual void setMultitouch(bool on) = 0;
+
+protected:
+    // Hands the address to whatever the system opens it with; false when nothing took it.
+    virtual bool launch(const QUrl& url) = 0;
 };
 
 } // namespace platform

@@ -32,9 +32,9 @@ bool FakeNative::answerAlert(AlertHandle h, int index) {
     return true;
 }
 
-bool FakeNative::openURL(const QUrl& url) {
+bool FakeNative::launch(const QUrl& url) {
     opened_ << url;
-    return true;
+    return !launchFails;
 }
 
 bool FakeNative::canOpenAddress(const QString& address) {

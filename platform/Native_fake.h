@@ -19,7 +19,6 @@ public:
     AlertHandle showAlert(const QString& title, const QString& message, const QStringList& buttons,
                           std::function<void(int)> onButton) override;
     void cancelAlert(AlertHandle h) override;
-    bool openURL(const QUrl& url) override;
     bool canOpenAddress(const QString& address) override;
     void showStorePage(const StorePage& page) override { storePages << page; }
     void requestPermission(const PermissionRequest& r) override;
@@ -41,11 +40,17 @@ public:
     QString audioMixMode() const { return audioMixMode_; }
     bool multitouch() const { return multitouch_; }
 
+    // Nothing opens an address, as on a desktop without a mail client or browser: the
+    // address sheet shows (addresses are still recorded as opened).
+    bool launchFails = false;
     // Addresses that start with one of these (as written, capitals count) can be opened.
     QStringList openable{"http:", "https:", "mailto:"};
     QStringList asked; // every address asked about, in order
     QList<StorePage> storePages;
     QString clipboard; // the text copied last
+
+protected:
+    bool launch(const QUrl& url) override;
 
 private:
     struct Alert {

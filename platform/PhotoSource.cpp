@@ -17,11 +17,11 @@ constexpr int kAllocationLimitMb = 1024;
 const char* const kUnreadable = "This photo could not be opened.";
 const char* const kTooLarge = "This photo is too large to open.";
 
-QSize boundedSize(const QSize& s) {
+QSize boundedSize(const QSize& s, int maxEdge = PhotoSource::kMaxPhotoEdge) {
     const int edge = std::max(s.width(), s.height());
-    if (edge <= PhotoSource::kMaxPhotoEdge)
+    if (edge <= maxEdge)
         return s;
-    const double f = double(PhotoSource::kMaxPhotoEdge) / edge;
+    const double f = double(maxEdge) / edge;
     return QSize(std::max(1, qRound(s.width() * f)), std::max(1, qRound(s.height() * f)));
 }
 
@@ -34,22 +34,34 @@ PhotoResult failed(const QString& why) {
 
 } // namespace
 
-PhotoResult preparePhotoFile(const QString& sourcePath, const QString& tempDir) {
+QImage readPhoto(const QString& sourcePath, int maxEdge, QString* error) {
     QImageReader reader(sourcePath);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kAllocationLimitMb);
     const QSize stored = reader.size();
-    if (!stored.isValid())
-        return failed(kUnreadable);
-    if (qint64(stored.width()) * stored.height() > PhotoSource::kMaxSourcePixels)
-        return failed(kTooLarge);
+    if (!stored.isValid()) {
+        *error = kUnreadable;
+        return {};
+    }
+    if (qint64(stored.width()) * stored.height() > PhotoSource::kMaxSourcePixels) {
+        *error = kTooLarge;
+        return {};
+    }
     // The stored size, before rotation: scaling keeps the proportions, so the long edge is
     // bounded either way.
-    if (boundedSize(stored) != stored)
-        reader.setScaledSize(boundedSize(stored));
+    if (boundedSize(stored, maxEdge) != stored)
+        reader.setScaledSize(boundedSize(stored, maxEdge));
     QImage image = reader.read();
     if (image.isNull())
-        return failed(kUnreadable);
+        *error = kUnreadable;
+    return image;
+}
+
+PhotoResult preparePhotoFile(const QString& sourcePath, const QString& tempDir) {
+    QString error;
+    QImage image = readPhoto(sourcePath, PhotoSource::kMaxPhotoEdge, &error);
+    if (image.isNull())
+        return failed(error);
     return preparePhotoImage(std::move(image), tempDir);
 }
 

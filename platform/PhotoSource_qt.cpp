@@ -1,18 +1,18 @@
 // The desktop's photo sources: the first camera of QtMultimedia with a full-window preview
-// over the stage, and a file dialog in place of the photo library.
+// over the stage, and the simulator's photo library drawn in the phone window.
 #include "platform/PhotoSource_qt.h"
+#include "platform/AlertView.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/PhotoLibraryView.h"
 #include "platform/Runtime.h"
 #include "platform/StageView.h"
 
 #include <QCamera>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,11 +24,12 @@ namespace {
 
 const char* const kCameraPermission = "Camera";
 
-// Holds one answer; cancelling drops it and closes the widget that asked.
+// Holds one answer; cancelling drops it and closes what asked (a widget or a surface of the
+// phone's own).
 class PhotoWork : public Handle::Work {
 public:
-    explicit PhotoWork(QWidget* ui = nullptr) : ui_(ui) {}
-    void setUi(QWidget* ui) { ui_ = ui; }
+    explicit PhotoWork(QObject* ui = nullptr) : ui_(ui) {}
+    void setUi(QObject* ui) { ui_ = ui; }
     ~PhotoWork() override { close(); }
     void cancel() override {
         active_ = false;
@@ -48,12 +49,14 @@ public:
 private:
     void close() {
         *alive = false;
-        if (ui_) {
-            ui_->hide();
-            ui_->deleteLater();
+        if (auto* surface = qobject_cast<SystemSurface*>(ui_.data())) {
+            surface->close();
+        } else if (auto* widget = qobject_cast<QWidget*>(ui_.data())) {
+            widget->hide();
+            widget->deleteLater();
         }
     }
-    QPointer<QWidget> ui_;
+    QPointer<QObject> ui_;
     bool active_ = true;
 };
 
@@ -123,28 +126,26 @@ public:
         return hasCamera() && device().hasPermission(kCameraPermission);
     }
 
-    // The simulator's stand-in for the phone's permission dialog: the rationale with a choice.
+    // The simulator's stand-in for the phone's permission dialog: the rationale with a
+    // choice; the back key denies.
     Handle requestCameraPermission(const Native::PermissionRequest& request,
                                    PermissionCallback done) override {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, request.rationaleTitle, request.rationaleText,
-                                    QMessageBox::NoButton, Runtime::view());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* allow = box->addButton("Allow", QMessageBox::AcceptRole);
-        box->addButton("Deny", QMessageBox::RejectRole);
-        auto work = std::make_unique<PhotoWork>(box);
+        auto work = std::make_unique<PhotoWork>();
         PhotoWork* w = work.get();
         std::weak_ptr<bool> alive = w->alive;
-        QObject::connect(box, &QMessageBox::buttonClicked, box, [w, alive, allow, done](QAbstractButton* b) {
+        auto answer = [w, alive, done](bool allowed) {
             if (alive.expired() || !*alive.lock())
                 return;
             QStringList granted;
-            if (b == allow) {
+            if (allowed) {
                 device().grantPermission(kCameraPermission);
                 granted << kCameraPermission;
             }
             w->finish([&] { done(granted); });
-        });
-        box->open();
+        };
+        w->setUi(AlertView::show(
+            request.rationaleTitle, request.rationaleText, {"Allow", "Deny"},
+            [answer](int i) { answer(i == 0); }, [answer] { answer(false); }));
         return Handle(std::move(work));
     }
 
@@ -172,25 +173,22 @@ public:
     }
 
     Handle pick(PhotoCallback done) override {
-        auto* dialog = new QFileDialog(Runtime::view(), "Select Photo");
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter("Images (*.jpg *.jpeg *.png *.heic *.bmp *.gif *.webp)");
-        auto work = std::make_unique<PhotoWork>(dialog);
+        auto work = std::make_unique<PhotoWork>();
         PhotoWork* w = work.get();
         std::weak_ptr<bool> alive = w->alive;
         auto live = [alive] { return !alive.expired() && *alive.lock(); };
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [w, live, done](const QString& file) {
-            if (!live())
-                return;
-            const PhotoResult r = preparePhotoFile(file, device().temporaryDir());
-            w->finish([&] { done(r); });
-        });
-        QObject::connect(dialog, &QFileDialog::rejected, dialog, [w, live, done] {
-            if (live())
-                w->finish([&] { done(abandoned()); });
-        });
-        dialog->open();
+        w->setUi(PhotoLibraryView::show(
+            device().photoLibraryDir(),
+            [w, live, done](const QString& file) {
+                if (!live())
+                    return;
+                const PhotoResult r = preparePhotoFile(file, device().temporaryDir());
+                w->finish([&] { done(r); });
+            },
+            [w, live, done] {
+                if (live())
+                    w->finish([&] { done(abandoned()); });
+            }));
         return Handle(std::move(work));
     }
 };

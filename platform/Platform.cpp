@@ -44,6 +44,7 @@ Services::~Services() = default;
 RuntimeState::~RuntimeState() {
     delete view;
     delete scene;
+    delete systemScene;
 }
 
 Platform& Platform::install(Services services) {
@@ -96,6 +97,9 @@ void Platform::tearDown() {
     }
     if (runtime_->scene && stage_->root().graphicsItem()->scene() == runtime_->scene)
         runtime_->scene->removeItem(stage_->root().graphicsItem());
+    if (QGraphicsItem* system = stage_->systemLayer().graphicsItem();
+        runtime_->systemScene && system->scene() == runtime_->systemScene)
+        runtime_->systemScene->removeItem(system);
     // The display tree goes before the shared variables, whose objects (banners) may still
     // speak to the stage as they go.
     stage_->reset();

@@ -19,10 +19,13 @@ class StageView;
 
 struct RuntimeState {
     QGraphicsScene* scene = nullptr;
+    // The stage's system layer, drawn by a view of its own above the native widgets.
+    QGraphicsScene* systemScene = nullptr;
     StageView* view = nullptr;
     Runtime::ErrorListener errorListener;
     std::map<int, std::function<bool(const KeyEvent&)>> keyListeners;
     int nextKeyId = 1;
+    int nextModalKeyId = -1; // below every other id: heard first, the newest first
     ~RuntimeState();
 };
 

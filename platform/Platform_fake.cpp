@@ -35,7 +35,10 @@ void start(const RunOptions& run, const TestOptions& options) {
     s.credentialStore = std::make_unique<FakeCredentialStore>();
     s.location = std::make_unique<FakeLocation>();
     s.geocoder = std::make_unique<FakeGeocoder>();
-    s.photoSource = std::make_unique<FakePhotoSource>();
+    if (options.qtPhotoSource)
+        s.photoSource = makeQtPhotoSource();
+    else
+        s.photoSource = std::make_unique<FakePhotoSource>();
     if (options.fakeWorker)
         s.worker = std::make_unique<FakeWorker>();
     else

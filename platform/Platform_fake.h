@@ -22,6 +22,8 @@ struct TestOptions {
     bool qtAudio = false;
     // A real window with the stage view; otherwise nothing is shown.
     bool showWindow = false;
+    // The simulator's camera and photo library instead of the fake the test answers.
+    bool qtPhotoSource = false;
     // Background jobs wait for fakeWorker().runAll() instead of running on the Qt pool.
     bool fakeWorker = false;
 };

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QScreen>
@@ -49,8 +50,20 @@ void attachStage() {
     QGraphicsItem* root = stage().root().graphicsItem();
     if (root->scene() != s.scene)
         s.scene->addItem(root);
+    // The system layer stays in the display tree for touches and coordinates; only its
+    // drawing moves to a scene of its own, which the window shows above its native widgets.
+    if (!s.systemScene) {
+        s.systemScene = new QGraphicsScene();
+        s.systemScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+    QGraphicsItem* system = stage().systemLayer().graphicsItem();
+    if (system->scene() != s.systemScene) {
+        system->setParentItem(nullptr);
+        s.systemScene->addItem(system);
+    }
     const auto& c = device().content();
     s.scene->setSceneRect(0, 0, c.width, c.height);
+    s.systemScene->setSceneRect(0, 0, c.width, c.height);
 }
 
 void configure(const RunOptions& o) {
@@ -79,6 +92,11 @@ void configure(const RunOptions& o) {
             device().overrideSetting(kv.left(eq), kv.mid(eq + 1));
     }
     device().loadSettings();
+    // The simulator's photo library: the folder of the run, else the edition's sample photos.
+    const QString samples = device().setting("samplePhotos");
+    device().setPhotoLibraryDir(!o.photosDir.isEmpty() ? o.photosDir
+                                : samples.isEmpty()    ? QString()
+                                                       : resources + "/" + samples);
 }
 
 } // namespace
@@ -135,6 +153,9 @@ RunOptions RunOptions::parse(const QStringList& args, QStringList* rest, QString
         } else if (a == "--position-log") {
             if (value(&o.positionLog) && !QFile::exists(o.positionLog) && error)
                 *error = "--position-log: no file " + o.positionLog;
+        } else if (a == "--photos") {
+            if (value(&o.photosDir) && !QFileInfo(o.photosDir).isDir() && error)
+                *error = "--photos: no folder " + o.photosDir;
         } else if (rest) {
             rest->append(a);
         }
@@ -158,7 +179,7 @@ void Runtime::start(const RunOptions& options, Services services, bool showWindo
     attachStage();
     if (showWindow) {
         RuntimeState& s = state();
-        s.view = new StageView(s.scene);
+        s.view = new StageView(s.scene, s.systemScene);
         s.view->setWindowTitle(device().setting("appName").isEmpty() ? QStringLiteral("Quillfern")
                                                                      : device().setting("appName"));
         // Start at the profile's shape, as large as fits the screen.
@@ -209,6 +230,12 @@ void Runtime::reportUnhandled(const QString& message, const QString& stackTrace)
 
 int Runtime::addKeyListener(std::function<bool(const KeyEvent&)> fn) {
     int id = state().nextKeyId++;
+    state().keyListeners[id] = std::move(fn);
+    return id;
+}
+
+int Runtime::addModalKeyListener(std::function<bool(const KeyEvent&)> fn) {
+    int id = state().nextModalKeyId--;
     state().keyListeners[id] = std::move(fn);
     return id;
 }

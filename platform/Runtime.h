@@ -24,10 +24,12 @@ struct RunOptions {
     // file to replay) wins over it.
     QString position = "none";
     QString positionLog;
+    // The folder the simulator's photo library shows; empty: the edition's sample photos.
+    QString photosDir;
 
     // Reads --device, --screen WxH, --lang, --documents, --temporary, --resources,
-    // --setting KEY=VALUE, --position LAT,LNG|denied|none and --position-log FILE. Unknown
-    // arguments are returned in `rest`.
+    // --setting KEY=VALUE, --position LAT,LNG|denied|none, --position-log FILE and
+    // --photos DIR. Unknown arguments are returned in `rest`.
     static RunOptions parse(const QStringList& args, QStringList* rest = nullptr, QString* error = nullptr);
 };
 
@@ -50,6 +52,9 @@ public:
 
     // Key listeners: the first that returns true has handled the event.
     static int addKeyListener(std::function<bool(const KeyEvent&)> fn);
+    // A listener of what lies over the app (an alert, a sheet): heard before every other
+    // listener, the newest first.
+    static int addModalKeyListener(std::function<bool(const KeyEvent&)> fn);
     static void removeKeyListener(int id);
     // Returns whether a listener handled it (tests, and the window's key handling).
     static bool dispatchKey(const KeyEvent& e);

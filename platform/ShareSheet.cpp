@@ -1,8 +1,6 @@
 #include "platform/ShareSheet.h"
-#include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Native.h"
-#include "platform/Stage.h"
 
 namespace platform {
 
@@ -32,34 +30,20 @@ Button* targetButton(Group* parent, const QString& label, double x, double y, st
 } // namespace
 
 ShareSheet* ShareSheet::show(const ShareItems& items) {
-    auto* sheet = new ShareSheet(items);
-    stage().overlay().insert(sheet);
-    sheet->toFront();
-    return sheet;
+    return new ShareSheet(items);
 }
 
-ShareSheet::ShareSheet(const ShareItems& items) : Group(nullptr), items_(items) {
+ShareSheet::ShareSheet(const ShareItems& items) : SystemSurface(0.4), items_(items) {
     name = "shareSheet";
     const double w = device().content().width;
     const double h = device().content().height;
-
-    auto* backdrop = new Rect(this, w, h);
-    backdrop->setAnchor(0, 0);
-    backdrop->setFillColor(Color::rgb(0, 0, 0, 0.4));
-    backdrop->setHitTestable(true);
-    backdrop->addTouchListener([this](const TouchEvent& e) {
-        if (e.phase == TouchEvent::Ended)
-            close();
-        return true;
-    });
 
     const double panelTop = h - kMargin - kCancelHeight - kMargin - kPanelHeight;
     auto* panel = new Rect(this, w - 2 * kMargin, kPanelHeight, 12);
     panel->setAnchor(0, 0);
     panel->setPosition(kMargin, panelTop);
     panel->setFillColor(Color::rgb(0.98, 0.98, 0.98));
-    panel->setHitTestable(true);
-    panel->addTouchListener([](const TouchEvent&) { return true; });
+    surface::takeTouches(panel);
 
     // The items: the picture, the text and the address.
     image_ = new Image(this, items_.imagePath, 56, 56);
@@ -106,16 +90,6 @@ ShareSheet::ShareSheet(const ShareItems& items) : Group(nullptr), items_(items) 
 
 QString ShareSheet::sharedText() const {
     return items_.url.isEmpty() ? items_.text : items_.text + "\n" + items_.url;
-}
-
-void ShareSheet::close() {
-    // Inside a button's own callback: the sheet goes once that callback has returned.
-    QPointer<ShareSheet> self(this);
-    setVisible(false);
-    clock().after(0, [self] {
-        if (self)
-            self->removeSelf();
-    });
 }
 
 } // namespace platform

@@ -1,10 +1,10 @@
 #pragma once
 // The share sheet a phone shows for a text, a web address and an image: a sheet of ours on
-// the overlay with the items, the targets a desktop can serve (copy the text and address to
-// the clipboard, a mail form holding them) and Cancel. A touch outside the sheet cancels it.
-// The outcome is not reported: the sheet simply closes.
+// the system layer with the items, the targets a desktop can serve (copy the text and address
+// to the clipboard, a mail form holding them) and Cancel. A touch outside the sheet and the
+// Android back key cancel it. The outcome is not reported: the sheet simply closes.
 #include "platform/Button.h"
-#include "platform/Display.h"
+#include "platform/SystemSurface.h"
 
 #include <QPointer>
 
@@ -16,13 +16,12 @@ struct ShareItems {
     QString imagePath; // relative to the resource directory, or absolute
 };
 
-class ShareSheet : public Group {
+class ShareSheet : public SystemSurface {
     Q_OBJECT
 public:
-    // Opens a new sheet above everything on the stage.
+    // Opens a new sheet above everything on the stage. Every open sheet is closed by its own
+    // targets; close() closes it from outside.
     static ShareSheet* show(const ShareItems& items);
-    // Every open sheet is closed by its own targets; this closes it from outside.
-    void close();
 
     const ShareItems& items() const { return items_; }
     Button* copyButton() const { return copy_; }
@@ -31,6 +30,10 @@ public:
     Image* image() const { return image_; }
     // The text the copy target puts on the clipboard and the mail target into the body.
     QString sharedText() const;
+
+protected:
+    void backdropTouched() override { close(); }
+    void backPressed() override { close(); }
 
 private:
     explicit ShareSheet(const ShareItems& items);

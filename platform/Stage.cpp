@@ -18,7 +18,7 @@ Stage::Stage() {
 Stage::~Stage() {
     layoutListeners_.clear();
     Group* old = root_;
-    root_ = scenes_ = overlay_ = nullptr;
+    root_ = scenes_ = overlay_ = system_ = nullptr;
     delete old;
 }
 
@@ -29,6 +29,8 @@ void Stage::buildLayers() {
     scenes_->name = "scenes";
     overlay_ = new Group(root_);
     overlay_->name = "overlay";
+    system_ = new Group(root_);
+    system_->name = "system";
 }
 
 void Stage::reset() {
@@ -38,7 +40,7 @@ void Stage::reset() {
     layoutListeners_.clear();
     wheelListeners_.clear();
     Group* old = root_;
-    root_ = scenes_ = overlay_ = nullptr;
+    root_ = scenes_ = overlay_ = system_ = nullptr;
     delete old;
     buildLayers();
 }

@@ -21,6 +21,9 @@ public:
     // Scene views live here; everything that floats above all scenes goes on the overlay.
     Group& sceneLayer() { return *scenes_; }
     Group& overlay() { return *overlay_; }
+    // The phone's own surfaces (alerts, sheets, the photo library) over everything the app
+    // draws; the window draws this layer above the native widgets as well.
+    Group& systemLayer() { return *system_; }
 
     // Per-touch focus: later phases of that touch go only to obj (nullptr releases).
     void setFocus(DisplayObject* obj, int touchId);
@@ -69,6 +72,7 @@ private:
     Group* root_ = nullptr;
     Group* scenes_ = nullptr;
     Group* overlay_ = nullptr;
+    Group* system_ = nullptr;
     std::map<int, QPointer<DisplayObject>> focus_;
     std::map<int, ActiveTouch> active_;
     std::vector<std::pair<int, TouchListener>> runtimeListeners_;

@@ -2,6 +2,7 @@
 #include "platform/Device.h"
 #include "platform/Runtime.h"
 #include "platform/Stage.h"
+#include "platform/SystemSurface.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,7 +19,48 @@ constexpr int kTouchIdBase = 1;
 constexpr int kMirrorTouchId = -1;
 } // namespace
 
-StageView::StageView(QGraphicsScene* scene) : QGraphicsView(scene) {
+// Draws the system layer over the native widgets and hands its input to the stage view,
+// so nothing behind an alert or a sheet takes a click.
+class SystemLayerView : public QGraphicsView {
+public:
+    SystemLayerView(QGraphicsScene* scene, StageView* stage)
+        : QGraphicsView(scene, stage->viewport()), stage_(stage) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameStyle(QFrame::NoFrame);
+        setBackgroundBrush(Qt::NoBrush);
+        setStyleSheet("background: transparent");
+        viewport()->setAutoFillBackground(false);
+        setRenderHints(stage->renderHints());
+        setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+        viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { stage_->mousePressEvent(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { stage_->mouseMoveEvent(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { stage_->mouseReleaseEvent(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { stage_->mousePressEvent(e); }
+    void wheelEvent(QWheelEvent* e) override { stage_->wheelEvent(e); }
+    bool viewportEvent(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            return stage_->viewportEvent(e);
+        default:
+            return QGraphicsView::viewportEvent(e);
+        }
+    }
+
+private:
+    StageView* stage_;
+};
+
+StageView::StageView(QGraphicsScene* scene, QGraphicsScene* systemScene) : QGraphicsView(scene) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameStyle(QFrame::NoFrame);
@@ -36,11 +78,42 @@ StageView::StageView(QGraphicsScene* scene) : QGraphicsView(scene) {
     // from the start.
     primer_ = new QQuickWidget(viewport());
     primer_->hide();
+    if (systemScene) {
+        system_ = new SystemLayerView(systemScene, this);
+        systemListener_ = stage().addLayoutListener([this] { followSystemLayer(); });
+    }
 }
 
 void StageView::showEvent(QShowEvent* e) {
     QGraphicsView::showEvent(e);
     delete primer_;
+}
+
+StageView::~StageView() {
+    if (systemListener_ && Platform::isInstalled())
+        if (Stage* s = Platform::current().stageIfAny())
+            s->removeLayoutListener(systemListener_);
+}
+
+void StageView::followSystemLayer() {
+    if (!system_)
+        return;
+    const Group& layer = stage().systemLayer();
+    bool shown = false, modal = false;
+    for (int i = 0; i < layer.numChildren(); ++i) {
+        DisplayObject* o = layer.child(i);
+        shown = shown || o->isVisible();
+        modal = modal || (o->isVisible() && qobject_cast<SystemSurface*>(o));
+    }
+    // A toast alone lets the input through to the app.
+    system_->setAttribute(Qt::WA_TransparentForMouseEvents, !modal);
+    if (shown) {
+        // Above every native widget, also one made after the layer was first shown.
+        system_->raise();
+        system_->show();
+    } else {
+        system_->hide();
+    }
 }
 
 void StageView::fit() {
@@ -51,6 +124,12 @@ void StageView::fit() {
     const double k = std::min(vp.width() / c.width, vp.height() / c.height);
     setTransform(QTransform::fromScale(k, k));
     centerOn(c.width / 2, c.height / 2);
+    if (system_) {
+        system_->setGeometry(viewport()->rect());
+        system_->setSceneRect(0, 0, c.width, c.height);
+        system_->setTransform(transform());
+        system_->centerOn(c.width / 2, c.height / 2);
+    }
     emit letterboxChanged();
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, then configures and builds
-# (QUILL_BUILD_JOBS caps the build's jobs; default: every core).
+# Installs the Debian packages that are missing, then configures and builds: everything
+# but the benchmarks, or with the argument "app" only the app (QUILL_BUILD_JOBS caps the
+# build's jobs, default every core; QUILL_BENCH=ON builds the benchmarks too).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 mapfile -t wanted < <(grep -v '^#' "$top/scripts/packages.txt" | sed '/^\s*$/d')
@@ -19,5 +20,8 @@ fi
 build="$top/build"
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_WERROR=$werror >/dev/null
-cmake --build "$build" -j "${QUILL_BUILD_JOBS:-$(nproc)}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_WERROR=$werror \
+    -DQUILL_BENCH="${QUILL_BENCH:-OFF}" >/dev/null
+targets=()
+[ "${1:-}" = app ] && targets=(--target quillfern)
+cmake --build "$build" -j "${QUILL_BUILD_JOBS:-$(nproc)}" "${targets[@]}"

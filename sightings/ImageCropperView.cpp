@@ -46,6 +46,9 @@ void ImageCropperView::willShow(const platform::SceneParams& params) {
     select_ = request.select;
     photoFile_ = request.photoFile;
     firstPhoto_ = request.firstPhoto;
+    // No banner while cropping: the sheet switched them off, but the scene it left may have
+    // shown its own as it went (the settings show the main banner).
+    shell::changeBanner(shell::noBanner);
     // Each visit builds the screen around the photo it is given (the last visit's hide
     // removed the rest).
     view()->clear();

@@ -35,10 +35,7 @@ CredentialHeaders credentialHeaders() {
 }
 
 QUrl apiUrl(const QString& path) {
-    QString base = platform::device().setting("apiServer");
-    while (base.endsWith('/'))
-        base.chop(1);
-    return QUrl(base + path);
+    return QUrl(Utils::joinUrl(platform::device().setting("apiServer"), path));
 }
 
 platform::Http::Headers jsonHeaders() {

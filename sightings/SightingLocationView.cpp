@@ -34,6 +34,7 @@ platform::SceneParams SightingLocationView::loadParams(std::function<void()> onR
 }
 
 SightingLocationView::~SightingLocationView() {
+    *alive_ = false;
     stopSearch();
 }
 
@@ -67,6 +68,16 @@ void SightingLocationView::create(const platform::SceneParams& params) {
         if (map_ && e.hasPosition)
             map_->setUserLocation(GeoPoint{e.latitude, e.longitude});
     });
+
+    if (auto banner = shell::banner<SightingMapBannerFace>(keys::topBannerSightingMap)) {
+        std::weak_ptr<bool> alive = alive_;
+        banner->setSaveGate([this, alive](std::function<void()> save) {
+            if (auto a = alive.lock(); a && *a)
+                holdSave(std::move(save));
+            else
+                save();
+        });
+    }
 
     onReceivedLocation_ = params.value("onRecievedLocation").value<LocationCallback>().run;
     if (vars().get(keys::shouldResetLocation))
@@ -127,16 +138,45 @@ void SightingLocationView::onMapTap(const GeoPoint& where) {
 // One look-up at a time: a newer point cancels the older one's, and an answer counts only
 // while its point is still the chosen one.
 void SightingLocationView::lookUp(const GeoPoint& where, std::function<void(const QVariantMap&)> onAddress) {
+    lookingUp_ = where;
     lookup_ = platform::geocoder().reverseGeocode(
         where.latitude, where.longitude,
         [this, where, onAddress = std::move(onAddress)](const platform::GeocodeResult& result) {
-            if (result.isError || !isChosen(where))
+            lookingUp_.reset();
+            if (!isChosen(where))
                 return;
-            pending_ = Pending{where, result.address.toVariantMap()};
-            updateLocationText();
-            if (onAddress)
-                onAddress(pending_->address);
+            if (!result.isError) {
+                pending_ = Pending{where, result.address.toVariantMap()};
+                updateLocationText();
+                if (onAddress)
+                    onAddress(pending_->address);
+            }
+            releaseSave(!result.isError);
         });
+}
+
+void SightingLocationView::holdSave(std::function<void()> save) {
+    if (heldSave_)
+        return;
+    if (!lookingUp_ || !isChosen(*lookingUp_)) {
+        save();
+        return;
+    }
+    heldSave_ = std::move(save);
+    savePopup_ = std::make_unique<RemoteLoadingPopup>(0.75 * S().W, 0.15 * S().H, S().W / 2, S().H / 2,
+                                                      "Finding Address");
+}
+
+// Saves with the point's own address, or with none when its look-up failed.
+void SightingLocationView::releaseSave(bool addressFound) {
+    if (!heldSave_ || !savePopup_)
+        return;
+    auto save = std::move(heldSave_);
+    heldSave_ = nullptr;
+    if (addressFound)
+        savePopup_->onSuccess(save);
+    else
+        savePopup_->onFailure(save);
 }
 
 std::optional<GeoPoint> SightingLocationView::chosenPoint() const {
@@ -191,12 +231,18 @@ void SightingLocationView::destroy() {
 }
 
 void SightingLocationView::stopSearch() {
+    if (platform::Platform::isInstalled())
+        if (auto banner = shell::banner<SightingMapBannerFace>(keys::topBannerSightingMap))
+            banner->setSaveGate(nullptr);
+    heldSave_ = nullptr;
+    savePopup_.reset();
     if (searchTimer_)
         platform::clock().cancel(searchTimer_);
     if (centreTimer_)
         platform::clock().cancel(centreTimer_);
     searchTimer_ = centreTimer_ = 0;
     lookup_.cancel();
+    lookingUp_.reset();
     if (locationListener_ && platform::Platform::isInstalled())
         platform::location().removeListener(locationListener_);
     locationListener_ = 0;

@@ -6,17 +6,21 @@
 //
 // An address belongs to the point it was looked up for: an answer for a point that is no
 // longer the chosen one is dropped, and Save stores the pending address only when it is the
-// saved point's (else no address at all).
+// saved point's (else no address at all). A Save while the chosen point's address is still
+// being looked up waits for the answer under the remote-operation popup, up to the look-up's
+// own time-out.
 #include "platform/Clock.h"
 #include "platform/Geocoder.h"
 #include "platform/Handle.h"
 #include "platform/Location.h"
 #include "platform/MapView.h"
 #include "platform/Scene.h"
+#include "sightings/RemoteLoadingPopup.h"
 
 #include <QMetaType>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The form's callback: it reads userLoc and userLocDetails itself. A type of its own, so that
@@ -49,6 +53,10 @@ public:
     platform::Text* locationText() const { return text_; }
     // Whether the device-position search is still reading.
     bool isSearching() const;
+    // The popup of a Save that waits for its address, while it is up.
+    RemoteLoadingPopup* savePopup() const {
+        return savePopup_ && savePopup_->isShown() ? savePopup_.get() : nullptr;
+    }
 
 private:
     struct Pending {
@@ -65,6 +73,9 @@ private:
     bool isChosen(const platform::GeoPoint& where) const;
     void updateLocationText();
     void stopSearch();
+    // The banner's Save: at once, or once the chosen point's look-up has answered.
+    void holdSave(std::function<void()> save);
+    void releaseSave(bool addressFound);
 
     QPointer<platform::MapView> map_;
     QPointer<platform::Text> text_;
@@ -75,4 +86,9 @@ private:
     int failures_ = 0;
     platform::Clock::Handle searchTimer_ = 0, centreTimer_ = 0;
     platform::Handle lookup_;
+    // The point whose address is being looked up.
+    std::optional<platform::GeoPoint> lookingUp_;
+    std::function<void()> heldSave_;
+    std::unique_ptr<RemoteLoadingPopup> savePopup_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "species/AbundanceBar.h"
 #include "app/DisplayFunctions.h"
 #include "app/Globals.h"
+#include "data/Data.h"
 
 using platform::Color;
 
@@ -25,7 +26,7 @@ platform::Group* create(const std::optional<QVariantList>& values, double x, dou
 
     const double columnWidth = width / kColumns;
     for (int i = 0; i < std::min<int>(kColumns, values->size()); ++i) {
-        const double q = values->at(i).toDouble();
+        const double q = Data::abundanceValue(values->at(i));
         if (q >= 10)
             continue;
         auto* cover = DisplayFunctions::createRect(columnWidth, (10 - q) * kStepHeight + 1, 0, 0,

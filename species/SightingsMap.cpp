@@ -1,4 +1,5 @@
 #include "species/SightingsMap.h"
+#include "app/Utils.h"
 
 namespace sightingsmap {
 
@@ -10,12 +11,6 @@ QString coordinates(const std::optional<Point>& p) {
     // QString::number ignores the locale: the decimal mark is always ".".
     const QString text = QString::number(p->latitude, 'f', 6) + "," + QString::number(p->longitude, 'f', 6);
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QString withoutTrailingSlash(QString address) {
-    while (address.endsWith('/'))
-        address.chop(1);
-    return address;
 }
 
 } // namespace
@@ -47,14 +42,14 @@ QUrl directionsUrl(const QString& platformName, bool canOpenGoogleMapsApp, const
                    const Point& destination, const QString& googleWebAddress, const QString& appleAddress) {
     const QString from = coordinates(start), to = coordinates(destination);
     if (platformName == "android")
-        return QUrl(withoutTrailingSlash(googleWebAddress) + "/maps?z=12&saddr=" + from + "&daddr=" + to +
-                        "&directionsmode=driving&travelmode=driving",
+        return QUrl(Utils::joinUrl(googleWebAddress, "maps?z=12&saddr=" + from + "&daddr=" + to +
+                                                           "&directionsmode=driving&travelmode=driving"),
                     QUrl::StrictMode);
     if (platformName == "ios" && canOpenGoogleMapsApp)
         return QUrl("comgooglemaps://?saddr=" + from + "&daddr=" + to + "&directionsmode=driving&travelmode=driving",
                     QUrl::StrictMode);
     if (platformName == "ios")
-        return QUrl(withoutTrailingSlash(appleAddress) + "/?saddr=" + from + "&daddr=" + to + "&dirflg=d",
+        return QUrl(Utils::joinUrl(appleAddress, "?saddr=" + from + "&daddr=" + to + "&dirflg=d"),
                     QUrl::StrictMode);
     return {};
 }

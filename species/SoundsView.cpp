@@ -25,12 +25,9 @@ constexpr const char* kPauseIcon = "Brantis-Images.xcassets/controls_pause.image
 class SoundsPage : public QObject {
 public:
     SoundsPage(platform::Group* page, SoundsView* scene) : QObject(page), scene_(scene) {}
-    ~SoundsPage() override {
-        // A page that goes while its recording plays stops it first.
-        alive_ = false;
-        if (channel_ && platform::audio().isPlaying(channel_))
-            platform::audio().stop(channel_);
-    }
+    // A recording outlives its page: the scene still holds its channel, which the next
+    // tap, the idle stop or leaving the tab stops.
+    ~SoundsPage() override { alive_ = false; }
 
     QList<SoundItem> items;
     std::vector<platform::SoundPtr> sounds;
@@ -57,17 +54,16 @@ public:
         // An item without a loaded sound has nothing to play and stays off.
         if (!wasPlaying && sound) {
             QPointer<SoundsPage> self(this);
-            channel_ = platform::audio().play(sound, [self, item](const platform::AudioCompletion&) {
+            const int channel = platform::audio().play(sound, [self, item](const platform::AudioCompletion&) {
                 if (!self || !self->alive_)
                     return;
                 if (item < int(self->audioStates.size()))
                     self->audioStates[size_t(item)] = false;
-                self->channel_ = 0;
                 self->reload();
             });
             if (scene)
-                scene->channel_ = channel_;
-            audioStates[size_t(item)] = channel_ != 0;
+                scene->channel_ = channel;
+            audioStates[size_t(item)] = channel != 0;
         }
         reload();
     }
@@ -94,7 +90,6 @@ public:
 private:
     SoundsView* scene_; // owns the view that holds the page
     bool alive_ = true;
-    int channel_ = 0;
     bool inProgress_ = false;
     PageDrag drag_;
 };
@@ -203,6 +198,7 @@ platform::Group* SoundsView::buildPage(const QString& taxonId) {
             DisplayFunctions::setObjPos(title, 0, 0, 30, 8);
             const double y = 10 + title->height();
             auto* label = DisplayFunctions::createDisplayText("subssp: ", "Helvetica", 14, 0, 0, 30, y, row);
+            label->name = "subsspLabel";
             DisplayFunctions::createDisplayText(*item.subssp, "HelveticaOblique", 14, 0, 0, 30 + label->width() + 5,
                                                 y, row)
                 ->name = "subssp";

@@ -15,6 +15,10 @@ keys:
     json         a value sent as JSON
     body         a text body; contentType sets its type (default text/plain)
     delay        seconds to wait before answering (a slow server)
+    nearbyBytes  a nearby answer of about this many bytes: short records without abundance,
+                 each species of the species file in turn, as a busy region's answer runs
+    sightingsBytes  a sightings answer of about this many bytes: records as the default
+                 ones, each with its own name, date and place around the asked point
 and the hostile answers of localserver.py (drop, endless, contentLength, drip, stall, cut).
 Without a rule, ".../nearby" answers a nearby list made from the species file (every third
 species, with a made-up seasonal abundance that peaks in another season for each), ".../sightings" answers three sightings around
@@ -63,6 +67,31 @@ def default_sightings(query):
             for i in range(3)]
 
 
+def big_nearby(path, size):
+    ids = species_ids(path) or [1]
+    cycle = b",".join(b'{"%s":%d}' % (TAXON_KEY.encode(), int(t)) for t in ids)
+    head, tail = b'{"nearby":[', b"]}"
+    repeats = max(1, (size - len(head) - len(tail)) // (len(cycle) + 1))
+    return head + b",".join([cycle] * repeats) + tail
+
+
+def big_sightings(query, size):
+    try:
+        lat = float(query.get("lat", ["0"])[0])
+        lng = float(query.get("lng", ["0"])[0])
+    except ValueError:
+        lat = lng = 0.0
+    parts, total, n = [], 2, 0
+    while total < size:
+        n += 1
+        record = ('{"name": "Sighting %d", "datetime": "2026-%02d-%02d %02d:%02d:00", "type": "observation", '
+                  '"lat": %.5f, "lng": %.5f}' % (n, 1 + n % 12, 1 + n % 28, n % 24, n % 60,
+                                                 lat + 0.0001 * (n % 997), lng - 0.0001 * (n % 991))).encode()
+        parts.append(record)
+        total += len(record) + 2
+    return b"[" + b", ".join(parts) + b"]"
+
+
 def make_handler(args):
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -93,7 +122,11 @@ def make_handler(args):
                 else:
                     rule = {"status": 404, "body": "not found"}
             payload, ctype = None, None
-            if "json" in rule:
+            if "nearbyBytes" in rule:
+                payload, ctype = big_nearby(args.species, int(rule["nearbyBytes"])), "application/json"
+            elif "sightingsBytes" in rule:
+                payload, ctype = big_sightings(query, int(rule["sightingsBytes"])), "application/json"
+            elif "json" in rule:
                 payload, ctype = json.dumps(rule["json"]).encode(), "application/json"
             localserver.send(self, rule, int(rule.get("status", 200)), payload, ctype)
 

@@ -41,7 +41,7 @@ def arguments(doc, rules_required=False, log_required=False):
     return p
 
 
-def serve(args, handler, server_class=ThreadingHTTPServer, **attributes):
+def make_server(args, handler, server_class=ThreadingHTTPServer, **attributes):
     server = server_class(("127.0.0.1", args.port), handler)
     server.daemon_threads = True
     server.args = args
@@ -50,6 +50,19 @@ def serve(args, handler, server_class=ThreadingHTTPServer, **attributes):
     server.stopping = False
     for name, value in attributes.items():
         setattr(server, name, value)
+    return server
+
+
+def start_in_background(args, handler, **attributes):
+    """The server of serve(), listening on its own thread; returns it (server_address
+    holds its port). Used to run several servers in one process."""
+    server = make_server(args, handler, **attributes)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def serve(args, handler, server_class=ThreadingHTTPServer, **attributes):
+    server = make_server(args, handler, server_class, **attributes)
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

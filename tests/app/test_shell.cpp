@@ -243,6 +243,26 @@ private slots:
 
     // ---- helpers ----
 
+    void joinUrl_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("joined");
+        const QString want = "https://a.example/x/y?q=1";
+        QTest::newRow("neither") << "https://a.example" << "x/y?q=1" << want;
+        QTest::newRow("base only") << "https://a.example/" << "x/y?q=1" << want;
+        QTest::newRow("path only") << "https://a.example" << "/x/y?q=1" << want;
+        QTest::newRow("both, doubled") << "https://a.example//" << "//x/y?q=1" << want;
+        QTest::newRow("base with a folder") << "https://a.example/api/" << "/x" << "https://a.example/api/x";
+        QTest::newRow("query only") << "https://maps.example" << "?saddr=1" << "https://maps.example/?saddr=1";
+        QTest::newRow("slash inside the path stays") << "http://127.0.0.1:9" << "a//b" << "http://127.0.0.1:9/a//b";
+    }
+    void joinUrl() {
+        QFETCH(QString, base);
+        QFETCH(QString, path);
+        QFETCH(QString, joined);
+        QCOMPARE(Utils::joinUrl(base, path), joined);
+    }
+
     void extendTaxon_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("padded");

@@ -95,7 +95,8 @@ const QStringList kOwnEntries = {"specsSheet.csv",  "species_qf.json",  "locatio
 
 } // namespace
 
-std::unique_ptr<QTemporaryDir> makeResources(const QMap<QString, QString>& sheet) {
+std::unique_ptr<QTemporaryDir> makeResources(const QMap<QString, QString>& sheet,
+                                             const QList<QPair<QString, double>>& northRidge) {
     auto dir = std::make_unique<QTemporaryDir>();
     const QString src = testsupport::sourceDir() + "/resources";
     const QString dst = dir->path();
@@ -126,6 +127,20 @@ std::unique_ptr<QTemporaryDir> makeResources(const QMap<QString, QString>& sheet
     for (int i = 1; i <= kWoodFerns; ++i)
         list.append(species(QString::number(200 + i), QString("Wood Fern %1").arg(i, 2, 10, QChar('0')),
                             QString("Dryopteris species%1").arg(i), {QString("WF%1").arg(i)}, 4, i));
+    QJsonArray northRidgeFile;
+    for (const auto& [id, value] : northRidge) {
+        for (QJsonValueRef entry : list) {
+            QJsonObject sp = entry.toObject();
+            if (sp["taxon_id"].toInt() == id.toInt()) {
+                sp["variants"] = QJsonArray{QJsonObject{{"month_start", 0}, {"month_end", 0}}};
+                entry = sp;
+            }
+        }
+        QJsonArray year;
+        for (int i = 0; i < 48; ++i)
+            year.append(value);
+        northRidgeFile.append(QJsonObject{{"taxon_id", id.toInt()}, {"year_abundance", year}});
+    }
     const QJsonArray groups{
         QJsonObject{{"id", 0}, {"name", "Adder's-tongues"}},
         QJsonObject{{"id", 1}, {"name", "Bracken Ferns"}}, QJsonObject{{"id", 2}, {"name", "Maidenhairs"}},
@@ -140,7 +155,8 @@ std::unique_ptr<QTemporaryDir> makeResources(const QMap<QString, QString>& sheet
                                      {"longitude", -72.7},
                                      {"description", "Upland woods."}},
                          QJsonObject{{"name", "Saltmarsh Coast"}, {"latitude", 44.1}, {"longitude", -72.3}}});
-    writeJson(dst + "/abundance_qf/North-Ridge.json", abundance({kNorthernMaidenhair, kBracken, "201"}));
+    writeJson(dst + "/abundance_qf/North-Ridge.json",
+              northRidge.isEmpty() ? abundance({kNorthernMaidenhair, kBracken, "201"}) : northRidgeFile);
     writeJson(dst + "/abundance_qf/Saltmarsh-Coast.json", QJsonArray());
     writeJson(dst + "/descriptions_qf/text-en-US.txt", QJsonObject{{"taxa", QJsonArray()}, {"default", ""}});
     writeJson(dst + "/glossary_qf.json", QJsonObject());
@@ -153,7 +169,7 @@ std::unique_ptr<QTemporaryDir> makeResources(const QMap<QString, QString>& sheet
 
 App start(const Options& options) {
     App app;
-    app.resources = makeResources(options.sheet);
+    app.resources = makeResources(options.sheet, options.northRidge);
     testsupport::PlatformOptions platformOptions;
     platformOptions.device = options.device;
     platformOptions.resourceDir = app.resources->path();

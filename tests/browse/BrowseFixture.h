@@ -31,6 +31,9 @@ struct Options {
     QString device = "android";
     // Cells of this edition's row of the sheet to replace: field -> raw cell text.
     QMap<QString, QString> sheet{};
+    // Species of North Ridge for the smart search, in region order: id -> its abundance in
+    // every quarter-month; each gets a variant of all year. Empty: the region's default file.
+    QList<QPair<QString, double>> northRidge{};
     // The device's interface language (empty: the profile's) and build settings for the run.
     QString language{};
     QMap<QString, QString> settings{};
@@ -43,7 +46,8 @@ struct Options {
 };
 
 // The resource folder alone.
-std::unique_ptr<QTemporaryDir> makeResources(const QMap<QString, QString>& sheet = {});
+std::unique_ptr<QTemporaryDir> makeResources(const QMap<QString, QString>& sheet = {},
+                                             const QList<QPair<QString, double>>& northRidge = {});
 // A fresh platform on the fixture, start-up run through to the first scene.
 App start(const Options& options = {});
 

@@ -206,6 +206,31 @@ private slots:
         QVERIFY(textsIn(list->getRowAtIndex(2)).first().endsWith(": 0 of 38 species"));
     }
 
+    // Scientific names shown and ordered by their words last word first (the 'Last' Name
+    // order); a tap still marks the species by its common name.
+    void lifeListInScientificNames() {
+        vars().set(keys::nameType, QString("scientificName"));
+        vars().set(keys::sortType, QString("LASTNAME"));
+        go(scenes::LifeListView);
+        auto* life = scene<LifeListView>(scenes::LifeListView);
+        widgetX::TableView* list = life->searchable()->list();
+        // Rows 7 and 8: the first group named Maidenhairs, whose two orders differ.
+        auto maidenhairs = [list] {
+            return textsIn(list->getRowAtIndex(7)) + textsIn(list->getRowAtIndex(8));
+        };
+        QCOMPARE(maidenhairs(), (QStringList{"Adiantum pedatum", "Asplenium scolopendrium"}));
+        pressRow(list, 8);
+        const DataPtr data = vars().get(keys::data);
+        QVERIFY(data->inLifeList(QString::fromUtf8("Hart\u2019s-tongue Fern")).value_or(false));
+        QVERIFY(fixture::find("lifeList.seen." + fixture::kHartsTongue));
+
+        // The Common Name order stays by common name while the rows show scientific names.
+        vars().set(keys::sortType, QString("COMNAME"));
+        go(scenes::ContentsView);
+        go(scenes::LifeListView);
+        QCOMPARE(maidenhairs(), (QStringList{"Asplenium scolopendrium", "Adiantum pedatum"}));
+    }
+
     // After a search rebuild no drawn row shows an old result, above or below the band.
     void lifeListShowsNoStaleRowAfterASearch() {
         go(scenes::LifeListView);
@@ -383,6 +408,108 @@ private slots:
         fixture::tapOn(menu->arrow(true));
         fixture::settle(SmartSearchMenu::kSlideMs + 100);
         QCOMPARE(menu->group()->y(), 0.0);
+    }
+
+    // Tab 1 is the pattern or the size tab as the edition's first filter says, tab 2 the
+    // habitats, tab 3 the colours; a fourth hides every option and keeps the current kind. At
+    // first the last tab is selected.
+    void smartSearchTabsShowTheirKinds_data() {
+        QTest::addColumn<QString>("filters");
+        QTest::addColumn<QStringList>("states"); // tab pressed (0: none yet) > current kind, kind shown
+        QTest::newRow("pattern first") << "{pattern,habitat,color}"
+                                       << QStringList{"0>pattern,pattern", "2>habitat,habitat",
+                                                      "1>pattern,pattern", "3>color,color", "4>color,"};
+        QTest::newRow("size first") << "{size,habitat,color}"
+                                    << QStringList{"0>color,color", "1>size,size", "4>size,", "3>color,color",
+                                                   "2>habitat,habitat"};
+    }
+    void smartSearchTabsShowTheirKinds() {
+        QFETCH(QString, filters);
+        QFETCH(QStringList, states);
+        fixture::Options options;
+        const QString icon = "smartSearch/filterPattern.png";
+        options.sheet = {{"filters", filters},
+                         {"filterIcons", QString("{%1,%1,%1,%1}").arg(icon)},
+                         {"habitatIcons", "{smartSearch/pattern1.png,smartSearch/pattern2.png}"},
+                         {"habitats", "{Wet,Dry}"},
+                         {"colors", "{gray,blue,red}"}};
+        app = fixture::start(options);
+        vars().set(keys::curLocation, QString("North Ridge"));
+        go(scenes::SmartSearchView);
+        SmartSearchMenu* menu = scene<SmartSearchView>(scenes::SmartSearchView)->menu();
+        // "current kind,shown kinds" and the tabs showing their selected image.
+        auto state = [menu] {
+            QStringList shown;
+            for (const char* k : {"pattern", "size", "habitat", "color"})
+                if (menu->isShown(k))
+                    shown << k;
+            QList<int> selected;
+            for (int tab = 1; tab <= 4; ++tab)
+                if (menu->tabImage(tab, true)->isVisible() || !menu->tabImage(tab, false)->isVisible())
+                    selected << tab;
+            return std::make_pair(menu->currentKind() + "," + shown.join(' '), selected);
+        };
+        auto pressTab = [menu](int tab) {
+            platform::DisplayObject* button = menu->tabImage(tab, false);
+            fixture::tapOn(button->isVisible() ? button : menu->tabImage(tab, true));
+        };
+        for (const QString& step : states) {
+            const int tab = step.section('>', 0, 0).toInt();
+            if (tab > 0)
+                pressTab(tab);
+            QCOMPARE(state(), std::make_pair(step.section('>', 1), QList<int>{tab > 0 ? tab : 4}));
+        }
+        // The options shown take the presses.
+        pressTab(2);
+        fixture::tapOn(menu->option("habitat", 2));
+        QCOMPARE(menu->selections("habitat"), QList<int>{2});
+    }
+
+    // The buckets as rows under their titles, best first, and the walk a tap hands on.
+    void smartSearchResultsAndTheWalkTheyGive() {
+        fixture::Options options;
+        // In region order: scores 0.1, 0.19, 0.55, 1 and 0.37.
+        options.northRidge = {{fixture::kLadyFern, 0},
+                              {"201", 1},
+                              {fixture::kNorthernMaidenhair, 5},
+                              {fixture::kBracken, 10},
+                              {fixture::kHartsTongue, 3}};
+        app = fixture::start(options);
+        vars().set(keys::curLocation, QString("North Ridge"));
+        go(scenes::SmartSearchView);
+        auto* view = scene<SmartSearchView>(scenes::SmartSearchView);
+        platform::TableView* list = view->resultList();
+        QStringList shown;
+        for (int i = 1; i <= list->numRows(); ++i) {
+            platform::TableRow* row = list->rowAt(i);
+            QVERIFY(row);
+            const QStringList texts = textsIn(row);
+            shown << (row->isCategory ? "# " : "") + texts.join(" / ");
+            QCOMPARE(row->rowHeight, row->isCategory ? 25.0 : 70.0);
+        }
+        const QString hart = QString::fromUtf8("Hart\u2019s-tongue Fern");
+        QCOMPARE(shown,
+                 (QStringList{"# Good Matches", "Bracken / Pteridium aquilinum",
+                              "Northern Maidenhair / Adiantum pedatum", hart + " / Asplenium scolopendrium",
+                              "# Possible Matches", "Wood Fern 01 / Dryopteris species1",
+                              "# Not-so-good Matches", "Lady's Fern / Athyrium filix-femina"}));
+
+        // A tap on the second good match: the pager walks the results in their shown order.
+        const QPointF second = fixture::centreOf(list->rowAt(3)->cell());
+        fixture::press(second.x(), second.y());
+        fixture::settle(700);
+        QCOMPARE(platform::composer().currentName(), QString("IllustrationsView"));
+        QCOMPARE(vars().get(keys::curTaxon), fixture::kNorthernMaidenhair);
+        QStringList walk;
+        for (const QVariant& v : vars().get(keys::curSpeciesList))
+            walk << v.toMap().value("taxonid").toString();
+        QCOMPARE(walk, (QStringList{fixture::kBracken, fixture::kNorthernMaidenhair, fixture::kHartsTongue,
+                                    "201", fixture::kLadyFern}));
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 2);
+        testsupport::drag(250, 300, 100, 300, 5, 80);
+        fixture::settle(600);
+        QCOMPARE(vars().get(keys::curTaxon), fixture::kHartsTongue);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
     }
 
     void smartSearchOptionsDotAndRescore() {

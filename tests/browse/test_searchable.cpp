@@ -25,10 +25,10 @@ struct Owner {
     widgetX::TableView* table() const { return list->list(); }
 };
 
-std::unique_ptr<Owner> makeOwner() {
+std::unique_ptr<Owner> makeOwner(const QString& device = "android", const QString& language = "en-us") {
     auto o = std::make_unique<Owner>();
-    o->scratch = testsupport::startPlatform();
-    vars().set(keys::curLanguage, "en-us");
+    o->scratch = testsupport::startPlatform(device);
+    vars().set(keys::curLanguage, language);
     o->group = new platform::Group(&platform::stage().sceneLayer());
     SearchableTableViewOptions opt;
     opt.top = 40;
@@ -236,6 +236,42 @@ private slots:
         QCOMPARE(o->list->searchText(), QString());
         o->list->activate();
         QCOMPARE(o->list->getText(), QString());
+    }
+
+    // The field ends short of the Cancel label, however wide the label is in the language.
+    void theFieldStopsShortOfCancel_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("android, English") << "android" << "en-us" << "Cancel";
+        QTest::newRow("iOS, English") << "ios" << "en-us" << "Cancel";
+        QTest::newRow("android, Spanish") << "android" << "es-mx" << "Cancelar";
+        QTest::newRow("iOS, Spanish") << "ios" << "es-mx" << "Cancelar";
+    }
+    void theFieldStopsShortOfCancel() {
+        QFETCH(QString, device);
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        auto o = makeOwner(device, language);
+        for (int round = 0; round < 2; ++round) {
+            if (round == 0)
+                openByTap(*o);
+            else
+                o->list->showField(); // the field made again after a species account
+            const platform::Text* text = o->list->cancelButton()->labelText();
+            QCOMPARE(text->text(), label);
+            const QRectF field = o->list->field()->rect();
+            const platform::Bounds cancel = text->contentBounds();
+            const QString why = QString("field ends at %1, %2 begins at %3").arg(field.right()).arg(label);
+            QVERIFY2(field.right() + SearchableTableView::kFieldGap <= cancel.xMin,
+                     qPrintable(why.arg(cancel.xMin)));
+            QCOMPARE(field.left(), 33.0);
+            QCOMPARE(field.top(), S().TOP + 11);
+            QCOMPARE(field.height(), 24.0);
+            QVERIFY(field.width() <= 220);
+            QVERIFY(field.width() >= 200);
+            o->list->hideField();
+        }
     }
 
     void setMaxScrollSetsTheBottomMargin() {

@@ -14,14 +14,14 @@ using fixture::record;
 namespace {
 
 // A year of abundance that is `inMarch` at quarter-months 9..12 (March) and `rest` elsewhere.
-QJsonArray year(const QList<int>& inMarch, int rest = 0) {
+QJsonArray year(const QList<double>& inMarch, double rest = 0) {
     QJsonArray a;
     for (int q = 1; q <= 48; ++q)
         a << (q >= 9 && q <= 12 ? inMarch[q - 9] : rest);
     return a;
 }
 
-QJsonObject variant(int start, int end, const QJsonObject& patterns = {}) {
+QJsonObject variant(double start, double end, const QJsonObject& patterns = {}) {
     QJsonObject v = patterns;
     v["month_start"] = start;
     v["month_end"] = end;
@@ -58,83 +58,123 @@ private slots:
     }
 
     void seasons_data() {
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("end");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
         QTest::addColumn<int>("month");
         QTest::addColumn<bool>("inSeason");
-        QTest::newRow("all year") << 0 << 0 << 6 << true;
-        QTest::newRow("inside") << 4 << 6 << 5 << true;
-        QTest::newRow("edges") << 4 << 6 << 6 << true;
-        QTest::newRow("outside") << 4 << 6 << 7 << false;
-        QTest::newRow("across new year, December") << 11 << 2 << 12 << true;
-        QTest::newRow("across new year, January") << 11 << 2 << 1 << true;
-        QTest::newRow("across new year, June") << 11 << 2 << 6 << false;
+        QTest::newRow("all year") << 0.0 << 0.0 << 6 << true;
+        QTest::newRow("inside") << 4.0 << 6.0 << 5 << true;
+        QTest::newRow("edges") << 4.0 << 6.0 << 6 << true;
+        QTest::newRow("outside") << 4.0 << 6.0 << 7 << false;
+        QTest::newRow("across new year, December") << 11.0 << 2.0 << 12 << true;
+        QTest::newRow("across new year, January") << 11.0 << 2.0 << 1 << true;
+        QTest::newRow("across new year, June") << 11.0 << 2.0 << 6 << false;
+        // Months as they stand, not rounded: 3.4 starts after March, 0.4 is a start month.
+        QTest::newRow("from 3.4, March is out") << 3.4 << 5.0 << 3 << false;
+        QTest::newRow("from 3.4, April is in") << 3.4 << 5.0 << 4 << true;
+        QTest::newRow("0.4 to 2.6, March is out") << 0.4 << 2.6 << 3 << false;
+        QTest::newRow("0.4 to 2.6, January is in") << 0.4 << 2.6 << 1 << true;
+        QTest::newRow("a negative start is all year") << -3.0 << 2.0 << 6 << true;
     }
     void seasons() {
-        QFETCH(int, start);
-        QFETCH(int, end);
+        QFETCH(double, start);
+        QFETCH(double, end);
         QFETCH(int, month);
         QFETCH(bool, inSeason);
         QCOMPARE(SearchAlgorithm::inSeason(start, end, month), inSeason);
     }
 
-    // Scores in their exact form: 40000 × the score.
     void scores_data() {
         QTest::addColumn<QJsonArray>("variants");
         QTest::addColumn<QJsonArray>("abundance");
         QTest::addColumn<QList<int>>("patterns");
-        QTest::addColumn<qint64>("exact");
+        QTest::addColumn<double>("score");
         QTest::addColumn<QString>("bucket");
         const QJsonArray allYear{variant(0, 0)};
-        QTest::newRow("no variants") << QJsonArray() << year({9, 9, 9, 9}) << QList<int>() << qint64(0) << "";
+        auto pattern1 = [](double percent) { return QJsonArray{variant(0, 0, {{"pattern1", percent}})}; };
+        QTest::newRow("no variants") << QJsonArray() << year({9, 9, 9, 9}) << QList<int>() << 0.0 << "";
         QTest::newRow("good: 3 4 5 4 is 0.46")
-            << allYear << year({3, 4, 5, 4}) << QList<int>() << qint64(18400) << "high";
+            << allYear << year({3, 4, 5, 4}) << QList<int>() << 0.46 << "high";
         QTest::newRow("possible: 1 throughout is 0.19")
-            << allYear << year({1, 1, 1, 1}, 1) << QList<int>() << qint64(7600) << "med";
+            << allYear << year({1, 1, 1, 1}, 1) << QList<int>() << 0.19 << "med";
         QTest::newRow("out of season is 0.1, a low match")
-            << QJsonArray{variant(6, 8)} << year({9, 9, 9, 9}) << QList<int>() << qint64(4000) << "low";
-        QTest::newRow("no abundance data is 0.1")
-            << allYear << QJsonArray() << QList<int>() << qint64(4000) << "low";
+            << QJsonArray{variant(6, 8)} << year({9, 9, 9, 9}) << QList<int>() << 0.1 << "low";
+        QTest::newRow("no abundance data is 0.1") << allYear << QJsonArray() << QList<int>() << 0.1 << "low";
         QTest::newRow("season across the new year, in March: out")
-            << QJsonArray{variant(11, 2)} << year({9, 9, 9, 9}) << QList<int>() << qint64(4000) << "low";
-        QTest::newRow("the best variant counts")
-            << QJsonArray{variant(6, 8), variant(2, 4)} << year({10, 10, 10, 10}) << QList<int>()
-            << qint64(40000) << "high";
+            << QJsonArray{variant(11, 2)} << year({9, 9, 9, 9}) << QList<int>() << 0.1 << "low";
+        QTest::newRow("the best variant counts") << QJsonArray{variant(6, 8), variant(2, 4)}
+                                                 << year({10, 10, 10, 10}) << QList<int>() << 1.0 << "high";
         QTest::newRow("pattern: the larger of 2 and 4, of the first variant")
             << QJsonArray{variant(0, 0, {{"pattern2", 20}, {"pattern4", 50}}),
                           variant(0, 0, {{"pattern2", 90}})}
-            << year({0, 0, 0, 0}) << QList<int>{2, 4} << qint64(40 * 50) << "low";
+            << year({0, 0, 0, 0}) << QList<int>{2, 4} << 0.05 << "low";
         QTest::newRow("pattern above 100 clamps")
-            << QJsonArray{variant(0, 0, {{"pattern1", 150}})} << year({10, 10, 10, 10}) << QList<int>{1}
-            << qint64(400 * 100) << "high";
+            << pattern1(150) << year({10, 10, 10, 10}) << QList<int>{1} << 1.0 << "high";
         QTest::newRow("negative pattern clamps to 0")
-            << QJsonArray{variant(0, 0, {{"pattern1", -20}})} << year({10, 10, 10, 10}) << QList<int>{1}
-            << qint64(0) << "";
+            << pattern1(-20) << year({10, 10, 10, 10}) << QList<int>{1} << 0.0 << "";
         QTest::newRow("missing pattern counts 0")
-            << allYear << year({10, 10, 10, 10}) << QList<int>{3} << qint64(0) << "";
+            << allYear << year({10, 10, 10, 10}) << QList<int>{3} << 0.0 << "";
         // Exactly on the bounds: never the higher band, whatever floating point would say.
         QTest::newRow("exactly 0.3 is possible")
-            << QJsonArray{variant(0, 0, {{"pattern1", 30}})} << year({10, 10, 10, 10}) << QList<int>{1}
-            << qint64(12000) << "med";
+            << pattern1(30) << year({10, 10, 10, 10}) << QList<int>{1} << 0.3 << "med";
         QTest::newRow("exactly 0.1 is not-so-good")
-            << allYear << year({0, 0, 0, 0}) << QList<int>() << qint64(4000) << "low";
+            << allYear << year({0, 0, 0, 0}) << QList<int>() << 0.1 << "low";
         QTest::newRow("exactly 0.01 is not shown")
-            << QJsonArray{variant(0, 0, {{"pattern1", 10}})} << year({0, 0, 0, 0}) << QList<int>{1}
-            << qint64(400) << "";
+            << pattern1(10) << year({0, 0, 0, 0}) << QList<int>{1} << 0.01 << "";
+        QTest::newRow("0.64 x 46.875 % is exactly 0.3")
+            << pattern1(46.875) << year({6, 6, 6, 6}) << QList<int>{1} << 0.3 << "med";
+        // Abundances beyond 0..10 count as its ends; an overflowing product once scored 0.
+        QTest::newRow("1e17 counts as 10")
+            << allYear << year({1e17, 1e17, 1e17, 1e17}) << QList<int>() << 1.0 << "high";
+        QTest::newRow("1e17 with a pattern")
+            << pattern1(100) << year({1e17, 1e17, 1e17, 1e17}) << QList<int>{1} << 1.0 << "high";
+        QTest::newRow("negative abundance counts as 0")
+            << allYear << year({-1e17, -5, -5, -5}) << QList<int>() << 0.1 << "low";
+        // Fractions as the formula gives them, not rounded first.
+        QTest::newRow("2.3 throughout is 0.307, good")
+            << allYear << year({2.3, 2.3, 2.3, 2.3}) << QList<int>() << 0.307 << "high";
+        QTest::newRow("0.4 throughout is 0.136, possible")
+            << allYear << year({0.4, 0.4, 0.4, 0.4}) << QList<int>() << 0.136 << "med";
+        QTest::newRow("30.4 % is 0.304, good")
+            << pattern1(30.4) << year({10, 10, 10, 10}) << QList<int>{1} << 0.304 << "high";
+        QTest::newRow("0.6 % is 0.006, not shown")
+            << pattern1(0.6) << year({10, 10, 10, 10}) << QList<int>{1} << 0.006 << "";
+        QTest::newRow("season from month 3.4 leaves March out")
+            << QJsonArray{variant(3.4, 5)} << year({10, 10, 10, 10}) << QList<int>() << 0.1 << "low";
+        QTest::newRow("season from month 0.4 to 2.6 leaves March out")
+            << QJsonArray{variant(0.4, 2.6)} << year({10, 10, 10, 10}) << QList<int>() << 0.1 << "low";
     }
     void scores() {
         QFETCH(QJsonArray, variants);
         QFETCH(QJsonArray, abundance);
         QFETCH(QList<int>, patterns);
-        QFETCH(qint64, exact);
+        QFETCH(double, score);
         QFETCH(QString, bucket);
         DataPtr data = oneSpecies(variants, abundance);
         const FilterRecord f{patterns, kMarch, {}, {}, {}};
-        QCOMPARE(SearchAlgorithm::score(*data, "nearby", "7", f), exact);
+        const ScoredSpecies s{"7", SearchAlgorithm::score(*data, "nearby", "7", f)};
+        QVERIFY2(qAbs(s.taxonScore() - score) < 1e-12, qPrintable(QString::number(s.taxonScore(), 'g', 17)));
         const SearchResult r = SearchAlgorithm::getList(*data, "nearby", f);
         QCOMPARE(r.highScore.size(), bucket == "high" ? 1 : 0);
         QCOMPARE(r.medScore.size(), bucket == "med" ? 1 : 0);
         QCOMPARE(r.lowScore.size(), bucket == "low" ? 1 : 0);
+    }
+
+    // The values are kept as they came; their readers take them as 0..10.
+    void abundanceValuesAsTheirReadersTakeThem_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<double>("value");
+        QTest::newRow("inside") << QVariant(7.25) << 7.25;
+        QTest::newRow("far above") << QVariant(1e17) << 10.0;
+        QTest::newRow("below") << QVariant(-0.5) << 0.0;
+        QTest::newRow("a numeric text") << QVariant("4") << 4.0;
+        QTest::newRow("not a number") << QVariant("many") << 0.0;
+        QTest::newRow("null") << QVariant() << 0.0;
+    }
+    void abundanceValuesAsTheirReadersTakeThem() {
+        QFETCH(QVariant, stored);
+        QFETCH(double, value);
+        QCOMPARE(Data::abundanceValue(stored), value);
     }
 
     void bucketsSortAndCapTheLowMatches() {
@@ -147,7 +187,7 @@ private slots:
             const bool good = i % 2 == 0 && i <= 120;
             QVariantMap rec{{"taxon_id", i}};
             if (good)
-                rec["year_abundance"] = year({i % 3 + 8, 10, 10, 10}).toVariantList();
+                rec["year_abundance"] = year({double(i % 3 + 8), 10, 10, 10}).toVariantList();
             nearby << rec;
         }
         e.writeContent();

@@ -323,6 +323,91 @@ private slots:
         QCOMPARE(answer->body, QByteArray("moved here"));
     }
 
+    // Qt would send a request again by itself when its connection closes unanswered, and a
+    // server that kept the first copy would then hold two.
+    void droppedConnectionIsNotSentAgain_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("keptAlive");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("post") << "POST" << QByteArray(R"({"photo":"AAAA"})") << false << false;
+        QTest::newRow("post on a kept-alive connection")
+            << "POST" << QByteArray(R"({"photo":"AAAA"})") << true << false;
+        QTest::newRow("post without a body") << "POST" << QByteArray() << false << false;
+        QTest::newRow("get") << "GET" << QByteArray() << false << false;
+        QTest::newRow("get on a kept-alive connection") << "GET" << QByteArray() << true << false;
+        QTest::newRow("download") << "GET" << QByteArray() << true << true;
+    }
+    void droppedConnectionIsNotSentAgain() {
+        QFETCH(QString, method);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, keptAlive);
+        QFETCH(bool, download);
+        server->setRules({{"/drop", QJsonObject{{"drop", true}}}, {"/fine", QJsonObject{{"body", "fine"}}}});
+        auto fine = [this] {
+            std::optional<Http::Response> answer;
+            Handle h = http().request(get(url("/fine")), [&](const Http::Response& a) { answer = a; });
+            return spinUntil([&] { return answer.has_value(); }) && answer->body == "fine";
+        };
+        if (keptAlive)
+            QVERIFY(fine());
+        Http::Request r = get(url("/drop"));
+        r.method = method;
+        r.body = body;
+        std::optional<Http::Response> answer;
+        Recorder rec;
+        Handle h;
+        if (download)
+            h = http().download(r, scratch->documents() + "/dropped.bin", rec.listener());
+        else
+            h = http().request(r, [&](const Http::Response& a) { answer = a; });
+        QVERIFY(spinUntil([&] { return answer.has_value() || rec.ended(); }));
+        const Http::Response got = download ? rec.events.last().response : *answer;
+        QVERIFY(got.isError);
+        QCOMPARE(got.status, 0);
+        const auto sent = server->requestsTo("/drop");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].value("method").toString(), method);
+        QCOMPARE(sent[0].value("body").toString().toUtf8(), body);
+        // The next request goes out as usual.
+        QVERIFY(fine());
+    }
+
+    // A 307 or 308 carries the body on to the new address, once.
+    void redirectedPostCarriesItsBodyOnce_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("307") << 307 << "/new";
+        QTest::newRow("308") << 308 << "/new";
+        QTest::newRow("307 to an address that drops the connection") << 307 << "/drop";
+    }
+    void redirectedPostCarriesItsBodyOnce() {
+        QFETCH(int, status);
+        QFETCH(QString, target);
+        server->setRules({{"/old", QJsonObject{{"redirect", server->baseUrl() + target.mid(1)},
+                                               {"redirectStatus", status}}},
+                          {"/new", QJsonObject{{"body", "moved here"}}},
+                          {"/drop", QJsonObject{{"drop", true}}}});
+        Http::Request r = get(url("/old"));
+        r.method = "POST";
+        r.headers = {{"Content-Type", "text/plain"}};
+        r.body = "sighting";
+        std::optional<Http::Response> answer;
+        Handle h = http().request(r, [&](const Http::Response& a) { answer = a; });
+        QVERIFY(spinUntil([&] { return answer.has_value(); }));
+        if (target == "/new") {
+            QVERIFY2(!answer->isError, qPrintable(answer->errorMessage));
+            QCOMPARE(answer->body, QByteArray("moved here"));
+        } else {
+            QVERIFY(answer->isError);
+        }
+        QCOMPARE(server->requestsTo("/old").size(), 1);
+        const auto moved = server->requestsTo(target);
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved[0].value("method").toString(), QString("POST"));
+        QCOMPARE(moved[0].value("body").toString(), QString("sighting"));
+    }
+
     void cancelOrDropStopsEveryCallback_data() {
         QTest::addColumn<bool>("dropHandle");
         QTest::newRow("cancel") << false;

@@ -1,5 +1,6 @@
 // Location listening, the nearby request and the sightings request of the data store,
-// against the local API server, with the location fake on the manual clock.
+// against the local API server, with the location fake on the manual clock and the
+// answers read on the fake worker when the test says.
 #include "app/Globals.h"
 #include "app/Specs.h"
 #include "data/Data.h"
@@ -38,7 +39,11 @@ class TestNearby : public QObject {
     FakeLocation* gps = nullptr;
 
     DataPtr start(const QString& device = "android") {
-        scratch = testsupport::startWirePlatform(device);
+        testsupport::PlatformOptions o;
+        o.device = device;
+        o.services.qtHttp = true;
+        o.services.fakeWorker = true;
+        scratch = testsupport::startPlatform(o);
         server = std::make_unique<ApiServer>();
         if (!server->isRunning())
             qFatal("api server did not start");
@@ -48,13 +53,17 @@ class TestNearby : public QObject {
         return Data::create(Specs::get().text("speciesCache"), "en-US");
     }
 
+    // Waits until every request sent has its answer, then reads the answers.
+    static void answersIn() {
+        QVERIFY(spinUntil([] { return platform::testing::fakeHttp().unanswered() == 0; }));
+        platform::testing::fakeWorker().runAll();
+    }
+
     // Sends a fix and waits until the nearby answer has been handled.
-    void fixAndAnswer(const DataPtr& data, double lat = 45.52, double lng = -122.68) {
+    void fixAndAnswer(double lat = 45.52, double lng = -122.68) {
         gps->sendFix(lat, lng);
-        // (Qt sends a GET once more when the connection closes without an answer.)
-        QVERIFY(spinUntil([&] { return !server->requestsTo("/guide/nearby").isEmpty(); }));
-        // The answer is handled on the event loop right after the server logged the request.
-        spinUntil([&] { return !data->getTaxonsInLocation("nearby").isEmpty(); }, 0, 1500);
+        answersIn();
+        QVERIFY(!server->requestsTo("/guide/nearby").isEmpty());
     }
 
 private slots:
@@ -89,12 +98,12 @@ private slots:
 
         gps->sendFix(45.123456789012, -122.5);
         gps->sendFix(10, 10);
-        QVERIFY(spinUntil([&] { return server->requestsTo("/guide/nearby").size() == 1; }));
+        answersIn();
         QVERIFY(!platform::clock().isActive(rearm));
         QVERIFY(!globals::locationFetchTimer().has_value());
         gps->sendFix(11, 11);
         testsupport::advance(Data::kLocationRearmMs * 2);
-        QTest::qWait(200);
+        QCOMPARE(platform::testing::fakeHttp().requests().size(), 1);
         const QList<QJsonObject> sent = server->requests();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].value("method").toString(), QString("GET"));
@@ -148,8 +157,7 @@ private slots:
         QFETCH(QStringList, ids);
         DataPtr data = start();
         server->setRules({{"/guide/nearby", rule}});
-        fixAndAnswer(data);
-        QTest::qWait(100);
+        fixAndAnswer();
         QCOMPARE(data->getTaxonsInLocation("nearby"), ids);
         QCOMPARE(data->getAbundanceData("42", "nearby").has_value(), ids.contains("42"));
         if (!ids.isEmpty())
@@ -166,7 +174,9 @@ private slots:
         gps->sendFix(1, 2);
         QVERIFY(spinUntil([&] { return server->requestsTo("/guide/nearby").size() == 1; }));
         testsupport::advance(Data::kRequestTimeoutMs);
-        QTest::qWait(3500); // the late answer finds the request gone
+        // The request is gone, so the late answer finds nothing to answer.
+        QCOMPARE(platform::testing::fakeHttp().unanswered(), 0);
+        QCOMPARE(platform::testing::fakeWorker().runAll(), 0);
         QVERIFY(data->getTaxonsInLocation("nearby").isEmpty());
     }
 
@@ -190,7 +200,7 @@ private slots:
         platform::testing::fakeNative().answerAlert(
             platform::testing::fakeNative().pendingAlerts().first().handle, 0);
         testsupport::advance(Data::kLocationRearmMs);
-        fixAndAnswer(data);
+        fixAndAnswer();
         QVERIFY(!data->getTaxonsInLocation("nearby").isEmpty());
     }
 
@@ -203,7 +213,7 @@ private slots:
         QVERIFY(alertTitles().isEmpty());
         QVERIFY(!data->isListeningForLocation()); // no request at every event
         testsupport::advance(Data::kLocationRearmMs);
-        fixAndAnswer(data);
+        fixAndAnswer();
         QVERIFY(!data->getTaxonsInLocation("nearby").isEmpty());
     }
 
@@ -242,7 +252,10 @@ private slots:
             got = l;
         });
         QCOMPARE(calls, 0); // never from inside the call
-        QVERIFY(spinUntil([&] { return data->pendingSightings() == 0; }, Data::kSightingsPollMs));
+        answersIn();
+        QCOMPARE(calls, 0); // from the timer only
+        testsupport::advance(Data::kSightingsPollMs);
+        QCOMPARE(data->pendingSightings(), 0);
         QCOMPARE(calls, handedOver ? 1 : 0);
         if (handedOver) {
             QCOMPARE(got.size(), 2);
@@ -258,7 +271,7 @@ private slots:
         QCOMPARE(calls, handedOver ? 1 : 0);
 
         const QList<QJsonObject> sent = server->requestsTo("/quills/sightings");
-        QCOMPARE(sent.size(), rule.contains("drop") ? 2 : 1);
+        QCOMPARE(sent.size(), 1); // a dropped connection too: nothing is sent again
         QCOMPARE(sent[0].value("query").toString(),
                  QString("taxon_id=42&lat=45.52&lng=-122.68&dist=50&weeks=4"));
     }
@@ -268,7 +281,9 @@ private slots:
         int first = 0, second = 0;
         data->getSightings({"42", 1, 2}, [&](const QVariantList&) { ++first; });
         data->getSightings({"1101", 3, 4}, [&](const QVariantList&) { ++second; });
-        QVERIFY(spinUntil([&] { return data->pendingSightings() == 0; }, Data::kSightingsPollMs));
+        answersIn();
+        testsupport::advance(Data::kSightingsPollMs);
+        QCOMPARE(data->pendingSightings(), 0);
         testsupport::advance(500);
         QCOMPARE(first, 1);
         QCOMPARE(second, 1);
@@ -282,14 +297,48 @@ private slots:
         data->getSightings({"42", 1, 2}, [&](const QVariantList&) { ++calls; });
         QVERIFY(spinUntil([&] { return server->requestsTo("/quills/sightings").size() == 1; }));
         testsupport::advance(Data::kRequestTimeoutMs);
-        QVERIFY(spinUntil([&] { return data->pendingSightings() == 0; }));
+        QCOMPARE(data->pendingSightings(), 0);
         QCOMPARE(alertTitles(), QStringList{"Network Error"});
 
         data->getSightings({"42", 1, 2}, [&](const QVariantList&) { ++calls; });
         QVERIFY(spinUntil([&] { return server->requestsTo("/quills/sightings").size() == 2; }));
-        data.reset(); // a late answer must find nothing to call
-        QTest::qWait(2500);
+        data.reset(); // the request goes with the store: a late answer finds nothing to call
+        QCOMPARE(platform::testing::fakeHttp().unanswered(), 0);
         testsupport::advance(1000);
+        QCOMPARE(calls, 0);
+    }
+
+    // An answer is read off the UI thread; a store gone before the reading ends gets nothing,
+    // whether the reading had not begun or its result was on its way.
+    void readingGoesWithTheStore_data() {
+        QTest::addColumn<bool>("sightings");
+        QTest::addColumn<bool>("readBeforeTheStoreGoes");
+        QTest::newRow("nearby, before the reading") << false << false;
+        QTest::newRow("nearby, result on its way") << false << true;
+        QTest::newRow("sightings, before the reading") << true << false;
+        QTest::newRow("sightings, result on its way") << true << true;
+    }
+    void readingGoesWithTheStore() {
+        QFETCH(bool, sightings);
+        QFETCH(bool, readBeforeTheStoreGoes);
+        DataPtr data = start();
+        int calls = 0;
+        if (sightings)
+            data->getSightings({"42", 1, 2}, [&](const QVariantList&) { ++calls; });
+        else
+            gps->sendFix(1, 2);
+        QVERIFY(spinUntil([] { return platform::testing::fakeHttp().unanswered() == 0; }));
+        platform::FakeWorker& worker = platform::testing::fakeWorker();
+        QCOMPARE(worker.pending(), 1);
+        testsupport::advance(Data::kSightingsPollMs);
+        QVERIFY(data->getTaxonsInLocation("nearby").isEmpty()); // nothing read on the UI thread
+        QCOMPARE(data->pendingSightings(), sightings ? 1 : 0);
+        if (readBeforeTheStoreGoes)
+            worker.runJobsOnly();
+        data.reset();
+        QCOMPARE(worker.pending(), 0);
+        QCOMPARE(worker.runAll(), 0);
+        testsupport::advance(Data::kSightingsPollMs * 2);
         QCOMPARE(calls, 0);
     }
 
@@ -298,8 +347,8 @@ private slots:
         int calls = 0;
         data->getSightings({"42&dist=5000", 1, 2}, [&](const QVariantList&) { ++calls; });
         testsupport::advance(500);
-        QTest::qWait(100);
         QCOMPARE(calls, 0);
+        QVERIFY(platform::testing::fakeHttp().requests().isEmpty());
         QCOMPARE(alertTitles(), QStringList{"Network Error"});
         QVERIFY(server->requests().isEmpty());
     }

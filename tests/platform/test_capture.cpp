@@ -7,7 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QtTest>
 #include <cmath>
@@ -92,6 +94,65 @@ private slots:
         QVERIFY(!QFileInfo::exists(scratch->documents() + "/none"));
         QVERIFY(!ScreenCapture::ofRect({0, 0, 0, 20}).saveJpeg(path));
         QVERIFY(QImage(path, "JPG").size() == saved.size());
+    }
+
+    // A file that keeps its name from one picture to the next (a photo slot's) shows the
+    // picture it holds now, however it was replaced.
+    void imageShowsItsFileAsItIsNow_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rewritten with a later time") << "later";
+        QTest::newRow("same size and time, written by the app") << "sameTime";
+        QTest::newRow("saved from the screen") << "capture";
+    }
+    void imageShowsItsFileAsItIsNow() {
+        QFETCH(QString, how);
+        auto scratch = testsupport::startPlatform();
+        const QString path = scratch->documents() + "/selectedPhoto1.jpg";
+        auto write = [&](const QColor& c) {
+            if (how == "capture") {
+                auto* r = fill(200, 300, 40, 40, Color::rgb(c.redF(), c.greenF(), c.blueF()));
+                QVERIFY(ScreenCapture::ofRect({200, 300, 240, 340}).saveJpeg(path));
+                r->removeSelf();
+                return;
+            }
+            QImage img(40, 40, QImage::Format_RGB32);
+            img.fill(c);
+            QVERIFY(img.save(path, "BMP")); // as long as any other picture of its size
+        };
+        // What an image of the file shows, in the middle.
+        auto shown = [&] {
+            auto* img = new Image(&stage().sceneLayer(), path, 40, 40);
+            img->setAnchor(0, 0);
+            img->setPosition(10, 10);
+            const QString probe = scratch->documents() + "/probe.jpg";
+            const bool saved = ScreenCapture::ofRect({10, 10, 50, 50}).saveJpeg(probe);
+            img->removeSelf();
+            const QImage seen(probe, "JPG");
+            if (!saved || seen.isNull())
+                return QRgb(0);
+            return seen.pixel(seen.width() / 2, seen.height() / 2);
+        };
+        write(Qt::red);
+        const QDateTime firstTime = QFileInfo(path).lastModified();
+        const qint64 firstSize = QFileInfo(path).size();
+        QVERIFY(near(shown(), 255, 0, 0));
+
+        write(Qt::blue);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (how == "later") {
+            QVERIFY(file.setFileTime(firstTime.addSecs(5), QFileDevice::FileModificationTime));
+        } else {
+            // Within one tick of the file system's clock, and as long as the first picture.
+            QVERIFY(file.setFileTime(firstTime, QFileDevice::FileModificationTime));
+            if (how == "sameTime") {
+                QCOMPARE(QFileInfo(path).size(), firstSize);
+                Image::fileWritten(path);
+            }
+        }
+        file.close();
+        const QRgb now = shown();
+        QVERIFY2(near(now, 0, 0, 255), qPrintable(QColor(now).name()));
     }
 };
 

@@ -579,6 +579,37 @@ private slots:
         QVERIFY(wrapped.height() > 2 * t.height());
     }
 
+    // A box keeps the lines that fit whole; a cut text ends on an ellipsis.
+    void textInAShortBoxShowsWholeLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("boxHeight");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        const QString three = "Dawn chorus of fronds rubbing together in a stiff westerly breeze above the "
+                              "Boreal Zone";
+        QTest::newRow("room for all") << three << 60.0 << 3 << false;
+        QTest::newRow("two of three") << three << 36.0 << 2 << true;
+        QTest::newRow("less than a line keeps one") << three << 10.0 << 1 << true;
+        QTest::newRow("its own line break") << "No range maps\nfor this species." << 36.0 << 2 << false;
+    }
+    void textInAShortBoxShowsWholeLines() {
+        QFETCH(QString, text);
+        QFETCH(double, boxHeight);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        Text t(nullptr, text, "Helvetica", 14, 240, boxHeight);
+        QCOMPARE(t.height(), boxHeight);
+        const Text wrapped(nullptr, t.shownText(), "Helvetica", 14, 240);
+        const Text line(nullptr, "x", "Helvetica", 14);
+        QCOMPARE(qRound(wrapped.height() / line.height()), lines);
+        QCOMPARE(t.linesHeight(), wrapped.height());
+        if (lines > 1)
+            QVERIFY(t.linesHeight() <= boxHeight);
+        QCOMPARE(t.shownText() != text, cut);
+        QCOMPARE(t.shownText().endsWith(QChar(0x2026)), cut);
+        QCOMPARE(t.text(), text);
+    }
+
     void exceptionsReachTheUnhandledErrorListener_data() {
         QTest::addColumn<QString>("source");
         QTest::newRow("timer") << "timer";

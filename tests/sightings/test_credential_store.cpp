@@ -75,9 +75,10 @@ private slots:
         {
             auto h = store->write("drop.check", "x", [&](const CredentialResult&) { called = true; });
         }
-        // The job still runs to its end; its answer is dropped.
+        // The job still runs to its end; its answer is dropped. The read runs after it.
         auto read = await([&](auto cb) { return store->read("drop.check", cb); });
-        QVERIFY(read.has_value());
+        QVERIFY2(read->ok, qPrintable(read->errorMessage));
+        QCOMPARE(read->secret, QString("x"));
         QVERIFY(!called);
     }
 };

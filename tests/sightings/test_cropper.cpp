@@ -2,14 +2,19 @@
 // the release rules of its box, Select's JPEG of the box on the Submit tab's road and on the
 // form's own, and Cancel.
 #include "BrowseFixture.h"
+#include "FormSquares.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
 #include "app/SharedKeys.h"
 #include "app/Shell.h"
 #include "app/TabBar.h"
+#include "app/TopBanner.h"
+#include "app/TopBannerMain.h"
+#include "browse/LocationPopup.h"
 #include "controls/ZoomableImage.h"
 #include "platform/Device.h"
 #include "platform/Native_fake.h"
+#include "platform/PhotoSource_fake.h"
 #include "platform/Stage.h"
 #include "sightings/ImageCropperView.h"
 #include "sightings/SubmitSightingView.h"
@@ -44,13 +49,22 @@ SubmitSightingView* form() {
     return dynamic_cast<SubmitSightingView*>(composer().scene(scenes::SubmitSightingView));
 }
 
+// A photo of one colour, taller than wide: it covers the crop box.
+QString writeSolidPhoto(const QColor& colour) {
+    QImage img(300, 400, QImage::Format_RGB32);
+    img.fill(colour);
+    const QString path = platform::device().temporaryDir() + "/photo-" + colour.name().mid(1) + ".png";
+    img.save(path);
+    return path;
+}
+
 // What the photo sheet does with a finished pick: the photo goes to the cropper with the
 // sheet's actions.
-void handToCropper(PhotoMenu* menu, int w, int h) {
+void handToCropper(PhotoMenu* menu, int w, int h, const QString& file = {}) {
     menu->hide();
     shell::changeBanner(shell::noBanner);
     CropRequest r;
-    r.image = new platform::Image(&platform::stage().overlay(), writePhoto(w, h));
+    r.image = new platform::Image(&platform::stage().overlay(), file.isEmpty() ? writePhoto(w, h) : file);
     r.cancel = [menu] { menu->cancel(); };
     r.select = [menu] { menu->deliverPhoto(); };
     r.photoFile = menu->photoFile();
@@ -96,6 +110,14 @@ QString shownFile(int slot) {
         if (auto* img = qobject_cast<platform::Image*>(square->child(i)))
             return QFileInfo(img->path()).fileName();
     return {};
+}
+
+QStringList shownBanners() {
+    QStringList out;
+    for (const BannerKey& k : keys::bannerKeys)
+        if (bannerAs(k)->isShown())
+            out << k.name;
+    return out;
 }
 
 } // namespace
@@ -208,11 +230,106 @@ private slots:
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         QVERIFY(form()->isSlotFilled(1));
         QCOMPARE(shownFile(1), QString("selectedPhoto1.jpg"));
+        // The square shows the crop: red and blue halves, black above the photo's band.
+        const QImage square = formsquares::shown(form(), 1);
+        QVERIFY(formsquares::near(formsquares::at(square, 0.4, 0.5), Qt::red));
+        QVERIFY(formsquares::near(formsquares::at(square, 0.6, 0.5), Qt::blue));
+        QVERIFY(formsquares::near(formsquares::at(square, 0.5, 0.05), Qt::black));
         QVERIFY(!form()->isSlotFilled(2));
         QVERIFY(shell::banner(keys::topBannerSubmit)->isShown());
         QVERIFY(!shell::tabBar(keys::tabBar)->isShown());
         // The photo went with the scene's view.
         QCOMPARE(cropper()->view()->numChildren(), 0);
+    }
+
+    // No banner while cropping, on every road in: the Submit tab from the settings (which
+    // show the main banner as they leave) or from the species list, and the form's square.
+    void noBannerWhileCropping_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("Submit tab from the settings") << "settings";
+        QTest::newRow("Submit tab from the species list") << "species";
+        QTest::newRow("the form's photo square") << "form";
+    }
+    void noBannerWhileCropping() {
+        QFETCH(QString, road);
+        auto app = fixture::start({.signedIn = true});
+        PhotoMenu* menu = nullptr;
+        if (road == "form") {
+            platform::vars().set(keys::curTaxon, fixture::kBracken);
+            composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
+                                 {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+            shell::changeBanner(keys::topBannerSubmit);
+            fixture::settle(100);
+            fixture::tapOn(form()->photoSquare(2));
+            menu = form()->photoMenu();
+        } else {
+            if (road == "settings") {
+                fixture::tapOn(fixture::find("tabBar.Settings"));
+                fixture::settle();
+                QCOMPARE(composer().currentName(), QString(scenes::SettingsView));
+            }
+            menu = pressSubmitTab();
+        }
+        QVERIFY(menu && menu->isShown());
+        QImage jpeg(400, 200, QImage::Format_RGB32);
+        jpeg.fill(Qt::darkGreen);
+        const QString picked = platform::device().temporaryDir() + "/picked.jpg";
+        QVERIFY(jpeg.save(picked, "JPG"));
+        fixture::tapOn(fixture::find("photoMenu.Select Photo"));
+        QVERIFY(platform::testing::fakePhotoSource().finishPick(picked));
+        fixture::settle(10);
+        QCOMPARE(composer().currentName(), QString(scenes::ImageCropperView));
+        QCOMPARE(shownBanners(), QStringList{});
+        // Where the main banner's globe would be: the region chooser stays shut.
+        testsupport::tap(20, S().TOP + 20);
+        fixture::settle(10);
+        QVERIFY(!shell::banner<TopBannerMain>(keys::topBanner)->regionPopup()->isShown());
+        QCOMPARE(composer().currentName(), QString(scenes::ImageCropperView));
+        fixture::tapOn(fixture::find("ImageCropperView.Cancel"));
+        fixture::settle(400);
+        QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
+        QCOMPARE(shownBanners(), QStringList{keys::topBannerSubmit.name});
+    }
+
+    // A second crop into the same slot, in the same run, shows the second picture: on the
+    // Submit tab's road and on the form's own.
+    void aNewCropReplacesTheShownOne_data() {
+        QTest::addColumn<bool>("submitTab");
+        QTest::newRow("Submit tab") << true;
+        QTest::newRow("the form's square") << false;
+    }
+    void aNewCropReplacesTheShownOne() {
+        QFETCH(bool, submitTab);
+        auto app = fixture::start({.signedIn = true});
+        const int slot = submitTab ? 1 : 3;
+        auto crop = [&](const QColor& colour) {
+            PhotoMenu* menu = nullptr;
+            if (submitTab) {
+                composer().gotoScene(scenes::SpeciesView);
+                shell::changeBanner(keys::topBanner);
+                shell::showTabBars();
+                menu = pressSubmitTab();
+            } else {
+                fixture::tapOn(form()->photoSquare(slot));
+                menu = form()->photoMenu();
+            }
+            QVERIFY(menu);
+            handToCropper(menu, 0, 0, writeSolidPhoto(colour));
+            fixture::tapOn(fixture::find("ImageCropperView.Select"));
+            fixture::settle(400);
+            QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
+        };
+        if (!submitTab) {
+            platform::vars().set(keys::curTaxon, fixture::kBracken);
+            composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
+                                 {{"update", true}, {"updateSpecies", true}, {"taxon", fixture::kBracken}});
+            shell::changeBanner(keys::topBannerSubmit);
+            fixture::settle(100);
+        }
+        crop(Qt::red);
+        QVERIFY(formsquares::showsColour(form(), slot, Qt::red));
+        crop(Qt::blue);
+        QVERIFY(formsquares::showsColour(form(), slot, Qt::blue));
     }
 
     // Cancel, and a Select whose file cannot be written, report no photo: the form opens
@@ -269,6 +386,10 @@ private slots:
         QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
         QVERIFY(form()->isSlotFilled(2));
         QCOMPARE(shownFile(2), QString("selectedPhoto2.jpg"));
+        const QImage square = formsquares::shown(form(), 2);
+        QVERIFY(formsquares::near(formsquares::at(square, 0.3, 0.5), Qt::red));
+        QVERIFY(formsquares::near(formsquares::at(square, 0.7, 0.5), Qt::blue));
+        QVERIFY(formsquares::showsPlaceholder(form(), 1));
         QVERIFY(!form()->isSlotFilled(1));
         QCOMPARE(form()->notesField()->getText(), QString("On a mossy boulder"));
         QVERIFY(QFile::exists(platform::device().documentsDir() + "/selectedPhoto2.jpg"));

@@ -99,9 +99,9 @@ private slots:
         composer().gotoScene("LogInView");
         QCOMPARE(logIn(user, password), signedIn ? QString("Success!") : QString("Failure"));
 
-        // Qt itself sends a request once more when the server closed the connection unanswered.
+        // Once, also when the server closed the connection unanswered.
         const auto logins = s.server->requestsTo("/users/login/partner");
-        QCOMPARE(logins.size(), QTest::currentDataTag() == QByteArray("dropped connection") ? 2 : 1);
+        QCOMPARE(logins.size(), 1);
         const QJsonObject headers = logins[0].value("headers").toObject();
         QCOMPARE(headers.value("Content-Type").toString(), QString("application/json"));
         QCOMPARE(headers.value("QARN-Quillfern-Username").toString(), user);

@@ -63,10 +63,12 @@ struct Sheet {
     }
 };
 
-std::unique_ptr<Sheet> openSheet(bool withDelete, const QString& device = "android") {
+std::unique_ptr<Sheet> openSheet(bool withDelete, const QString& device = "android",
+                                 bool qtPhotoSource = false) {
     auto s = std::make_unique<Sheet>();
     fixture::Options o;
     o.device = device;
+    o.services.qtPhotoSource = qtPhotoSource;
     s->app = fixture::start(o);
     Sheet* raw = s.get();
     std::function<void()> onDelete;
@@ -258,6 +260,41 @@ private slots:
         fixture::tapOn(fixture::find("ImageCropperView." + press));
         fixture::settle();
         QCOMPARE(s->completions, completions);
+    }
+
+    // The simulator's photo library on the real road: Select Photo opens it in the window,
+    // its Cancel keeps the sheet, and a tapped photo reaches the cropper and then the owner.
+    void libraryPhotoGoesToTheCropper_data() {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("android") << "android";
+        QTest::newRow("ios") << "ios";
+    }
+    void libraryPhotoGoesToTheCropper() {
+        QFETCH(QString, device);
+        auto s = openSheet(false, device, true);
+        shell::changeBanner(keys::topBannerSubmit);
+        shell::hideTabBars();
+        s->writeImage("photo.jpg", 300, 200);
+        platform::device().setPhotoLibraryDir(s->files.path());
+        fixture::tapOn(button("Select Photo"));
+        QVERIFY(fixture::find("photoLibrary"));
+        fixture::tapOn(fixture::find("photoLibrary.cancel"));
+        fixture::settle(50);
+        QVERIFY(!fixture::find("photoLibrary"));
+        QVERIFY(s->menu->isShown());
+
+        fixture::tapOn(button("Select Photo"));
+        QTRY_VERIFY(fixture::find("photoLibrary.photo0"));
+        fixture::tapOn(fixture::find("photoLibrary.photo0"));
+        QCOMPARE(platform::composer().currentName(), QString(scenes::ImageCropperView));
+        auto* image = qobject_cast<platform::Image*>(fixture::find("photoMenu.photo"));
+        QVERIFY(image && image->isLoaded());
+        QCOMPARE(image->width(), 300.0);
+        fixture::settle(50);
+        QVERIFY(!fixture::find("photoLibrary"));
+        fixture::tapOn(fixture::find("ImageCropperView.Select"));
+        fixture::settle();
+        QCOMPARE(s->completions, QStringList{"selectedPhoto1.jpg"});
     }
 
     void unusableFilesAlert_data() {

@@ -1,6 +1,7 @@
 // The sighting form on the shipped edition: validation, pickers, photo photoSlots, and the
 // submission's wire traffic against the local partner server.
 #include "BrowseFixture.h"
+#include "FormSquares.h"
 #include "PartnerServer.h"
 #include "app/Globals.h"
 #include "app/SceneNames.h"
@@ -13,7 +14,9 @@
 #include "platform/Stage.h"
 #include "sightings/SubmitSightingView.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -25,6 +28,12 @@ namespace {
 
 const QString kTaxon = "42"; // states: VT
 
+// The JPEG bytes last written into each slot's file.
+QMap<int, QByteArray>& writtenPhotos() {
+    static QMap<int, QByteArray> photos;
+    return photos;
+}
+
 struct Session {
     std::unique_ptr<testsupport::Scratch> scratch;
     std::unique_ptr<PartnerServer> server;
@@ -33,6 +42,7 @@ struct Session {
 
 Session startSession() {
     Session s;
+    writtenPhotos().clear();
     s.scratch = testsupport::startWirePlatform();
     s.store = &platform::testing::fakeCredentialStore();
     testsupport::runStartup();
@@ -51,23 +61,42 @@ SubmitSightingView* form() {
     return dynamic_cast<SubmitSightingView*>(composer().scene(scenes::SubmitSightingView));
 }
 
-QByteArray photoBytes(int slot) {
-    return QByteArray("photo of slot ") + QByteArray::number(slot);
+// The colour of each slot's picture, unless a test asks for another.
+const QColor kSlotColours[] = {Qt::red, Qt::green, Qt::blue};
+
+QByteArray jpegOf(const QColor& colour) {
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    return bytes;
 }
 
 QString idOf(int slot) {
-    return QCryptographicHash::hash(photoBytes(slot), QCryptographicHash::Sha1).toHex().left(8);
+    return QCryptographicHash::hash(writtenPhotos().value(slot), QCryptographicHash::Sha1).toHex().left(8);
 }
 
 // A photo into a slot the way the cropper does it: the sheet opens, the file is saved, the
 // sheet reports it.
-void addPhoto(int slot) {
+void addPhoto(int slot, const QColor& colour = QColor()) {
     fixture::tapOn(form()->photoSquare(slot));
+    const QByteArray bytes = jpegOf(colour.isValid() ? colour : kSlotColours[slot - 1]);
+    writtenPhotos()[slot] = bytes;
     Utils::writeFileAtomic(platform::device().documentsDir() + QString("/selectedPhoto%1.jpg").arg(slot),
-                           photoBytes(slot));
+                           bytes);
     form()->photoMenu()->hide();
     form()->photoMenu()->deliverPhoto();
     fixture::settle(10);
+}
+
+bool squareShows(int slot, const QColor& colour) {
+    return formsquares::showsColour(form(), slot, colour);
+}
+
+bool showsPlaceholder(int slot) {
+    return formsquares::showsPlaceholder(form(), slot);
 }
 
 void chooseAccuracy(int row) {
@@ -142,7 +171,7 @@ private slots:
             QVERIFY(!p.value("headers").toObject().contains("QARN-Quillfern-Password"));
             QCOMPARE(bodyOf(p).keys(), QStringList{"photo"});
             const QByteArray photo = QByteArray::fromBase64(bodyOf(p).value("photo").toString().toLatin1());
-            slotOfArrival << photo.right(1).toInt();
+            slotOfArrival << writtenPhotos().key(photo);
         }
         QCOMPARE(QSet<int>(slotOfArrival.begin(), slotOfArrival.end()), (QSet<int>{1, 2, 3}));
         const auto sightings = s.server->requestsTo("/taxa/sightings/add");
@@ -200,6 +229,8 @@ private slots:
             << QJsonObject{{"users", QJsonObject{{"walker", "other"}}}} << sighting << 1;
         QTest::newRow("sighting 500")
             << QJsonObject{{"/taxa/sightings/add", QJsonObject{{"status", 500}}}} << sighting << 1;
+        QTest::newRow("sighting post dropped")
+            << QJsonObject{{"/taxa/sightings/add", QJsonObject{{"drop", true}}}} << sighting << 1;
     }
     void refusals() {
         QFETCH(QJsonObject, rules);
@@ -211,9 +242,18 @@ private slots:
         form()->notesField()->updateText("kept");
         QCOMPARE(submitAndWait(), QString("Failure"));
         fixture::settle(600);
-        QCOMPARE(s.server->requestsTo("/taxa/sightings/add").size() >= sightingPosts, true);
-        if (sightingPosts == 0)
-            QVERIFY(s.server->requestsTo("/taxa/sightings/add").isEmpty());
+        // Each post reaches the server at most once, a dropped one too (a failed photo drops
+        // the photo posts still on their way).
+        QSet<QString> photoBodies;
+        const auto photoPosts = s.server->requestsTo("/taxa/sightings/photos/add");
+        for (const auto& p : photoPosts)
+            photoBodies << p.value("body").toString();
+        QCOMPARE(photoBodies.size(), photoPosts.size());
+        if (sightingPosts == 1)
+            QCOMPARE(photoPosts.size(), 3);
+        else
+            QVERIFY(!photoPosts.isEmpty() && photoPosts.size() <= 3);
+        QCOMPARE(s.server->requestsTo("/taxa/sightings/add").size(), sightingPosts);
         int failures = 0;
         for (const auto& a : platform::testing::fakeNative().pendingAlerts())
             if (a.title.startsWith("Failed"))
@@ -387,6 +427,43 @@ private slots:
         QVERIFY(!form()->isSlotFilled(1));
     }
 
+    // Each square shows the picture in its file: a replaced photo the new one, Cancel the same
+    // again, Delete the placeholder, and the next sighting of the run its own.
+    void photoSquaresShowTheirPictures() {
+        auto s = startSession();
+        QVERIFY(showsPlaceholder(1));
+        addPhoto(1, Qt::red);
+        addPhoto(2, Qt::green);
+        QVERIFY(squareShows(1, Qt::red));
+        QVERIFY(squareShows(2, Qt::green));
+        QVERIFY(showsPlaceholder(3));
+        // The same file name, another picture.
+        addPhoto(1, Qt::blue);
+        QVERIFY(squareShows(1, Qt::blue));
+        fixture::tapOn(form()->photoSquare(1));
+        form()->photoMenu()->cancel();
+        fixture::settle(10);
+        QVERIFY(squareShows(1, Qt::blue));
+        fixture::tapOn(form()->photoSquare(2));
+        fixture::tapOn(fixture::find("photoMenu.Delete Photo"));
+        fixture::settle(10);
+        QVERIFY(showsPlaceholder(2));
+
+        // Sent; the next form's slot 1 gets a picture of its own under the same name.
+        placeInVermont();
+        chooseAccuracy(3);
+        fixture::settle(2000);
+        QCOMPARE(submitAndWait(), QString("Success!"));
+        QCOMPARE(composer().currentName(), QString(scenes::SpeciesView));
+        composer().gotoScene(scenes::SubmitSightingView, platform::SceneEffect::None, 0,
+                             {{"update", true}, {"updateSpecies", true}, {"taxon", kTaxon}});
+        shell::changeBanner(keys::topBannerSubmit);
+        fixture::settle(10);
+        QVERIFY(showsPlaceholder(1));
+        addPhoto(1, Qt::yellow);
+        QVERIFY(squareShows(1, Qt::yellow));
+    }
+
     void speciesSelectionBackRestoresTheShownSpecies() {
         auto s = startSession();
         fixture::tapOn(fixture::find("SubmitSightingView.selectSpecies"));
@@ -417,6 +494,63 @@ private slots:
         QFETCH(QDateTime, when);
         QFETCH(QString, label);
         QCOMPARE(SubmitSightingView::formatDate(when), label);
+    }
+
+    // The wheel's choice becomes the label and the sighting's datetime: 12 AM is hour 0, 12 PM
+    // hour 12, any other PM hour adds 12; the seconds are the clock's when the choice is taken.
+    void sightingTimeFromTheWheel_data() {
+        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<int>("hour12");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<bool>("pm");
+        QTest::addColumn<int>("hour24");
+        QTest::newRow("12 AM is hour 0") << 0 << 12 << 7 << false << 0;
+        QTest::newRow("12 PM is hour 12") << 3 << 12 << 0 << true << 12;
+        QTest::newRow("PM adds 12, the first day") << 1999 << 3 << 59 << true << 15;
+        QTest::newRow("AM as it stands") << 10 << 11 << 30 << false << 11;
+    }
+    void sightingTimeFromTheWheel() {
+        QFETCH(int, daysBack);
+        QFETCH(int, hour12);
+        QFETCH(int, minute);
+        QFETCH(bool, pm);
+        QFETCH(int, hour24);
+        auto s = startSession();
+        fillForm({1});
+        fixture::tapOn(fixture::find("SubmitSightingView.date"));
+        auto* wheel = form()->timePicker()->wheel();
+        QVERIFY(form()->timePicker()->isShown());
+        wheel->selectRow(0, 2000 - daysBack);
+        wheel->selectRow(1, hour12);     // rows "1" to "12"
+        wheel->selectRow(2, minute + 1); // rows "00" to "59"
+        wheel->selectRow(3, pm ? 2 : 1);
+        QCOMPARE(wheel->column(1)->label(hour12), QString::number(hour12));
+        QCOMPARE(wheel->column(2)->label(minute + 1), QString("%1").arg(minute, 2, 10, QLatin1Char('0')));
+        const int secondBefore = QTime::currentTime().second();
+        fixture::tapOn(fixture::find("topBannerSubmit.done"));
+        const int secondAfter = QTime::currentTime().second();
+        fixture::settle(10);
+        const QDate day = QDate::currentDate().addDays(-daysBack);
+        QCOMPARE(form()->dateLabel(), QString("%1/%2/%3, %4:%5 %6")
+                                          .arg(day.month())
+                                          .arg(day.day())
+                                          .arg(day.year())
+                                          .arg(hour12)
+                                          .arg(minute, 2, 10, QLatin1Char('0'))
+                                          .arg(pm ? "PM" : "AM"));
+        fixture::settle(2000);
+        QCOMPARE(submitAndWait(), QString("Success!"));
+        const QString datetime =
+            bodyOf(s.server->requestsTo("/taxa/sightings/add").at(0)).value("datetime").toString();
+        QCOMPARE(datetime.size(), 14);
+        QCOMPARE(
+            datetime.left(12),
+            day.toString("yyyyMMdd") +
+                QString("%1%2").arg(hour24, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0')));
+        const int second = datetime.right(2).toInt();
+        QVERIFY2(secondBefore <= secondAfter ? second >= secondBefore && second <= secondAfter
+                                             : second >= secondBefore || second <= secondAfter,
+                 qPrintable(datetime));
     }
 
     void timeWheelSpansItsDays() {

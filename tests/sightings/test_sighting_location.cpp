@@ -185,7 +185,9 @@ private slots:
         QCOMPARE(form()->latLongLabel(), QString("Lat/Long"));
     }
 
-    // Leaving after a tap: back discards, Save carries the place and only its own address.
+    // Leaving after a tap: back discards, Save carries the place and only its own address. A
+    // Save before the address has come waits for it under the popup; only a failed look-up
+    // leaves the address empty.
     void leavingAfterATap_data() {
         QTest::addColumn<QString>("road");
         QTest::addColumn<bool>("tapped");
@@ -194,16 +196,21 @@ private slots:
         const QString fixText = "US-Vermont-Washington County-Montpelier-Main Street-12";
         QTest::newRow("back after the answer") << "answer back" << true << fixText << false;
         QTest::newRow("save after the answer") << "answer save" << true << "US-New Hampshire-Lebanon" << true;
-        QTest::newRow("save before the answer") << "save" << true << "" << true;
+        QTest::newRow("save before the answer")
+            << "save answer" << true << "US-New Hampshire-Lebanon" << true;
+        QTest::newRow("save before a failed look-up") << "save fail" << true << "" << true;
         QTest::newRow("save after a failed look-up") << "fail save" << true << "" << true;
         QTest::newRow("save without a tap") << "save" << false << fixText << false;
+        QTest::newRow("save without a tap before the fix's address")
+            << "save answer" << false << fixText << true;
     }
     void leavingAfterATap() {
         QFETCH(QString, road);
         QFETCH(bool, tapped);
         QFETCH(QString, expectedLocation);
         QFETCH(bool, formFollowsTap);
-        auto app = openFormWithFixAddress();
+        const bool held = road.startsWith("save "); // Save while the address is still looked up
+        auto app = tapped || !held ? openFormWithFixAddress() : openForm();
         openPicker();
         form()->locationField()->updateText("typed over");
         GeoPoint where = kFix;
@@ -213,12 +220,31 @@ private slots:
             QVERIFY(userLocIs(where));
             QCOMPARE(fakeGeocoder().pending().size(), 1);
         }
+        const platform::Address address = tapped ? kTapAddress : kFixAddress;
         if (road.startsWith("answer"))
-            fakeGeocoder().answer(0, kTapAddress);
+            fakeGeocoder().answer(0, address);
         else if (road.startsWith("fail"))
             fakeGeocoder().fail(0);
-        const bool save = road.endsWith("save");
-        leave(save ? "topBannerSightingMap.save" : "topBannerSightingMap.back");
+        const bool save = road.contains("save");
+        if (held) {
+            fixture::tapOn(fixture::find("topBannerSightingMap.save"));
+            fixture::settle(50);
+            QCOMPARE(composer().currentName(), QString(scenes::SightingLocationView));
+            QVERIFY(picker()->savePopup());
+            QCOMPARE(picker()->savePopup()->message(), QString("Finding Address"));
+            if (road.endsWith("answer"))
+                QVERIFY(fakeGeocoder().answer(0, address));
+            else
+                QVERIFY(fakeGeocoder().fail(0));
+            QCOMPARE(picker()->savePopup()->message(),
+                     QString(road.endsWith("answer") ? "Success!" : "Failure"));
+            fixture::settle(500);
+            QVERIFY(!picker()->savePopup());
+            fixture::settle(400);
+            QCOMPARE(composer().currentName(), QString(scenes::SubmitSightingView));
+        } else {
+            leave(save ? "topBannerSightingMap.save" : "topBannerSightingMap.back");
+        }
 
         QVERIFY(userLocIs(where));
         QCOMPARE(picker()->map()->markerCount(), 0);
@@ -232,11 +258,9 @@ private slots:
         QCOMPARE(form()->locationField()->getText(), expectedLocation);
         QCOMPARE(form()->latLongLabel(), latLong(formFollowsTap ? where : kFix));
         QCOMPARE(vars().has(keys::userLocDetails), !expectedLocation.isEmpty());
-        // An answer that comes after Save is the pending address only.
-        if (fakeGeocoder().answer(0, kTapAddress)) {
-            QCOMPARE(form()->locationField()->getText(), expectedLocation);
-            QVERIFY(!vars().has(keys::userLocDetails));
-        }
+        if (!expectedLocation.isEmpty())
+            QCOMPARE(vars().get(keys::userLocDetails), address.toVariantMap());
+        QVERIFY(fakeGeocoder().pending().isEmpty());
     }
 
     // Only the newest point's look-up counts; the fix's own answer, late, is dropped too.

@@ -490,6 +490,20 @@ private slots:
         QCOMPARE(bar->height(), 0.8 * 0.95 * 320 / 6);
     }
 
+    // Values beyond 0..10 draw as its ends: no cover reaches past the bar.
+    void abundanceValuesBeyondTheRangeDrawAsItsEnds() {
+        QVariantList values;
+        for (int i = 0; i < 12; ++i)
+            values << 1e17 << -1e17 << -5 << "many";
+        std::unique_ptr<platform::Group> g(AbundanceBar::create(values, 160, 105, QDate(2023, 7, 2)));
+        for (int i = 1; i <= 48; ++i) {
+            auto* c = findNamed<platform::Rect>(g.get(), QString("abundanceColumn%1").arg(i));
+            QCOMPARE(c != nullptr, i % 4 != 1);
+            if (c)
+                QCOMPARE(c->height(), 10 * AbundanceBar::kStepHeight + 1);
+        }
+    }
+
     void abundanceLabelsAndDay_data() {
         QTest::addColumn<QDate>("day");
         QTest::addColumn<double>("fraction");

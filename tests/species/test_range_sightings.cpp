@@ -182,20 +182,37 @@ private slots:
     }
 
     // Left before the answer came: the answer finds no map and is dropped; the next visit
-    // asks again and gets its own markers.
+    // asks again and keeps its own markers, also when the first answer comes after the second.
     void anAnswerAfterLeavingIsDropped() {
         server->setRules({{"/quills/sightings", QJsonObject{{"delay", 1}, {"json", twoSightings()}}}});
         openTab("RangeView", 2);
         QPointer<platform::MapView> first = range()->map();
+        QVERIFY(spinUntil([&] { return server->requestsTo("/quills/sightings").size() == 1; }));
+        const QJsonArray three{QJsonObject{{"name", "Beaver Dam"}, {"lat", 44.2}, {"lng", -72.6}},
+                               QJsonObject{{"name", "Fern Gully"}, {"lat", 44.3}, {"lng", -72.7}},
+                               QJsonObject{{"name", "Old Mill"}, {"lat", 44.4}, {"lng", -72.8}}};
+        server->setRules({{"/quills/sightings", QJsonObject{{"json", three}}}});
         platform::composer().gotoScene("SpeciesView");
         platform::clock().step();
         QVERIFY(!first || !first->parent());
         openTab("RangeView", 2);
         platform::MapView* second = range()->map();
         QVERIFY(second && second != first);
-        QVERIFY(spinUntil([&] { return server->requestsTo("/quills/sightings").size() == 2; }));
-        QVERIFY(spinUntil([&] { return second->markerCount() == 2; }, Data::kSightingsPollMs));
+        QVERIFY(spinUntil([&] { return second->markerCount() == 3; }, Data::kSightingsPollMs));
+        // Both answers in: the first one's two sightings reached neither map.
+        const DataPtr data = platform::vars().get(keys::data);
+        QVERIFY(spinUntil([&] { return data->pendingSightings() == 0; }, Data::kSightingsPollMs));
+        QCOMPARE(server->requestsTo("/quills/sightings").size(), 2);
+        QCOMPARE(second->markerCount(), 3);
         QVERIFY(!first || first->markerCount() == 0);
+        advance(500);
+        for (const QJsonValue& v : three) {
+            double x = 0, y = 0;
+            second->contentPointOf({v["lat"].toDouble(), v["lng"].toDouble()}, &x, &y);
+            testsupport::tap(x, y);
+            advance(100);
+            QCOMPARE(range()->panelTitle()->text(), v["name"].toString());
+        }
     }
 };
 

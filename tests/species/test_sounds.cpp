@@ -161,18 +161,93 @@ private slots:
         QCOMPARE(icons(), QStringList{"play"}); // rebuilt, every item off
     }
 
-    void aPageThatLeavesTheWindowStopsItsRecording() {
+    // Swiping on keeps the recording playing until another starts, the idle stop or the
+    // tab is left, also once its page has left the pager's window.
+    void aRecordingOutlivesItsPageLeavingThePager() {
         audio->setLength("qf_000101-1.mp3", 120000);
+        audio->setLength("qf_000103-1.mp3", 120000);
         openTab("SoundsView", 1);
         tapItem(1);
-        QCOMPARE(audio->playing().size(), 1);
+        const QStringList first{documents() + "/sounds/000101/qf_000101-1.mp3"};
+        QCOMPARE(audio->playing(), first);
         testsupport::drag(250, 300, 150, 300, 5, 80);
         advance(500);
-        QCOMPARE(audio->playing().size(), 1); // still the neighbour's page
         testsupport::drag(250, 300, 150, 300, 5, 80);
         advance(500);
         QCOMPARE(vars().get(keys::curSpeciesIndex), 3);
-        QVERIFY(audio->playing().isEmpty()); // species 1's page was destroyed
+        QVERIFY(findAll<platform::Group>(sounds()->pager(), "page:101").isEmpty()); // species 1's page went
+        QCOMPARE(audio->playing(), first);
+
+        tapItem(1); // one recording at a time
+        QCOMPARE(audio->playing(), QStringList{documents() + "/sounds/000103/qf_000103-1.mp3"});
+        QCOMPARE(icons(), QStringList{"pause"});
+        testsupport::drag(150, 300, 250, 300, 5, 80); // back to species 2: 103's page stays
+        advance(500);
+        testsupport::drag(150, 300, 250, 300, 5, 80); // to species 1: 103's page goes
+        advance(500);
+        QCOMPARE(vars().get(keys::curSpeciesIndex), 1);
+        QCOMPARE(audio->playing().size(), 1);
+        advance(SlideshowSpecies::kIdleMs); // the idle stop of the last move
+        QVERIFY(audio->playing().isEmpty());
+
+        openTab("SoundsView", 1);
+        tapItem(1);
+        testsupport::drag(250, 300, 150, 300, 5, 80);
+        advance(500);
+        testsupport::drag(250, 300, 150, 300, 5, 80);
+        advance(500);
+        QCOMPARE(audio->playing().size(), 1);
+        platform::composer().gotoScene("DescriptionView"); // leaving the tab
+        QVERIFY(audio->playing().isEmpty());
+    }
+
+    // Every text of an item row lies inside the row and clear of the others; a title too
+    // long for its two lines shows the lines that fit whole.
+    void itemRowsLayTheirTextsOutClearOfEachOther_data() {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("android") << "android";
+        QTest::newRow("ios") << "ios";
+    }
+    void itemRowsLayTheirTextsOutClearOfEachOther() {
+        QFETCH(QString, device);
+        scratch = testsupport::startPlatform(device, 0, 0, speciesfixture::resources());
+        testsupport::runStartup();
+        const QString tooLong = "Dawn chorus of fronds rubbing together in a stiff westerly breeze above the "
+                                "Boreal Zone";
+        writeSounds("000104", {{"Song; subssp: alpha", "M. Quist"},
+                               {"Rustle in wind", "R. Oyelaran"},
+                               {tooLong + "; subssp: vulgaris", "J. Vantongeren"},
+                               {tooLong, "J. Vantongeren"}});
+        openTab("SoundsView", 4);
+        platform::TableView* list = currentList();
+        QCOMPARE(list->numRows(), 5);
+        for (int i = 2; i <= list->numRows(); ++i) {
+            platform::TableRow* row = list->rowAt(i);
+            QVERIFY(row);
+            const platform::Bounds cell = row->cell()->contentBounds();
+            QList<QRectF> texts;
+            for (const char* name : {"title", "subsspLabel", "subssp"})
+                for (platform::Text* t : findAll<platform::Text>(row, name)) {
+                    const platform::Bounds b = t->contentBounds();
+                    // A title is measured by the lines it lays out, not by its box.
+                    QVERIFY2(t->linesHeight() <= t->height(), qPrintable(t->text()));
+                    texts << QRectF(b.xMin, b.yMin, b.xMax - b.xMin, t->linesHeight());
+                }
+            QCOMPARE(texts.size(), i == 3 || i == 5 ? 1 : 3);
+            for (int a = 0; a < texts.size(); ++a) {
+                const QRectF r = texts[a];
+                QVERIFY2(r.top() >= cell.yMin && r.bottom() <= cell.yMax && r.right() <= cell.xMax,
+                         qPrintable(QString("row %1, text %2").arg(i).arg(a)));
+                for (int b = a + 1; b < texts.size(); ++b)
+                    QVERIFY2(!r.intersects(texts[b]),
+                             qPrintable(QString("row %1: %2 and %3").arg(i).arg(a).arg(b)));
+            }
+        }
+        QCOMPARE(list->rowAt(4)->rowHeight, 70.0);
+        const platform::Text* title = findAll<platform::Text>(list->rowAt(4), "title").value(0);
+        QCOMPARE(title->shownText().count('\n'), 1);
+        QVERIFY(title->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(tooLong.startsWith(title->shownText().section('\n', 0, 0)));
     }
 
     void pagesWithoutRecordingsOrWithLongTitles() {

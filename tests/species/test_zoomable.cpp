@@ -190,6 +190,70 @@ private slots:
         QCOMPARE(log.phases.size(), 1);
     }
 
+    // After two fingers lift, an image in the pager is pulled back into the screen: an edge
+    // inside goes to its screen edge, one that reaches past the top or the bottom stops at
+    // 20 % or 80 % of the height, one within the height is centred on it.
+    void aReleasedPagerImageSnapsIntoTheScreen_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("left");        // points
+        QTest::addColumn<double>("top");         // of the height
+        QTest::addColumn<QString>("horizontal"); // where it settles
+        QTest::addColumn<QString>("vertical");
+        QTest::newRow("left edge inside") << 0.5 << 10.0 << 0.3 << "left at 0"
+                                          << "centred";
+        QTest::newRow("right edge inside") << 0.5 << -200.0 << 0.1 << "right at W"
+                                           << "centred";
+        QTest::newRow("covering the width") << 0.5 << -90.0 << 0.4 << "stays"
+                                            << "centred";
+        QTest::newRow("top below 20 %") << 1.2 << -440.0 << 0.25 << "stays"
+                                        << "top at 0.2";
+        QTest::newRow("bottom above 80 %") << 1.2 << -440.0 << -0.5 << "stays"
+                                           << "bottom at 0.8";
+        QTest::newRow("past top and bottom") << 1.2 << -440.0 << -0.1 << "stays"
+                                             << "stays";
+        QTest::newRow("narrower than the screen") << 0.31 << 0.0 << 0.3 << "centred"
+                                                  << "centred";
+    }
+    void aReleasedPagerImageSnapsIntoTheScreen() {
+        QFETCH(double, scale);
+        QFETCH(double, left);
+        QFETCH(double, top);
+        QFETCH(QString, horizontal);
+        QFETCH(QString, vertical);
+        const QString dir = scratch->documents();
+        for (int i = 1; i <= 2; ++i)
+            makeImageFile(dir, QString("p%1.png").arg(i), 1000, 600);
+        auto* pager = new Slideshow(
+            {"p1.png", "p2.png"}, [](int) {}, {}, true, S().H / 2, S().H / 2);
+        layer->insert(pager);
+        pager->jumpToImage(1);
+        platform::DisplayObject* img = pager->image(1);
+        QVERIFY(scale > ZoomableImage::of(img)->oXS);
+        const double W = S().W, H = S().H, w = 1000 * scale, h = 600 * scale;
+        img->setScale(scale, scale);
+        img->setPosition(left + w / 2, top * H + h / 2);
+        const platform::Bounds before = img->contentBounds();
+
+        // Two fingers down on the image and up again.
+        const double x = std::max(before.xMin, 0.0) + 20, y = std::max(before.yMin, 0.0) + 20;
+        touch(TouchEvent::Began, 1, x, y);
+        touch(TouchEvent::Began, 2, x + 40, y);
+        touch(TouchEvent::Ended, 1, x, y);
+        touch(TouchEvent::Ended, 2, x + 40, y);
+        advance(ZoomableImage::kSnapMs + 20);
+        const platform::Bounds b = img->contentBounds();
+        QCOMPARE(img->xScale(), scale);
+        QCOMPARE(pager->imgNum(), 1);
+        const QMap<QString, double> xs{
+            {"left at 0", 0}, {"right at W", W - w}, {"stays", before.xMin}, {"centred", (W - w) / 2}};
+        const QMap<QString, double> ys{{"top at 0.2", 0.2 * H},
+                                       {"bottom at 0.8", 0.8 * H - h},
+                                       {"stays", before.yMin},
+                                       {"centred", (H - h) / 2}};
+        QVERIFY2(qAbs(b.xMin - xs.value(horizontal)) < 1e-6, qPrintable(QString::number(b.xMin)));
+        QVERIFY2(qAbs(b.yMin - ys.value(vertical)) < 1e-6, qPrintable(QString::number(b.yMin)));
+    }
+
     // The pager's zoomable mode: a fitted image hands one-finger drags on, so it pages; a
     // pinch released below the rest scale goes back to the centre slot.
     void zoomablePagerPagesAndSpringsBackToTheCentreSlot() {

@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
 
 namespace testsupport {
 
@@ -90,6 +93,16 @@ QStringList alertTitles() {
     for (const auto& a : platform::testing::fakeNative().pendingAlerts())
         out << a.title;
     return out;
+}
+
+QImage shownOnStage(const platform::Bounds& rect) {
+    const QRectF area(rect.xMin, rect.yMin, rect.xMax - rect.xMin, rect.yMax - rect.yMin);
+    QImage img(area.size().toSize(), QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    if (QGraphicsScene* scene = platform::stage().root().graphicsItem()->scene())
+        scene->render(&p, QRectF(QPointF(0, 0), area.size()), area);
+    return img;
 }
 
 } // namespace testsupport

@@ -1,7 +1,9 @@
 #pragma once
 // Test set-up: a fresh platform in scratch folders with the clock run by hand.
+#include "platform/Display.h"
 #include "platform/Platform_fake.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -45,5 +47,8 @@ void tap(double x, double y, int id = 0);
 QString sourceDir();
 // The titles of the fake native alerts still open, oldest first.
 QStringList alertTitles();
+// What the stage shows inside a rectangle of content points, one pixel per point (black
+// where nothing is drawn).
+QImage shownOnStage(const platform::Bounds& rect);
 
 } // namespace testsupport
