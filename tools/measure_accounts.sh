@@ -17,9 +17,10 @@ app=$1 display=$2 count=${3:-90} resources=${4:-}
 settle=${SETTLE:-1.2}
 work=$(mktemp -d)
 pid=""
+# Each step on its own: the app's exit status would stop the trap before Xvfb goes.
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    if [ -n "${xvfb:-}" ]; then kill "$xvfb" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
