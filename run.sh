@@ -13,8 +13,10 @@ for a in "$@"; do
 done
 "$top/scripts/setup.sh" app
 if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# The keychain: the session's unlocked one, else the simulator's own (no desktop prompt).
+app=("$top/scripts/with_keyring.sh" "$top/build/quillfern")
 if ! $demo; then
-    exec "$top/build/quillfern" "${args[@]}"
+    exec "${app[@]}" "${args[@]}"
 fi
 
 out=$(mktemp)
@@ -34,7 +36,7 @@ position=(--position 44.26,-72.58)
 for a in "${args[@]}"; do
     case $a in --position | --position-log) position=() ;; esac
 done
-"$top/build/quillfern" --setting "apiServer=$base/" --setting "contentServer=$base/" \
+"${app[@]}" --setting "apiServer=$base/" --setting "contentServer=$base/" \
     --setting "mapTileURL=$base/tiles/{z}/{x}/{y}.png" --setting "mapTileAttribution=Demo tiles" \
     --setting "geocoderURL=$base/geocode/" \
     "${position[@]}" "${args[@]}"

@@ -35,6 +35,20 @@ QUrl withoutFragment(const QUrl& u) {
     return u.adjusted(QUrl::RemoveFragment);
 }
 
+// The one profile of every view. Pages of one site share one renderer process, and every
+// local page is of one site: by default each new page would start a process of its own. The
+// engine reads the flag once, when the profile is first asked for.
+QWebEngineProfile* sharedProfile() {
+    static const bool configured = [] {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--process-per-site"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --process-per-site").trimmed());
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return QWebEngineProfile::defaultProfile();
+}
+
 // A page loaded from a file may fetch nothing but itself.
 class LocalPageGuard : public QWebEngineUrlRequestInterceptor {
 public:
@@ -54,7 +68,7 @@ public:
 
 class GuardedPage : public QWebEnginePage {
 public:
-    explicit GuardedPage(QObject* parent) : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent) {}
+    explicit GuardedPage(QObject* parent) : QWebEnginePage(sharedProfile(), parent) {}
     std::function<void(const QUrl&, UrlRequest::Type)> report;
     QUrl requested;
 
@@ -254,9 +268,8 @@ void WebView::deliver(const UrlRequest& r) {
 }
 
 void WebView::clearBrowsingData() {
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    profile->clearHttpCache();
-    if (auto* cookies = profile->cookieStore())
+    sharedProfile()->clearHttpCache();
+    if (auto* cookies = sharedProfile()->cookieStore())
         cookies->deleteAllCookies();
 }
 

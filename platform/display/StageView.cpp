@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQuickWidget>
 #include <QTouchEvent>
 
 namespace platform {
@@ -71,10 +72,21 @@ StageView::StageView(QGraphicsScene* scene, QGraphicsScene* systemScene) : QGrap
     setFocusPolicy(Qt::StrongFocus);
     const auto& c = device().content();
     setSceneRect(0, 0, c.width, c.height);
+    // Web pages are drawn by the GPU into the window; the first one to appear would remake
+    // a window that was made without it, which shows black until it has drawn again. A
+    // hidden widget of the same kind, there when the window is made, makes it fit for them
+    // from the start.
+    primer_ = new QQuickWidget(viewport());
+    primer_->hide();
     if (systemScene) {
         system_ = new SystemLayerView(systemScene, this);
         systemListener_ = stage().addLayoutListener([this] { followSystemLayer(); });
     }
+}
+
+void StageView::showEvent(QShowEvent* e) {
+    QGraphicsView::showEvent(e);
+    delete primer_;
 }
 
 StageView::~StageView() {

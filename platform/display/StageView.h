@@ -27,6 +27,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -45,6 +46,7 @@ private:
     // The simulator's second finger: Ctrl held at the press adds a touch mirrored about
     // the window's centre for the whole drag, so pinches can be tried with a mouse.
     QPointF mirrored(const QPointF& content) const;
+    QPointer<QWidget> primer_;
     bool mouseDown_ = false;
     bool mirrorTouch_ = false;
 };

@@ -2,11 +2,20 @@
 #include "platform/runtime/Runtime.h"
 
 #include <QApplication>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace platform {
 
 int runApplication(int argc, char** argv, const std::function<bool()>& start) {
+#ifdef __GLIBC__
+    // Large blocks (images, web frames, textures) get mappings of their own and go back to
+    // the system when freed. By default glibc raises this threshold after the first large
+    // block is freed, and later large blocks come from the heap, which seldom shrinks.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // The web engine needs these before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0)

@@ -27,6 +27,7 @@ using platform::vars;
 using platform::WebView;
 using speciesfixture::species;
 using testsupport::advance;
+using webtest::engineOf;
 using webtest::runJs;
 
 namespace {
@@ -195,6 +196,42 @@ private slots:
         advance(500);
         QCOMPARE(currentPage()->name, "page:" + species()[expected - 1].id);
         QCOMPARE(platform::composer().currentName(), QString("DescriptionView"));
+    }
+
+    void theAccountsShareOneRendererAndLeaveNoPages() {
+        // The pages the pager makes at the start and as it moves all run in one renderer
+        // process; leaving the tab leaves no page behind.
+        openAccount(1);
+        QSet<qint64> renderers;
+        auto pagesNow = [&] {
+            int live = 0;
+            for (int i = 1; i <= description()->pager()->numImages(); ++i) {
+                WebView* w = findNamed<WebView>(description()->pager()->image(i), "description");
+                if (!w || !webtest::isLoaded(w))
+                    return -1;
+                renderers << engineOf(w)->page()->renderProcessPid();
+                ++live;
+            }
+            return live;
+        };
+        QCOMPARE(pagesNow(), 3);
+        for (int k = 2; k <= 5; ++k) {
+            description()->pager()->nextImage();
+            advance(500);
+            QVERIFY(waitForSpecies(k));
+            QVERIFY(pagesNow() > 0);
+        }
+        QCOMPARE(renderers.size(), 1);
+        QVERIFY(*renderers.begin() > 0);
+        auto engineViews = [] {
+            int n = 0;
+            for (QWidget* widget : QApplication::allWidgets())
+                n += qobject_cast<QWebEngineView*>(widget) != nullptr;
+            return n;
+        };
+        QCOMPARE(engineViews(), description()->pager()->numImages());
+        platform::composer().gotoScene(scenes::SpeciesView);
+        QCOMPARE(engineViews(), 0);
     }
 
     void glossaryLinkOpensTheGlossary_data() {

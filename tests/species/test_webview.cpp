@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 using platform::UrlRequest;
 using platform::WebView;
@@ -255,6 +256,22 @@ private slots:
         QVERIFY(webtest::waitUntil([&] { return server.saw("/after"); }));
         for (const char* path : {"/from-fetch", "/from-xhr", "/from-socket", "/from-events", "/from-beacon"})
             QVERIFY2(!server.saw(path), path);
+    }
+
+    void theFirstPageDoesNotRemakeTheWindow() {
+        // A window remade for the engine's drawing shows black until it has drawn again.
+        if (QGuiApplication::platformName() == "offscreen")
+            QSKIP("offscreen windows are never remade; test_webview_window runs this on X");
+        platform::StageView* sv = openWindow();
+        const QWindow* window = sv->windowHandle();
+        QVERIFY(window);
+        const WId id = sv->winId();
+        Recorded rec;
+        WebView* w = loadedPage(rec);
+        QVERIFY(w && webtest::isLoaded(w));
+        QCoreApplication::processEvents();
+        QCOMPARE(sv->windowHandle(), window);
+        QCOMPARE(sv->winId(), id);
     }
 
     void followsItsGroupClipsAndHides() {
