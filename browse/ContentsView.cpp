@@ -105,8 +105,11 @@ void ContentsView::renderRow(const widgetX::RowRenderEvent& e) {
     if (!row)
         return;
     if (row->index == 2) {
-        DisplayFunctions::createDisplayText(LocalizableStrings::getTerm("introduction", language_),
-                                            "Helvetica", 14, 0, 0.5, 20, 20, row);
+        DisplayFunctions::createDisplayText({.text = LocalizableStrings::getTerm("introduction", language_),
+                                             .anchorY = 0.5,
+                                             .x = 20,
+                                             .y = 20,
+                                             .parent = row});
         return;
     }
     const int i = groupOfRow(row);
@@ -115,8 +118,13 @@ void ContentsView::renderRow(const widgetX::RowRenderEvent& e) {
     const double h = groupRowHeight(groups_[i].groupName);
     auto* name = new platform::Text(row, groups_[i].groupName, "HelveticaBold", 14, 0.8 * S().W, h / 2 + 10);
     DisplayFunctions::setObjPos(name, 0, 0.5, 10, h / 2 + 10);
-    DisplayFunctions::createDisplayText(countText(groups_[i].count), platform::Text::systemFont(), 14, 1, 0.5,
-                                        S().W - 10, h / 2, row);
+    DisplayFunctions::createDisplayText({.text = countText(groups_[i].count),
+                                         .font = platform::Text::systemFont(),
+                                         .anchorX = 1,
+                                         .anchorY = 0.5,
+                                         .x = S().W - 10,
+                                         .y = h / 2,
+                                         .parent = row});
 }
 
 void ContentsView::rowReleased(const widgetX::RowTouchEvent& e) {

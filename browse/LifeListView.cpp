@@ -113,8 +113,14 @@ void LifeListView::renderRow(const widgetX::RowRenderEvent& e) {
         int seen = 0;
         for (bool flag : data_->getLifeList())
             seen += flag ? 1 : 0;
-        DisplayFunctions::createDisplayText(countLine(seen, data_->getNumSpecies(), language_),
-                                            "HelveticaLight", 20, 0, 0.5, 15, 20, row, false, editionColor());
+        DisplayFunctions::createDisplayText({.text = countLine(seen, data_->getNumSpecies(), language_),
+                                             .font = "HelveticaLight",
+                                             .size = 20,
+                                             .fill = editionColor(),
+                                             .anchorY = 0.5,
+                                             .x = 15,
+                                             .y = 20,
+                                             .parent = row});
         return;
     }
     const int result = row->index - 3;
@@ -123,8 +129,13 @@ void LifeListView::renderRow(const widgetX::RowRenderEvent& e) {
     const QString& id = results_[result];
     const QString com = data_->getComName(id).value_or(QString());
     const bool scientific = vars().get(keys::nameType) == "scientificName";
-    DisplayFunctions::createDisplayText(scientific ? data_->getSciName(id).value_or(QString()) : com,
-                                        "HelveticaLight", 16, 0, 0.5, 20, 20, row);
+    DisplayFunctions::createDisplayText({.text = scientific ? data_->getSciName(id).value_or(QString()) : com,
+                                         .font = "HelveticaLight",
+                                         .size = 16,
+                                         .anchorY = 0.5,
+                                         .x = 20,
+                                         .y = 20,
+                                         .parent = row});
     if (data_->inLifeList(com).value_or(false)) {
         auto* mark = DisplayFunctions::createDisplayImg(kSeenMark, 25, 25, 1, 0, S().W - 10, 10, row);
         mark->name = "lifeList.seen." + id;

@@ -1,16 +1,16 @@
 #include "browse/LocationPopup.h"
+#include "browse/MapView.h"
 #include "core/DisplayFunctions.h"
 #include "core/Globals.h"
 #include "core/LocalizableStrings.h"
 #include "core/SharedKeys.h"
 #include "core/Shell.h"
 #include "core/Specs.h"
-#include "browse/MapView.h"
 #include "data/Data.h"
 #include "platform/controls/Button.h"
-#include "platform/runtime/Clock.h"
 #include "platform/controls/ScrollView.h"
 #include "platform/display/Stage.h"
+#include "platform/runtime/Clock.h"
 
 #include <algorithm>
 
@@ -52,7 +52,8 @@ void LocationPopup::build(double x, double y) {
     language_ = vars().get(keys::curLanguageDevice).left(2);
     group_ = new platform::Group(&platform::stage().overlay());
     group_->name = "LocationPopup";
-    auto* backdrop = DisplayFunctions::createRect(S().W, 1.5 * S().H, 0, 0, 0, 0, Color::black(), group_);
+    auto* backdrop = DisplayFunctions::createRect(
+        {.width = S().W, .height = 1.5 * S().H, .fill = Color::black(), .parent = group_});
     backdrop->setAlpha(0.6);
     backdrop->addTouchListener([](const platform::TouchEvent&) { return true; });
     backdrop->addTapListener([](const platform::TapEvent&) { return true; });
@@ -67,8 +68,13 @@ void LocationPopup::build(double x, double y) {
     box->setPosition(x, y);
     box->setFillColor(Color::white());
     auto* title =
-        DisplayFunctions::createDisplayText(LocalizableStrings::getTerm("selectRegion", language_),
-                                            "Helvetica", 15, 0.5, 0.5, S().W / 2, boxTop_ + 20, group_);
+        DisplayFunctions::createDisplayText({.text = LocalizableStrings::getTerm("selectRegion", language_),
+                                             .size = 15,
+                                             .anchorX = 0.5,
+                                             .anchorY = 0.5,
+                                             .x = S().W / 2,
+                                             .y = boxTop_ + 20,
+                                             .parent = group_});
 
     cancel_ = textButton(group_, LocalizableStrings::getTerm("cancel", language_), title->height(), [this] {
         removeMap();
@@ -110,8 +116,8 @@ void LocationPopup::build(double x, double y) {
     for (int i = 1; i <= rows_.size(); ++i) {
         Row& row = rows_[i - 1];
         const double rowY = 40 * i - 20;
-        auto* target = DisplayFunctions::createRect(list_->viewWidth() - 30, 40, 0, 0, 20, rowY - 10,
-                                                    Color::white(), nullptr);
+        auto* target = DisplayFunctions::createRect(
+            {.width = list_->viewWidth() - 30, .height = 40, .x = 20, .y = rowY - 10});
         target->setAlpha(0.01);
         target->name = "LocationPopup.row." + row.location;
         target->addTapListener([this, i](const platform::TapEvent& e) {
@@ -122,7 +128,7 @@ void LocationPopup::build(double x, double y) {
         auto* globe = DisplayFunctions::createDisplayImg("essentialImages/globe.png", 20, 20, 0, 0, 40, rowY);
         globe->setFillColor(editionColor()); // the artwork is a white glyph, as on the main banner
         list_->insert(globe);
-        auto* label = DisplayFunctions::createDisplayText(labels[i - 1], "Helvetica", 14, 0, 0, 70, rowY);
+        auto* label = DisplayFunctions::createDisplayText({.text = labels[i - 1], .x = 70, .y = rowY});
         list_->insert(label);
         row.items = {target, globe, label};
         if (row.isRegion) {

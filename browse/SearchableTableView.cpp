@@ -105,8 +105,14 @@ void SearchableTableView::renderRow(const widgetX::RowRenderEvent& e) {
                                        0, row);
     const QString prompt = LocalizableStrings::getTerm(
         Specs::get().flag("hasAlphaCodes") ? "searchByNameOrAlpha" : "searchByName", language_);
-    DisplayFunctions::createDisplayText(prompt, platform::Text::systemFont(), 16, 0, 0.5, 70,
-                                        options_.barHeight / 2 - 1, row, false, Color::rgb(0.75, 0.75, 0.75));
+    DisplayFunctions::createDisplayText({.text = prompt,
+                                         .font = platform::Text::systemFont(),
+                                         .size = 16,
+                                         .fill = Color::rgb(0.75, 0.75, 0.75),
+                                         .anchorY = 0.5,
+                                         .x = 70,
+                                         .y = options_.barHeight / 2 - 1,
+                                         .parent = row});
 }
 
 void SearchableTableView::rowTouched(const widgetX::RowTouchEvent& e) {

@@ -74,11 +74,18 @@ SmartSearchMenu::~SmartSearchMenu() {
 
 void SmartSearchMenu::buildFrame() {
     const double top = 0.7 * S().H;
-    auto* frame = DisplayFunctions::createRect(S().W, 0.3 * S().H, 0, 0, 0, top, Color::white(), group_);
+    auto* frame =
+        DisplayFunctions::createRect({.width = S().W, .height = 0.3 * S().H, .y = top, .parent = group_});
     frame->addTouchListener([](const platform::TouchEvent&) { return true; });
     frame->addTapListener([](const platform::TapEvent&) { return true; });
-    DisplayFunctions::createRect(S().W, 1, 0, 0.5, 0, top, editionColor(), group_);
-    DisplayFunctions::createRect(S().W, 1, 0, 0.5, 0, top + 50, editionColor(), group_);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = 1, .fill = editionColor(), .anchorY = 0.5, .y = top, .parent = group_});
+    DisplayFunctions::createRect({.width = S().W,
+                                  .height = 1,
+                                  .fill = editionColor(),
+                                  .anchorY = 0.5,
+                                  .y = top + 50,
+                                  .parent = group_});
 
     const double ax = 0.85 * S().W, ay = top + 25;
     arrowOpen_ = tintedImage(group_, "taxon-filter/arrow_open.png", 29, 13, ax, ay);
@@ -146,8 +153,13 @@ void SmartSearchMenu::buildOptions() {
             auto* c = new platform::Circle(option, r);
             c->setFillColor(Color::rgb(255 / 255.0, 177 / 255.0, 95 / 255.0));
             c->setStroke(Color::rgb(1, 127 / 255.0, 42 / 255.0), 4);
-            DisplayFunctions::createDisplayText(kSizeLabels[i - 1], platform::Text::systemFont(), 9 + 2 * i,
-                                                0.5, 0.5, 0, 0, option, false, Color::white());
+            DisplayFunctions::createDisplayText({.text = kSizeLabels[i - 1],
+                                                 .font = platform::Text::systemFont(),
+                                                 .size = 9.0 + 2 * i,
+                                                 .fill = Color::white(),
+                                                 .anchorX = 0.5,
+                                                 .anchorY = 0.5,
+                                                 .parent = option});
             option->setPosition(x, 0.9 * H);
             addOption("size", c, x, 0.9 * H, 2 * r, 2 * r, 0.75, i);
             previousWidth = 2 * r;

@@ -1,10 +1,10 @@
 #include "browse/SmartSearchView.h"
+#include "browse/SpeciesRows.h"
 #include "core/DisplayFunctions.h"
 #include "core/Globals.h"
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
 #include "core/Shell.h"
-#include "browse/SpeciesRows.h"
 
 #include <QDate>
 
@@ -72,8 +72,12 @@ void SmartSearchView::renderRow(platform::TableRow* row) {
     if (!row)
         return;
     if (row->isCategory) {
-        DisplayFunctions::createDisplayText(row->params.value("title").toString(), "HelveticaBold", 12, 0, 0,
-                                            5, 5, row);
+        DisplayFunctions::createDisplayText({.text = row->params.value("title").toString(),
+                                             .font = "HelveticaBold",
+                                             .size = 12,
+                                             .x = 5,
+                                             .y = 5,
+                                             .parent = row});
         return;
     }
     if (!data_)
@@ -83,12 +87,14 @@ void SmartSearchView::renderRow(platform::TableRow* row) {
     const bool scientific = vars().get(keys::nameType) == "scientificName";
     const QString sci = data_->getSciName(id).value_or(QString());
     if (scientific) {
-        DisplayFunctions::createDisplayText(sci, "HelveticaLightOblique", 16, 0, 0, 80, 3, row);
+        DisplayFunctions::createDisplayText(
+            {.text = sci, .font = "HelveticaLightOblique", .size = 16, .x = 80, .y = 3, .parent = row});
         return;
     }
-    DisplayFunctions::createDisplayText(data_->getComName(id).value_or(QString()), "Helvetica", 16, 0, 0, 80,
-                                        3, row);
-    DisplayFunctions::createDisplayText(sci, "HelveticaLightOblique", 12, 0, 0, 80, 22, row);
+    DisplayFunctions::createDisplayText(
+        {.text = data_->getComName(id).value_or(QString()), .size = 16, .x = 80, .y = 3, .parent = row});
+    DisplayFunctions::createDisplayText(
+        {.text = sci, .font = "HelveticaLightOblique", .size = 12, .x = 80, .y = 22, .parent = row});
 }
 
 void SmartSearchView::rowTouched(const platform::TableRowTouchEvent& e) {

@@ -1,4 +1,5 @@
 #include "browse/SpeciesView.h"
+#include "browse/SpeciesRows.h"
 #include "core/DisplayFunctions.h"
 #include "core/Globals.h"
 #include "core/LocalizableStrings.h"
@@ -7,7 +8,6 @@
 #include "core/Shell.h"
 #include "core/Specs.h"
 #include "core/Utils.h"
-#include "browse/SpeciesRows.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Device.h"
 
@@ -32,7 +32,8 @@ const std::array<widgetX::RowOptions, 2>& itemRowKinds() {
         std::array<widgetX::RowOptions, 2> k;
         k[kHeaderRow].rowHeight = 25;
         k[kHeaderRow].isCategory = true;
-        k[kHeaderRow].rowColor = widgetX::RowColor{Color::rgb(0.95, 0.95, 0.95), Color::rgb(0.95, 0.95, 0.95)};
+        k[kHeaderRow].rowColor =
+            widgetX::RowColor{Color::rgb(0.95, 0.95, 0.95), Color::rgb(0.95, 0.95, 0.95)};
         k[kHeaderRow].lineColor = Color::rgb(1, 1, 1, 0);
         k[kSpeciesRow].rowHeight = 70;
         k[kSpeciesRow].rowColor = widgetX::RowColor{Color::white(), Color::rgb(0.75, 0.75, 0.75, 0.5)};
@@ -194,7 +195,8 @@ void SpeciesView::renderRow(const widgetX::RowRenderEvent& e) {
     if (!item)
         return;
     if (item->isHeader) {
-        DisplayFunctions::createDisplayText(item->group, "HelveticaBold", 12, 0, 0, 5, 5, row);
+        DisplayFunctions::createDisplayText(
+            {.text = item->group, .font = "HelveticaBold", .size = 12, .x = 5, .y = 5, .parent = row});
         return;
     }
     const QString id = item->taxonId();
@@ -205,10 +207,18 @@ void SpeciesView::renderRow(const widgetX::RowRenderEvent& e) {
     if (data_->inLifeList(com).value_or(false))
         DisplayFunctions::createDisplayImg(kSeenMark, 14, 14, 1, 1, 75, 67, row);
     const bool scientific = vars().get(keys::nameType) == "scientificName";
-    DisplayFunctions::createDisplayText(
-        scientific ? sci : com, scientific ? "HelveticaLightOblique" : "Helvetica", 16, 0, 0, 80, 3, row);
-    DisplayFunctions::createDisplayText(
-        scientific ? com : sci, scientific ? "Helvetica" : "HelveticaLightOblique", 12, 0, 0, 80, 22, row);
+    DisplayFunctions::createDisplayText({.text = scientific ? sci : com,
+                                         .font = scientific ? "HelveticaLightOblique" : "Helvetica",
+                                         .size = 16,
+                                         .x = 80,
+                                         .y = 3,
+                                         .parent = row});
+    DisplayFunctions::createDisplayText({.text = scientific ? com : sci,
+                                         .font = scientific ? "Helvetica" : "HelveticaLightOblique",
+                                         .size = 12,
+                                         .x = 80,
+                                         .y = 22,
+                                         .parent = row});
 }
 
 void SpeciesView::rowReleased(const widgetX::RowTouchEvent& e) {
@@ -255,10 +265,17 @@ void SpeciesView::openAccount(const QString& taxonId) {
 void SpeciesView::enterSelectionMode() {
     selectionMode_ = true;
     if (!selectionBar_) {
-        selectionBar_ = DisplayFunctions::createRect(S().W, 40, 0, 0, 0, S().H - 40, editionColor(), view());
-        selectionText_ =
-            DisplayFunctions::createDisplayText("Selected Species", "HelveticaBold", 16, 0.5, 0.5, S().W / 2,
-                                                S().H - 20, view(), false, Color::white());
+        selectionBar_ = DisplayFunctions::createRect(
+            {.width = S().W, .height = 40, .fill = editionColor(), .y = S().H - 40, .parent = view()});
+        selectionText_ = DisplayFunctions::createDisplayText({.text = "Selected Species",
+                                                              .font = "HelveticaBold",
+                                                              .size = 16,
+                                                              .fill = Color::white(),
+                                                              .anchorX = 0.5,
+                                                              .anchorY = 0.5,
+                                                              .x = S().W / 2,
+                                                              .y = S().H - 20,
+                                                              .parent = view()});
     } else {
         DisplayFunctions::updateText(selectionText_, "Selected Species");
     }

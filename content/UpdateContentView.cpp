@@ -1,11 +1,11 @@
 #include "content/UpdateContentView.h"
+#include "core/ContentUpdates.h"
 #include "core/DisplayFunctions.h"
 #include "core/Globals.h"
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
 #include "core/Shell.h"
 #include "core/Specs.h"
-#include "core/ContentUpdates.h"
 
 #include <cmath>
 
@@ -44,12 +44,17 @@ QString UpdateContentView::progressText(qint64 downloaded, qint64 total) {
 
 void UpdateContentView::create(const platform::SceneParams&) {
     const Specs& specs = Specs::get();
-    auto* ground =
-        DisplayFunctions::createRect(S().W, S().H, 0, 0, S().LEFT, S().TOP, Color::white(), view());
+    auto* ground = DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .x = S().LEFT, .y = S().TOP, .parent = view()});
     ground->addTouchListener([](const platform::TouchEvent&) { return true; });
 
-    auto* title = DisplayFunctions::createDisplayText(specs.text("title"), "HelveticaBold", 30, 0.5, 0,
-                                                      S().CENTERX, S().TOP + 0.06 * S().H, view());
+    auto* title = DisplayFunctions::createDisplayText({.text = specs.text("title"),
+                                                       .font = "HelveticaBold",
+                                                       .size = 30,
+                                                       .anchorX = 0.5,
+                                                       .x = S().CENTERX,
+                                                       .y = S().TOP + 0.06 * S().H,
+                                                       .parent = view()});
     auto* icon = DisplayFunctions::createDisplayImg("Icon-1024.png", 150, 150, 0.5, 0, S().CENTERX,
                                                     title->y() + title->height() + 20, view());
 
@@ -64,10 +69,26 @@ void UpdateContentView::create(const platform::SceneParams&) {
         icons_[size_t(i)] = DisplayFunctions::createDisplayImg("essentialImages/loadingBird.png", kIconSize,
                                                                kIconSize, 0.5, 0.5, xs[i], ys[i], view());
 
-    track_ = DisplayFunctions::createRect(barWidth, kBarHeight, 0, 0.5, barLeft, barY, kTrack, view());
-    fill_ = DisplayFunctions::createRect(barWidth, kBarHeight, 0, 0.5, barLeft, barY, kFill, view());
-    status_ = DisplayFunctions::createDisplayText("Preparing to update", "Helvetica", 16, 0.5, 0, S().CENTERX,
-                                                  barY + kBarHeight / 2 + 14, view());
+    track_ = DisplayFunctions::createRect({.width = barWidth,
+                                           .height = kBarHeight,
+                                           .fill = kTrack,
+                                           .anchorY = 0.5,
+                                           .x = barLeft,
+                                           .y = barY,
+                                           .parent = view()});
+    fill_ = DisplayFunctions::createRect({.width = barWidth,
+                                          .height = kBarHeight,
+                                          .fill = kFill,
+                                          .anchorY = 0.5,
+                                          .x = barLeft,
+                                          .y = barY,
+                                          .parent = view()});
+    status_ = DisplayFunctions::createDisplayText({.text = "Preparing to update",
+                                                   .size = 16,
+                                                   .anchorX = 0.5,
+                                                   .x = S().CENTERX,
+                                                   .y = barY + kBarHeight / 2 + 14,
+                                                   .parent = view()});
 
     platform::ButtonOptions o;
     o.width = 120;

@@ -24,24 +24,6 @@ platform::Text* createDisplayText(const TextOptions& o) {
     return t;
 }
 
-platform::Text* createDisplayText(const QString& text, const QString& font, double size, double anchorX,
-                                  double anchorY, double x, double y, Group* parent, bool embossed,
-                                  const Color& fill, const Color* highlight, const Color* shadow) {
-    std::optional<Emboss> emboss;
-    if (embossed && highlight && shadow)
-        emboss = Emboss{*highlight, *shadow};
-    return createDisplayText({.text = text,
-                              .font = font,
-                              .size = size,
-                              .fill = fill,
-                              .emboss = emboss,
-                              .anchorX = anchorX,
-                              .anchorY = anchorY,
-                              .x = x,
-                              .y = y,
-                              .parent = parent});
-}
-
 void updateText(platform::Text* text, const QString& newText) {
     const double ax = text->anchorX(), ay = text->anchorY(), x = text->x(), y = text->y();
     text->setText(newText);
@@ -53,18 +35,6 @@ platform::Rect* createRect(const RectOptions& o) {
     setObjPos(r, o.anchorX, o.anchorY, o.x, o.y);
     r->setFillColor(o.fill);
     return r;
-}
-
-platform::Rect* createRect(double width, double height, double anchorX, double anchorY, double x, double y,
-                           const Color& fill, Group* parent) {
-    return createRect({.width = width,
-                       .height = height,
-                       .fill = fill,
-                       .anchorX = anchorX,
-                       .anchorY = anchorY,
-                       .x = x,
-                       .y = y,
-                       .parent = parent});
 }
 
 } // namespace DisplayFunctions

@@ -31,11 +31,6 @@ struct TextOptions {
     Group* parent = nullptr;
 };
 platform::Text* createDisplayText(const TextOptions& options);
-// The positional form, for callers not converted yet.
-platform::Text* createDisplayText(const QString& text, const QString& font, double size, double anchorX,
-                                  double anchorY, double x, double y, Group* parent = nullptr,
-                                  bool embossed = false, const Color& fill = Color::black(),
-                                  const Color* highlight = nullptr, const Color* shadow = nullptr);
 // Replaces the text and keeps the anchor point where it was.
 void updateText(platform::Text* text, const QString& newText);
 
@@ -50,9 +45,6 @@ struct RectOptions {
     Group* parent = nullptr;
 };
 platform::Rect* createRect(const RectOptions& options);
-// The positional form, for callers not converted yet.
-platform::Rect* createRect(double width, double height, double anchorX, double anchorY, double x, double y,
-                           const Color& fill, Group* parent = nullptr);
 void setObjPos(platform::DisplayObject* obj, double anchorX, double anchorY, double x, double y);
 
 } // namespace DisplayFunctions

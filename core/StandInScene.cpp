@@ -3,9 +3,20 @@
 #include "core/Globals.h"
 
 void StandInScene::create(const platform::SceneParams&) {
-    DisplayFunctions::createRect(S().W, S().H, 0, 0, S().LEFT, S().TOP, platform::Color::white(), view());
-    DisplayFunctions::createDisplayText(title_, "Helvetica", 16, 0.5, 0.5, S().CENTERX, S().CENTERY, view(),
-                                        false, platform::Color::rgb(0.5, 0.5, 0.5));
+    DisplayFunctions::createRect({.width = S().W,
+                                  .height = S().H,
+                                  .fill = platform::Color::white(),
+                                  .x = S().LEFT,
+                                  .y = S().TOP,
+                                  .parent = view()});
+    DisplayFunctions::createDisplayText({.text = title_,
+                                         .size = 16,
+                                         .fill = platform::Color::rgb(0.5, 0.5, 0.5),
+                                         .anchorX = 0.5,
+                                         .anchorY = 0.5,
+                                         .x = S().CENTERX,
+                                         .y = S().CENTERY,
+                                         .parent = view()});
 }
 
 void registerStandInScene(const QString& name) {

@@ -71,7 +71,8 @@ void SplashScreen::create(const platform::SceneParams&) {
     const Credits* credits = creditsFor(specs.app);
     const Color background = credits ? credits->background : Color::white();
 
-    auto* bg = DisplayFunctions::createRect(S().W, 1.5 * S().H, 0, 0, 0, 0, background, view());
+    auto* bg = DisplayFunctions::createRect(
+        {.width = S().W, .height = 1.5 * S().H, .fill = background, .parent = view()});
     bg->addTouchListener([](const platform::TouchEvent&) { return true; });
     bg->addTapListener([](const platform::TapEvent&) { return true; });
 
@@ -89,19 +90,25 @@ void SplashScreen::create(const platform::SceneParams&) {
         return;
 
     const auto& t = credits->title;
-    auto* title = DisplayFunctions::createDisplayText(t.text, t.font, t.size, 0.5, 0,
-                                                      credits->hasTitlePosition ? credits->titleX : S().W * 0.5,
-                                                      credits->hasTitlePosition ? credits->titleY : S().H * 0.02,
-                                                      view(), false, t.color);
+    auto* title =
+        DisplayFunctions::createDisplayText({.text = t.text,
+                                             .font = t.font,
+                                             .size = t.size,
+                                             .fill = t.color,
+                                             .anchorX = 0.5,
+                                             .x = credits->hasTitlePosition ? credits->titleX : S().W * 0.5,
+                                             .y = credits->hasTitlePosition ? credits->titleY : S().H * 0.02,
+                                             .parent = view()});
     double y = title->y() + title->height() + 10;
     for (const Line& l : credits->authors) {
-        auto* box = new platform::Text(view(), l.text, l.font, l.size, S().W * 0.9, 0, platform::TextAlign::Center);
+        auto* box =
+            new platform::Text(view(), l.text, l.font, l.size, S().W * 0.9, 0, platform::TextAlign::Center);
         box->setFillColor(l.color);
         DisplayFunctions::setObjPos(box, 0.5, 0, S().W * 0.5, y);
         y = box->y() + box->height();
     }
-    DisplayFunctions::createDisplayImg(credits->cover, S().W * credits->coverWidth, S().W * credits->coverHeight,
-                                       0.5, 0, S().W * 0.5, y + 5, view());
+    DisplayFunctions::createDisplayImg(credits->cover, S().W * credits->coverWidth,
+                                       S().W * credits->coverHeight, 0.5, 0, S().W * 0.5, y + 5, view());
     title->toFront();
 
     double bottom = S().H * 0.97;
@@ -114,4 +121,6 @@ void SplashScreen::create(const platform::SceneParams&) {
     }
 }
 
-void SplashScreen::willShow(const platform::SceneParams&) { view()->toFront(); }
+void SplashScreen::willShow(const platform::SceneParams&) {
+    view()->toFront();
+}

@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
-#include "shell/Banners.h"
+#include "browse/BrowseScenes.h"
+#include "content/ContentManager.h"
+#include "content/ContentScenes.h"
 #include "core/DisplayFunctions.h"
 #include "core/Globals.h"
 #include "core/ReleaseManager.h"
@@ -7,18 +9,16 @@
 #include "core/SharedKeys.h"
 #include "core/Shell.h"
 #include "core/Specs.h"
-#include "shell/SplashScreen.h"
 #include "core/Utils.h"
-#include "browse/BrowseScenes.h"
-#include "content/ContentManager.h"
-#include "content/ContentScenes.h"
 #include "data/Data.h"
+#include "platform/display/Stage.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Device.h"
-#include "platform/services/Native.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Scene.h"
-#include "platform/display/Stage.h"
+#include "platform/services/Native.h"
+#include "shell/Banners.h"
+#include "shell/SplashScreen.h"
 #include "sightings/SightingsScenes.h"
 #include "species/SpeciesScenes.h"
 
@@ -88,7 +88,8 @@ void main() {
     std::rand();
     platform::native().setMultitouch(true);
 
-    auto* ground = DisplayFunctions::createRect(2 * m.W, 2 * m.H, 0, 0, -200, -200, platform::Color::white());
+    auto* ground = DisplayFunctions::createRect(
+        {.width = 2 * m.W, .height = 2 * m.H, .fill = platform::Color::white(), .x = -200, .y = -200});
     platform::stage().root().insertAt(0, ground);
 
     globals::setScreenMetrics();

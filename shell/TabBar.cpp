@@ -6,11 +6,11 @@
 #include "core/SharedKeys.h"
 #include "core/Shell.h"
 #include "core/Specs.h"
-#include "shell/banners/TopBanner.h"
 #include "core/Utils.h"
+#include "platform/display/Stage.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Device.h"
-#include "platform/display/Stage.h"
+#include "shell/banners/TopBanner.h"
 #include "sightings/AccountPopup.h"
 #include "sightings/PhotoMenu.h"
 
@@ -26,8 +26,8 @@ QList<TabSpec> mainTabSpecs() {
         const char *id, *idle, *selected, *scene, *term;
     };
     static const Row rows[] = {
-        {"Contents", "notepad.imageset/notepad.png", "notepad-selected.imageset/notepad.png", scenes::ContentsView,
-         "tabBarContents"},
+        {"Contents", "notepad.imageset/notepad.png", "notepad-selected.imageset/notepad.png",
+         scenes::ContentsView, "tabBarContents"},
         {"Species", "bird-list.imageset/bird-list.png", "bird-list-selected.imageset/bird-list-selected.png",
          scenes::SpeciesView, "tabBarSpecies"},
         {"Life List", "lifelist.imageset/lifelist.png", "lifelist-selected.imageset/lifelist-selected.png",
@@ -78,8 +78,10 @@ void TabBar::build() {
     group_ = new platform::Group(&platform::stage().overlay());
     group_->name = key_;
     group_->setPosition(0, S().BOTTOM - 40);
-    DisplayFunctions::createRect(S().W, 40, 0, 0, 0, 0, Color::rgb(0.97, 0.97, 0.97), group_);
-    DisplayFunctions::createRect(S().W, 1, 0, 0, 0, 0, Color::rgb(0.8, 0.8, 0.8), group_);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = 40, .fill = Color::rgb(0.97, 0.97, 0.97), .parent = group_});
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = 1, .fill = Color::rgb(0.8, 0.8, 0.8), .parent = group_});
     const int n = int(specs_.size());
     for (int i = 0; i < n; ++i) {
         const TabSpec& spec = specs_[i];
@@ -87,15 +89,23 @@ void TabBar::build() {
         b.group = new platform::Group(group_);
         b.group->name = key_ + "." + spec.id;
         const double cx = (i + 0.5) * S().W / n;
-        auto* hit = DisplayFunctions::createRect(S().W / n, 40, 0.5, 0, cx, 0, Color::white(), b.group);
+        auto* hit = DisplayFunctions::createRect(
+            {.width = S().W / n, .height = 40, .anchorX = 0.5, .x = cx, .parent = b.group});
         hit->setAlpha(0);
         hit->setHitTestable(true);
         b.idle = DisplayFunctions::createDisplayImg(spec.idleImage, 25, 25, 0.5, 0.5, cx, 16, b.group);
         b.selected =
             DisplayFunctions::createDisplayImg(spec.selectedImage, 25, 25, 0.5, 0.5, cx, 16, b.group);
         b.selected->setVisible(false);
-        b.label = DisplayFunctions::createDisplayText(spec.label, "HelveticaLight", 8, 0.5, 0.5, cx, 34,
-                                                      b.group, false, kIdleLabel);
+        b.label = DisplayFunctions::createDisplayText({.text = spec.label,
+                                                       .font = "HelveticaLight",
+                                                       .size = 8,
+                                                       .fill = kIdleLabel,
+                                                       .anchorX = 0.5,
+                                                       .anchorY = 0.5,
+                                                       .x = cx,
+                                                       .y = 34,
+                                                       .parent = b.group});
         b.group->addTouchListener([this, i](const platform::TouchEvent& e) {
             // A tab acts when it is pressed, as a phone's tab bar does.
             if (e.phase == platform::TouchEvent::Began) {
@@ -223,8 +233,8 @@ void TabBar::pressSubmit() {
             photoMenu_->setDeleteFunction(shell::showTabBars);
             photoMenu_->show(false);
         } else {
-            photoMenu_ =
-                std::make_unique<PhotoMenu>(onComplete, false, "selectedPhoto1.jpg", shell::showTabBars, true);
+            photoMenu_ = std::make_unique<PhotoMenu>(onComplete, false, "selectedPhoto1.jpg",
+                                                     shell::showTabBars, true);
         }
     } else {
         AccountPopup::accountRequired(shell::showTabBars);

@@ -1,22 +1,22 @@
 // The app shell: edition sheet, terms, release check, helpers, splash and start-up.
 #include "core/DisplayFunctions.h"
-#include "support/Find.h"
 #include "core/Globals.h"
 #include "core/LocalizableStrings.h"
 #include "core/ReleaseManager.h"
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
 #include "core/Specs.h"
+#include "core/TaxonId.h"
+#include "core/Utils.h"
+#include "platform/display/Stage.h"
+#include "platform/runtime/Device.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Scene.h"
+#include "platform/services/Native.h"
 #include "shell/SplashScreen.h"
 #include "shell/Startup.h"
 #include "shell/banners/TopBanner.h"
-#include "core/TaxonId.h"
-#include "core/Utils.h"
-#include "platform/runtime/Device.h"
-#include "platform/services/Native.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/runtime/Scene.h"
-#include "platform/display/Stage.h"
+#include "support/Find.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -90,10 +90,11 @@ private slots:
         QTest::addColumn<QString>("csv");
         QTest::addColumn<QVariantMap>("expected");
         const QString keys = "lookupKeyStart,a,b,c,lookupKeyEnd\n";
-        QTest::newRow("quoted braces keep commas")
-            << keys + "xxstart,\"{one,two,three}\",t,u,xxend"
-            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", QStringList{"one", "two", "three"}}, {"b", "t"},
-                           {"c", "u"}};
+        QTest::newRow("quoted braces keep commas") << keys + "xxstart,\"{one,two,three}\",t,u,xxend"
+                                                   << QVariantMap{{"lookupKeyStart", "xxstart"},
+                                                                  {"a", QStringList{"one", "two", "three"}},
+                                                                  {"b", "t"},
+                                                                  {"c", "u"}};
         QTest::newRow("comma without braces shifts values")
             << keys + "xxstart,\"x,y\",z,xxend"
             << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", "x"}, {"b", "y"}, {"c", "z"}};
@@ -105,13 +106,16 @@ private slots:
             << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", ""}, {"b", true}, {"c", "true"}};
         QTest::newRow("nested and empty braces give empty lists")
             << keys + "xxstart,{},{x,{y}},FALSE,xxend"
-            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", QStringList{}}, {"b", QStringList{}}, {"c", false}};
+            << QVariantMap{
+                   {"lookupKeyStart", "xxstart"}, {"a", QStringList{}}, {"b", QStringList{}}, {"c", false}};
         QTest::newRow("empty key cell moves values one key earlier")
             << "lookupKeyStart,a,,c,lookupKeyEnd\nxxstart,1,2,3,xxend"
             << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", "1"}, {"c", "2"}};
         QTest::newRow("list items keep blanks before commas, TRUE stays text")
             << keys + "xxstart,\"{TRUE , b,c}\",,,xxend"
-            << QVariantMap{{"lookupKeyStart", "xxstart"}, {"a", QStringList{"TRUE ", "b", "c"}}, {"b", ""},
+            << QVariantMap{{"lookupKeyStart", "xxstart"},
+                           {"a", QStringList{"TRUE ", "b", "c"}},
+                           {"b", ""},
                            {"c", ""}};
         QTest::newRow("rows of other editions are ignored")
             << keys + "yystart,n,n,n,yyend\nxxstart,1,2,3,xxend"
@@ -135,10 +139,14 @@ private slots:
     void suffixRule_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("result");
-        QTest::newRow("folder and dot") << "tutorial/slide.v2" << "tutorial_qf/slide.v2";
-        QTest::newRow("plain") << "thumbnails" << "thumbnails_qf";
-        QTest::newRow("file") << "species.json" << "species_qf.json";
-        QTest::newRow("none") << "none" << "none";
+        QTest::newRow("folder and dot") << "tutorial/slide.v2"
+                                        << "tutorial_qf/slide.v2";
+        QTest::newRow("plain") << "thumbnails"
+                               << "thumbnails_qf";
+        QTest::newRow("file") << "species.json"
+                              << "species_qf.json";
+        QTest::newRow("none") << "none"
+                              << "none";
     }
     void suffixRule() {
         QFETCH(QString, value);
@@ -169,7 +177,8 @@ private slots:
     }
 
     void iosHeaders() {
-        Specs s = Specs::build(testsupport::sourceDir() + "/resources", scratch->documents(), "ios", 1125, 2436);
+        Specs s =
+            Specs::build(testsupport::sourceDir() + "/resources", scratch->documents(), "ios", 1125, 2436);
         QCOMPARE(s.getHeaders["Accept-Encoding"], QString("gzip"));
         QCOMPARE(s.getHeaders["QARN-Device-Type"], QString("iOS-x86_64"));
     }
@@ -200,12 +209,24 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("text");
-        QTest::newRow("apostrophes") << "lastName" << "es" << "'Segundo' Nombre";
-        QTest::newRow("nearby en") << "nearbySpecies" << "en" << "Nearby";
-        QTest::newRow("nearby es") << "nearbySpecies" << "ES" << "Especies cercanas";
-        QTest::newRow("colon en") << "seasonalAbundance" << "en" << "Seasonal Abundance:";
-        QTest::newRow("colon es") << "seasonalAbundance" << "es" << "Abundancia estacional:";
-        QTest::newRow("other language") << "cancel" << "fr" << "";
+        QTest::newRow("apostrophes") << "lastName"
+                                     << "es"
+                                     << "'Segundo' Nombre";
+        QTest::newRow("nearby en") << "nearbySpecies"
+                                   << "en"
+                                   << "Nearby";
+        QTest::newRow("nearby es") << "nearbySpecies"
+                                   << "ES"
+                                   << "Especies cercanas";
+        QTest::newRow("colon en") << "seasonalAbundance"
+                                  << "en"
+                                  << "Seasonal Abundance:";
+        QTest::newRow("colon es") << "seasonalAbundance"
+                                  << "es"
+                                  << "Abundancia estacional:";
+        QTest::newRow("other language") << "cancel"
+                                        << "fr"
+                                        << "";
     }
     void terms() {
         QFETCH(QString, key);
@@ -250,13 +271,23 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("joined");
         const QString want = "https://a.example/x/y?q=1";
-        QTest::newRow("neither") << "https://a.example" << "x/y?q=1" << want;
-        QTest::newRow("base only") << "https://a.example/" << "x/y?q=1" << want;
-        QTest::newRow("path only") << "https://a.example" << "/x/y?q=1" << want;
-        QTest::newRow("both, doubled") << "https://a.example//" << "//x/y?q=1" << want;
-        QTest::newRow("base with a folder") << "https://a.example/api/" << "/x" << "https://a.example/api/x";
-        QTest::newRow("query only") << "https://maps.example" << "?saddr=1" << "https://maps.example/?saddr=1";
-        QTest::newRow("slash inside the path stays") << "http://127.0.0.1:9" << "a//b" << "http://127.0.0.1:9/a//b";
+        QTest::newRow("neither") << "https://a.example"
+                                 << "x/y?q=1" << want;
+        QTest::newRow("base only") << "https://a.example/"
+                                   << "x/y?q=1" << want;
+        QTest::newRow("path only") << "https://a.example"
+                                   << "/x/y?q=1" << want;
+        QTest::newRow("both, doubled") << "https://a.example//"
+                                       << "//x/y?q=1" << want;
+        QTest::newRow("base with a folder") << "https://a.example/api/"
+                                            << "/x"
+                                            << "https://a.example/api/x";
+        QTest::newRow("query only") << "https://maps.example"
+                                    << "?saddr=1"
+                                    << "https://maps.example/?saddr=1";
+        QTest::newRow("slash inside the path stays") << "http://127.0.0.1:9"
+                                                     << "a//b"
+                                                     << "http://127.0.0.1:9/a//b";
     }
     void joinUrl() {
         QFETCH(QString, base);
@@ -270,18 +301,42 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("42") << "42" << "42" << "000042";
-        QTest::newRow("leading zeros") << "0000042" << "42" << "000042";
-        QTest::newRow("spaces around") << " 7 " << "7" << "000007";
-        QTest::newRow("six digits") << "123456" << "123456" << "123456";
-        QTest::newRow("seven digits") << "1234567" << "1234567" << "1234567";
-        QTest::newRow("zero") << "0" << "0" << "000000";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("sign") << "-42" << "" << "";
-        QTest::newRow("plus") << "+42" << "" << "";
-        QTest::newRow("fraction") << "4.2" << "" << "";
-        QTest::newRow("path") << "../42" << "" << "";
-        QTest::newRow("past 64 bits") << "99999999999999999999" << "" << "";
+        QTest::newRow("42") << "42"
+                            << "42"
+                            << "000042";
+        QTest::newRow("leading zeros") << "0000042"
+                                       << "42"
+                                       << "000042";
+        QTest::newRow("spaces around") << " 7 "
+                                       << "7"
+                                       << "000007";
+        QTest::newRow("six digits") << "123456"
+                                    << "123456"
+                                    << "123456";
+        QTest::newRow("seven digits") << "1234567"
+                                      << "1234567"
+                                      << "1234567";
+        QTest::newRow("zero") << "0"
+                              << "0"
+                              << "000000";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("sign") << "-42"
+                              << ""
+                              << "";
+        QTest::newRow("plus") << "+42"
+                              << ""
+                              << "";
+        QTest::newRow("fraction") << "4.2"
+                                  << ""
+                                  << "";
+        QTest::newRow("path") << "../42"
+                              << ""
+                              << "";
+        QTest::newRow("past 64 bits") << "99999999999999999999"
+                                      << ""
+                                      << "";
     }
     void taxonId() {
         QFETCH(QString, text);
@@ -327,8 +382,12 @@ private slots:
     }
 
     void updateTextKeepsARightAnchor() {
-        auto* t = DisplayFunctions::createDisplayText("short", "Helvetica", 14, 1, 0.5, 300, 20,
-                                                      &platform::stage().overlay());
+        auto* t = DisplayFunctions::createDisplayText({.text = "short",
+                                                       .anchorX = 1,
+                                                       .anchorY = 0.5,
+                                                       .x = 300,
+                                                       .y = 20,
+                                                       .parent = &platform::stage().overlay()});
         const double right = t->contentBounds().xMax;
         DisplayFunctions::updateText(t, "a much longer text than before");
         QCOMPARE(t->x(), 300.0);
@@ -340,7 +399,8 @@ private slots:
     // ---- splash ----
 
     void splashCreditsGaps() {
-        platform::composer().registerScene(scenes::SplashScreen, [] { return std::make_unique<SplashScreen>(); });
+        platform::composer().registerScene(scenes::SplashScreen,
+                                           [] { return std::make_unique<SplashScreen>(); });
         platform::composer().gotoScene(scenes::SplashScreen);
         platform::Group* v = platform::composer().current()->view();
         // The subtitle lines, bottom up: "Greenleaf Press" (18) then "in association with" (12).
@@ -355,13 +415,15 @@ private slots:
         auto* assoc = find("in association with");
         auto* company = find("Quillfern Labs");
         QVERIFY(last && assoc && company);
-        QVERIFY(find("Map outlines: GSHHG, P. Wessel and W. H. F. Smith (LGPL)")); // the coastline data's credit
+        QVERIFY(
+            find("Map outlines: GSHHG, P. Wessel and W. H. F. Smith (LGPL)")); // the coastline data's credit
         QCOMPARE(last->y(), S().H * 0.97);
-        QVERIFY(qAbs(assoc->y() - (last->y() - last->height() - 2)) < 1e-6); // size 18: 2 points
+        QVERIFY(qAbs(assoc->y() - (last->y() - last->height() - 2)) < 1e-6);     // size 18: 2 points
         QVERIFY(qAbs(company->y() - (assoc->y() - assoc->height() - 8)) < 1e-6); // size 12: 8 points
         // Touches on the splash do nothing.
         bool reached = false;
-        platform::stage().addRuntimeTouchListener([&](const platform::TouchEvent&) { return reached = true; });
+        platform::stage().addRuntimeTouchListener(
+            [&](const platform::TouchEvent&) { return reached = true; });
         testsupport::tap(S().CENTERX, S().CENTERY);
         QVERIFY(!reached);
     }
@@ -384,7 +446,8 @@ private slots:
         img.save(res + "/splash.png");
         scratch = testsupport::startPlatform("ios", pw, ph, res);
         globals::setScreenMetrics();
-        platform::composer().registerScene(scenes::SplashScreen, [] { return std::make_unique<SplashScreen>(); });
+        platform::composer().registerScene(scenes::SplashScreen,
+                                           [] { return std::make_unique<SplashScreen>(); });
         platform::composer().gotoScene(scenes::SplashScreen);
         platform::Group* v = platform::composer().current()->view();
         const auto images = testsupport::childrenOf<platform::Image>(v);
@@ -445,9 +508,12 @@ private slots:
     void interfaceLanguage_data() {
         QTest::addColumn<QString>("pref");
         QTest::addColumn<QString>("lang");
-        QTest::newRow("french") << "fr-FR" << "en-US";
-        QTest::newRow("mexico") << "es-MX" << "es-mx";
-        QTest::newRow("britain") << "EN-GB" << "en-gb";
+        QTest::newRow("french") << "fr-FR"
+                                << "en-US";
+        QTest::newRow("mexico") << "es-MX"
+                                << "es-mx";
+        QTest::newRow("britain") << "EN-GB"
+                                 << "en-gb";
     }
     void interfaceLanguage() {
         QFETCH(QString, pref);
@@ -526,7 +592,8 @@ private slots:
         QVERIFY(platform::composer().currentName().isEmpty());
         testsupport::advance(3000);
         QVERIFY(platform::testing::fakeNative().permissionRequests().size() >= 3); // asked again every second
-        QCOMPARE(platform::testing::fakeNative().permissionRequests()[0].rationaleTitle, QString("Storage access required"));
+        QCOMPARE(platform::testing::fakeNative().permissionRequests()[0].rationaleTitle,
+                 QString("Storage access required"));
         platform::device().grantPermission("Storage");
         testsupport::advance(1000);
         QCOMPARE(platform::composer().currentName(), QString("SplashScreen"));

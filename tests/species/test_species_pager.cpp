@@ -1,15 +1,15 @@
 // The image pager and the species pager, driven by platform touches and the stepped clock.
-#include "fixtures/SpeciesFixture.h"
 #include "core/DisplayFunctions.h"
 #include "core/Globals.h"
 #include "core/SharedKeys.h"
-#include "shell/banners/TopBannerSpecies.h"
 #include "data/Data.h"
+#include "fixtures/SpeciesFixture.h"
+#include "platform/display/Stage.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Device.h"
 #include "platform/runtime/Scene.h"
-#include "platform/display/Stage.h"
 #include "platform/runtime/Transition.h"
+#include "shell/banners/TopBannerSpecies.h"
 #include "species/Slideshow.h"
 #include "species/SlideshowSpecies.h"
 #include "support/TestSupport.h"
@@ -31,7 +31,8 @@ constexpr double kTouchY = 300;
 Group* makePage(const QString& name) {
     auto* page = new Group();
     page->name = name;
-    DisplayFunctions::createRect(S().W, S().H, 0, 0, -S().W / 2, 0, platform::Color::white(), page);
+    DisplayFunctions::createRect(
+        {.width = S().W, .height = S().H, .fill = platform::Color::white(), .x = -S().W / 2, .parent = page});
     return page;
 }
 
