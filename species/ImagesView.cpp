@@ -1,10 +1,10 @@
 #include "species/ImagesView.h"
+#include "controls/Talvane/widgetX.h"
 #include "core/DisplayFunctions.h"
 #include "core/Globals.h"
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
 #include "core/Shell.h"
-#include "controls/Talvane/widgetX.h"
 #include "data/Data.h"
 #include "platform/runtime/Device.h"
 #include "species/GalleryPage.h"
@@ -28,19 +28,9 @@ platform::Group* ImagesView::buildPage(const QString& taxonId) {
     o.hideScrollBar = true;
     o.noLines = true;
     o.listener = [guard](const widgetX::ListEvent& e) {
-        const std::optional<TouchEvent::Phase> phase = platform::touchPhaseFromName(e.phase);
-        if (!phase || !guard)
-            return;
-        TouchEvent t;
-        t.phase = *phase;
-        t.id = e.id;
-        t.x = e.x;
-        t.y = e.y;
-        t.xStart = e.xStart;
-        t.yStart = e.yStart;
-        t.time = e.time;
-        t.target = e.target;
-        guard->touch(t);
+        const std::optional<TouchEvent> t = e.toTouch();
+        if (t && guard)
+            guard->touch(*t);
     };
     o.onRowRender = [guard](const widgetX::RowRenderEvent& e) {
         widgetX::RowView* row = e.row;
@@ -48,7 +38,8 @@ platform::Group* ImagesView::buildPage(const QString& taxonId) {
         const int index = row->params.value("index").toInt();
         const GalleryCaption caption = GalleryCaption::of(item);
         const double h = drawGalleryCaption(caption, 10, 30, row);
-        auto* photo = DisplayFunctions::createDisplayImg(findMediaFile(item.path), 0, 0, 0, 0, 10, 30 + h, row);
+        auto* photo =
+            DisplayFunctions::createDisplayImg(findMediaFile(item.path), 0, 0, 0, 0, 10, 30 + h, row);
         photo->name = "photo";
         if (photo->width() > 0) {
             const double s = 0.9 * S().W / photo->width();

@@ -1,7 +1,7 @@
 #include "controls/Talvane/widget_tableview.h"
 #include "platform/display/AppEvents.h"
-#include "platform/runtime/Device.h"
 #include "platform/display/Stage.h"
+#include "platform/runtime/Device.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -21,9 +21,11 @@ constexpr int kDeleteSettleMs = 1;
 // rarely needed at once.
 constexpr size_t kSpareViews = 64;
 
-ListEvent toListEvent(const TouchEvent& e, const QString& phase) {
+} // namespace
+
+ListEvent ListEvent::fromTouch(const TouchEvent& e, TouchEvent::Phase phase) {
     ListEvent l;
-    l.phase = phase;
+    l.phase = platform::touchPhaseName(phase);
     l.id = e.id;
     l.x = e.x;
     l.y = e.y;
@@ -34,7 +36,21 @@ ListEvent toListEvent(const TouchEvent& e, const QString& phase) {
     return l;
 }
 
-} // namespace
+std::optional<TouchEvent> ListEvent::toTouch() const {
+    const std::optional<TouchEvent::Phase> p = platform::touchPhaseFromName(phase);
+    if (!p)
+        return std::nullopt;
+    TouchEvent t;
+    t.phase = *p;
+    t.id = id;
+    t.x = x;
+    t.y = y;
+    t.xStart = xStart;
+    t.yStart = yStart;
+    t.time = time;
+    t.target = target;
+    return t;
+}
 
 // ---- RowView, ContentView ----
 
@@ -726,7 +742,7 @@ bool TableView::touch(const TouchEvent& in) {
             // The owner sees the move (it may claim a sideways drag); the list treats it as a
             // fresh start, so the first 20 points do not scroll.
             earlyMove = true;
-            sendListenerEvent(toListEvent(e, "moved"));
+            sendListenerEvent(ListEvent::fromTouch(e, TouchEvent::Moved));
             if (!self)
                 return true;
             e.phase = TouchEvent::Began;
@@ -762,7 +778,7 @@ bool TableView::touch(const TouchEvent& in) {
     if (!locked_)
         widget_momentumScrolling::_touch(_view, e);
     if (!earlyMove) {
-        sendListenerEvent(toListEvent(e, platform::touchPhaseName(e.phase)));
+        sendListenerEvent(ListEvent::fromTouch(e, e.phase));
         if (!self)
             return true;
     }

@@ -10,9 +10,9 @@
 // deleteAllRows draws into the views of the old one (the pinned header and the scroll bar
 // likewise). A view made anew or reused is handed to onRowRender the same way.
 #include "controls/Talvane/widget_momentumScrolling.h"
-#include "platform/runtime/Clock.h"
 #include "platform/controls/ControlTheme.h"
 #include "platform/display/Display.h"
+#include "platform/runtime/Clock.h"
 
 #include <QPointer>
 #include <QString>
@@ -83,6 +83,11 @@ struct ListEvent {
     double x = 0, y = 0, xStart = 0, yStart = 0;
     qint64 time = 0;
     platform::DisplayObject* target = nullptr;
+
+    // The list event of a touch, and back: the touch a raw listener's event stands for
+    // (none for a phase that is no touch's).
+    static ListEvent fromTouch(const platform::TouchEvent& e, platform::TouchEvent::Phase phase);
+    std::optional<platform::TouchEvent> toTouch() const;
 };
 
 struct RowColor {
