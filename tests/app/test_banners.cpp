@@ -65,13 +65,7 @@ TabBarPtr tabBar(const QString& key) {
     return nullptr;
 }
 
-QStringList shownBanners() {
-    QStringList out;
-    for (const BannerKey& k : keys::bannerKeys)
-        if (bannerAs(k)->isShown())
-            out << k.name;
-    return out;
-}
+using browsefixture::shownBanners;
 
 void tapBack(const QString& key) {
     browsefixture::tapOn(banner(key)->backButton());

@@ -109,13 +109,7 @@ QString shownFile(int slot) {
     return images.isEmpty() ? QString() : QFileInfo(images[0]->path()).fileName();
 }
 
-QStringList shownBanners() {
-    QStringList out;
-    for (const BannerKey& k : keys::bannerKeys)
-        if (bannerAs(k)->isShown())
-            out << k.name;
-    return out;
-}
+using browsefixture::shownBanners;
 
 } // namespace
 

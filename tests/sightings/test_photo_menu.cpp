@@ -21,13 +21,7 @@ using platform::testing::fakePhotoSource;
 
 namespace {
 
-QStringList shownBanners() {
-    QStringList out;
-    for (const BannerKey& k : keys::bannerKeys)
-        if (bannerAs(k)->isShown())
-            out << k.name;
-    return out;
-}
+using browsefixture::shownBanners;
 
 QStringList alertTexts() {
     QStringList out;
