@@ -3,11 +3,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>
@@ -180,6 +180,13 @@ QString taxonFolder(const QJsonValue& id) {
 Outcome write(const QByteArray& body, const QStringList& folders, const QString& into,
               const platform::StopToken& stop, Stats* stats) {
     Stats counted;
+    // The species folders, read once: a look-up on the disk for each species of the answer
+    // costs more the more folders there are.
+    QSet<QString> present;
+    for (const QString& f : folders) {
+        const QStringList names = QDir(f).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        present.unite(QSet<QString>(names.begin(), names.end()));
+    }
     // Species in the order they first appear; a species without a folder keeps no place.
     std::vector<Species> species;
     QHash<QString, qsizetype> slotOf; // folder name -> place in species, -1 without a folder
@@ -202,11 +209,9 @@ Outcome write(const QByteArray& body, const QStringList& folders, const QString&
             continue;
         auto slot = slotOf.find(folder);
         if (slot == slotOf.end()) {
-            bool present = false;
-            for (const QString& f : folders)
-                present = present || QFileInfo(f + "/" + folder).isDir();
-            slot = slotOf.insert(folder, present ? qsizetype(species.size()) : -1);
-            if (present)
+            const bool hasFolder = present.contains(folder);
+            slot = slotOf.insert(folder, hasFolder ? qsizetype(species.size()) : -1);
+            if (hasFolder)
                 species.push_back({folder, {}});
         }
         if (*slot >= 0) {
