@@ -138,9 +138,10 @@ bool writeAfter(const QByteArray& body, const QString& documents, ResourceIndexe
         ResourceIndexes::Outcome::Written)
         return false;
     QString why;
-    const bool ok = PackInstall::install({documents, "illustrations", "updateWork/run1/illustrations-staging/illustrations",
-                                          "updateWork/run1/illustrations-kept", "updateWork/run1/illustrations.journal"},
-                                         &why);
+    const bool ok = PackInstall::install(
+        {documents, "illustrations", "updateWork/run1/illustrations-staging/illustrations",
+         "updateWork/run1/illustrations-kept", "updateWork/run1/illustrations.journal"},
+        &why);
     Utils::removeFolder(documents + "/updateWork");
     return ok;
 }
@@ -317,7 +318,8 @@ QString memoryLine(const char* argv0, const QString& how, int ids, qint64 cap) {
 } // namespace
 
 BENCHMARK(Before)->Arg(10000)->Arg(30000)->Arg(60000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(After)->Arg(10000)->Arg(30000)->Arg(60000)->Arg(200000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(After)->Arg(10000)->Arg(30000)->Arg(60000)->Arg(200000)->Iterations(3)->Unit(
+    benchmark::kMillisecond);
 // 0: the answer at the cap.
 BENCHMARK(UiThread)->Arg(200000)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -342,8 +344,8 @@ int main(int argc, char** argv) {
     for (const auto& [ids, ms] : afterMs) {
         const QString before = beforeMs.count(ids) ? QString("%1 ms").arg(beforeMs[ids], 0, 'f', 0)
                                                    : QString("not run (quadratic)");
-        std::printf("%6d ids: before %s on the UI thread, after %.0f ms on a worker\n", ids, qPrintable(before),
-                    ms);
+        std::printf("%6d ids: before %s on the UI thread, after %.0f ms on a worker\n", ids,
+                    qPrintable(before), ms);
     }
     for (const auto& [name, f] : runs)
         std::printf("update run, %s: the UI thread busy at most %.1f ms in one go (goal at most 50), "

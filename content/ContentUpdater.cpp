@@ -414,7 +414,8 @@ void ContentUpdater::startPackJob(const ContentPack& pack, int run, PackWork wor
     const QString runPath = QString("%1/run%2").arg(kWorkFolder).arg(run);
     const QString staging = runPath + "/" + pack.name + "-staging";
     const PackInstall::Paths paths{documents(), pack.folder, staging + "/" + pack.folder,
-                                   runPath + "/" + pack.name + "-kept", runPath + "/" + pack.name + ".journal"};
+                                   runPath + "/" + pack.name + "-kept",
+                                   runPath + "/" + pack.name + ".journal"};
     const quint64 id = nextId_++;
     live_[id] = platform::runInBackground<PackResult>(
         "content update",
@@ -432,7 +433,8 @@ void ContentUpdater::startPackJob(const ContentPack& pack, int run, PackWork wor
 }
 
 ContentUpdater::PackResult ContentUpdater::putInPlace(const PackInstall::Paths& paths, PackWork work,
-                                                      const QByteArray& index, const platform::StopToken& stop) {
+                                                      const QByteArray& index,
+                                                      const platform::StopToken& stop) {
     if (work == PackWork::Discard)
         return {PackResult::Discarded, {}};
     if (work == PackWork::InstallWithIndex) {

@@ -111,7 +111,7 @@ private:
     std::map<QString, Decision> decisions_;
     std::map<QString, quint64> packHandles_;         // "<pack>Zip" -> request id
     std::map<quint64, platform::Handle> live_; // every request and extraction in flight
-    std::map<int, int> workByRun_; // packs of a run between their extraction and their move-in
+    std::map<int, int> workByRun_;             // packs of a run from extraction to move-in
     std::deque<std::function<void()>> packJobs_;
     bool packJobRunning_ = false;
     int packJobsLeft_ = 0; // queued or running

@@ -121,11 +121,12 @@ std::optional<Journal> decode(const QString& documents, const QString& work, con
         return std::nullopt;
     const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
     Journal j;
-    j.paths = {documents, o.value("live").toString(), o.value("staged").toString(), o.value("kept").toString(),
-               journalPath};
+    j.paths = {documents, o.value("live").toString(), o.value("staged").toString(),
+               o.value("kept").toString(), journalPath};
     const QString inWork = work + "/";
     if (!packFolders.contains(j.paths.live) || !isPlainRelative(j.paths.staged) ||
-        !isPlainRelative(j.paths.kept) || !j.paths.staged.startsWith(inWork) || !j.paths.kept.startsWith(inWork))
+        !isPlainRelative(j.paths.kept) || !j.paths.staged.startsWith(inWork) ||
+        !j.paths.kept.startsWith(inWork))
         return std::nullopt;
     for (const QJsonValue& v : o.value("moves").toArray()) {
         const QJsonArray m = v.toArray();
@@ -163,8 +164,7 @@ bool forward(const Journal& j, Places& places) {
         const QString kept = under(p.documents, p.kept, m.relative);
         if (!places.canPlace(m.relative))
             return false;
-        if (m.replaces && exists(target) && !exists(kept) &&
-            (!folderFor(kept) || !renameFile(target, kept)))
+        if (m.replaces && exists(target) && !exists(kept) && (!folderFor(kept) || !renameFile(target, kept)))
             return false;
         if (!folderFor(target) || !renameFile(staged, target))
             return false;
@@ -211,13 +211,15 @@ bool install(const Paths& paths, QString* why) {
     Journal j;
     j.paths = paths;
     if (QFileInfo(staged).isDir()) {
-        QDirIterator it(staged, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(staged, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             j.moves.push_back({QDir(staged).relativeFilePath(it.next()), false});
     }
     if (j.moves.empty())
         return true;
-    std::sort(j.moves.begin(), j.moves.end(), [](const Move& a, const Move& b) { return a.relative < b.relative; });
+    std::sort(j.moves.begin(), j.moves.end(),
+              [](const Move& a, const Move& b) { return a.relative < b.relative; });
     QSet<QString> seen;
     Places places(live);
     for (Move& m : j.moves) {

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QDir().mkpath(pack + "/" + f);
         QFile::remove(pack + "/" + f + "/resourceIndex.txt");
     }
-    const bool ok = ResourceIndexes::write(fuzz::bytes(data, size), {pack}, pack) == ResourceIndexes::Outcome::Written;
+    const bool ok =
+        ResourceIndexes::write(fuzz::bytes(data, size), {pack}, pack) == ResourceIndexes::Outcome::Written;
     for (const QString& f : folders) {
         QFile file(pack + "/" + f + "/resourceIndex.txt");
         if (!file.open(QIODevice::ReadOnly))

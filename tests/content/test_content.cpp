@@ -810,9 +810,10 @@ private slots:
         start("android", true);
         put("illustrations/000012/a.png", "old a");
         put("illustrations/000012/resourceIndex.txt", "[old]");
-        server->setRules({{kMedia[0], zipRule({zipEntry("illustrations/000012/a.png", "new a")})},
-                          {"/quills/illustrations",
-                           QJsonObject{{"json", QJsonArray{QJsonObject{{"taxon_id", 12}, {"illustration", "a.png"}}}}}}});
+        server->setRules(
+            {{kMedia[0], zipRule({zipEntry("illustrations/000012/a.png", "new a")})},
+             {"/quills/illustrations",
+              QJsonObject{{"json", QJsonArray{QJsonObject{{"taxon_id", 12}, {"illustration", "a.png"}}}}}}});
         vars().set(keys::updateAvailable, true);
         manager = std::make_shared<ContentManager>([] {});
         startRun();
@@ -859,7 +860,8 @@ private slots:
 
         ResourceIndexes::Stats stats;
         const QString folder = docs("illustrations");
-        QCOMPARE(ResourceIndexes::write(body, {folder}, folder, {}, &stats), ResourceIndexes::Outcome::Written);
+        QCOMPARE(ResourceIndexes::write(body, {folder}, folder, {}, &stats),
+                 ResourceIndexes::Outcome::Written);
         QCOMPARE(stats.elements, objects);
         QCOMPARE(stats.species, qsizetype(species));
         qsizetype held = 0;
@@ -888,7 +890,8 @@ private slots:
         QVERIFY(spinUntil([] { return composer().currentName() == "SpeciesView"; }, 50, 120000));
         QCOMPARE(manager->updater().error(), ContentUpdater::NoError);
         QCOMPARE(readAll(docs("illustrations/100001/a.png")), QByteArray("a"));
-        QCOMPARE(readAll(docs("illustrations/100001/resourceIndex.txt")).count("taxon_id"), qsizetype(objectsOf(1)));
+        QCOMPARE(readAll(docs("illustrations/100001/resourceIndex.txt")).count("taxon_id"),
+                 qsizetype(objectsOf(1)));
     }
 
     // A species whose folder comes with the pack gets its index beside its staged media, and
@@ -911,13 +914,14 @@ private slots:
         QTest::addColumn<QByteArray>("journal");
         const QByteArray moves = R"("moves":[["000012/a.png",true]],"madeFolders":[])";
         QTest::newRow("another folder")
-            << R"({"live":"descriptions","staged":"updateWork/run1/s","kept":"updateWork/run1/k",)" + moves + "}";
-        QTest::newRow("staged out of the work folder")
-            << R"({"live":"illustrations","staged":"updateWork/../photos","kept":"updateWork/run1/k",)" + moves +
+            << R"({"live":"descriptions","staged":"updateWork/run1/s","kept":"updateWork/run1/k",)" + moves +
                    "}";
-        QTest::newRow("a move out of its folder")
-            << QByteArray(R"({"live":"illustrations","staged":"updateWork/run1/s","kept":"updateWork/run1/k",)"
-                          R"("moves":[["../updateAvailable.txt",false]],"madeFolders":[]})");
+        QTest::newRow("staged out of the work folder")
+            << R"({"live":"illustrations","staged":"updateWork/../photos","kept":"updateWork/run1/k",)" +
+                   moves + "}";
+        QTest::newRow("a move out of its folder") << QByteArray(
+            R"({"live":"illustrations","staged":"updateWork/run1/s","kept":"updateWork/run1/k",)"
+            R"("moves":[["../updateAvailable.txt",false]],"madeFolders":[]})");
         QTest::newRow("not a journal") << QByteArray("\x01\x02 garbage");
     }
     void journalsThatAreNotOursAreDropped() {
@@ -1011,23 +1015,38 @@ private slots:
         // Read element by element, the answer gives the files that decoding it whole gave.
         const Files untouched{{"000012/resourceIndex.txt", "[old]"}};
         QTest::newRow("escapes and text beyond ASCII")
-            << QByteArray("[{\"taxon_id\":12,\"title\":\"Tr\\u00e8s \\\"grand\\\" \\\\ \\/ \\t\",\"photo\":\"\xc3\xbc.jpg\"}]")
-            << true << Files{{"000012/resourceIndex.txt", "[{\"photo\":\"\xC3\xBC.jpg\",\"taxon_id\":12,\"title\":\"Tr\xC3\xA8s \\\"grand\\\" \\\\ / \\t\"}]"}};
+            << QByteArray("[{\"taxon_id\":12,\"title\":\"Tr\\u00e8s \\\"grand\\\" \\\\ \\/ "
+                          "\\t\",\"photo\":\"\xc3\xbc.jpg\"}]")
+            << true
+            << Files{{"000012/resourceIndex.txt", "[{\"photo\":\"\xC3\xBC.jpg\",\"taxon_id\":12,\"title\":"
+                                                  "\"Tr\xC3\xA8s \\\"grand\\\" \\\\ / \\t\"}]"}};
         QTest::newRow("numbers as Qt writes them")
-            << QByteArray(R"([{"taxon_id":12,"a":1.0,"b":1e2,"c":-0,"d":12345678901234567890,"e":0.1,"f":1.5E-7}])")
-            << true << Files{{"000012/resourceIndex.txt", "[{\"a\":1,\"b\":100,\"c\":0,\"d\":12345678901234567000,\"e\":0.1,\"f\":1.5e-07,\"taxon_id\":12}]"}};
+            << QByteArray(
+                   R"([{"taxon_id":12,"a":1.0,"b":1e2,"c":-0,"d":12345678901234567890,"e":0.1,"f":1.5E-7}])")
+            << true
+            << Files{{"000012/resourceIndex.txt", "[{\"a\":1,\"b\":100,\"c\":0,\"d\":12345678901234567000,"
+                                                  "\"e\":0.1,\"f\":1.5e-07,\"taxon_id\":12}]"}};
         QTest::newRow("nested values and a repeated key")
             << QByteArray(R"([{"taxon_id":12,"x":{"b":[1,{"c":null}],"a":true},"x":2,"taxon_id":7}])") << true
-            << Files{{"000007/resourceIndex.txt", "[{\"taxon_id\":7,\"x\":2}]"}, {"000012/resourceIndex.txt", "[old]"}};
+            << Files{{"000007/resourceIndex.txt", "[{\"taxon_id\":7,\"x\":2}]"},
+                     {"000012/resourceIndex.txt", "[old]"}};
         QTest::newRow("blanks, a byte order mark, other elements")
             << QByteArray("\xEF\xBB\xBF \n[ {\"taxon_id\" : 7 } ,\r\n\t{} , [], \"]\", \"\\\"[\", 3 ] \n")
-            << true << Files{{"000007/resourceIndex.txt", "[{\"taxon_id\":7}]"}, {"000012/resourceIndex.txt", "[old]"}};
+            << true
+            << Files{{"000007/resourceIndex.txt", "[{\"taxon_id\":7}]"},
+                     {"000012/resourceIndex.txt", "[old]"}};
         QTest::newRow("brackets and quotes inside texts")
-            << QByteArray("[{\"taxon_id\":7,\"t\":\"]}[{\\\",\\\\\"},{\"taxon_id\":7,\"t\":\"\\\\\"}]") << true
-            << Files{{"000007/resourceIndex.txt", "[{\"t\":\"]}[{\\\",\\\\\",\"taxon_id\":7}, {\"t\":\"\\\\\",\"taxon_id\":7}]"}, {"000012/resourceIndex.txt", "[old]"}};
+            << QByteArray("[{\"taxon_id\":7,\"t\":\"]}[{\\\",\\\\\"},{\"taxon_id\":7,\"t\":\"\\\\\"}]")
+            << true
+            << Files{{"000007/resourceIndex.txt",
+                      "[{\"t\":\"]}[{\\\",\\\\\",\"taxon_id\":7}, {\"t\":\"\\\\\",\"taxon_id\":7}]"},
+                     {"000012/resourceIndex.txt", "[old]"}};
         QTest::newRow("control characters and escaped surrogates")
             << QByteArray("[{\"taxon_id\":12,\"t\":\"a\x01b\",\"u\":\"\\ud83d\\ude00\",\"v\":\"\\udc00x\"}]")
-            << true << Files{{"000012/resourceIndex.txt", "[{\"t\":\"a\\u001b\",\"taxon_id\":12,\"u\":\"\xF0\x9F\x98\x80\",\"v\":\"\\udc00x\"}]"}};
+            << true
+            << Files{
+                   {"000012/resourceIndex.txt",
+                    "[{\"t\":\"a\\u001b\",\"taxon_id\":12,\"u\":\"\xF0\x9F\x98\x80\",\"v\":\"\\udc00x\"}]"}};
         auto nested = [](int depth) {
             return "[{\"taxon_id\":7,\"n\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}]";
         };
@@ -1042,10 +1061,10 @@ private slots:
         QTest::newRow("a comma too many") << QByteArray(R"([{"taxon_id":12},])") << false << untouched;
         QTest::newRow("no comma") << QByteArray(R"([{"taxon_id":12} {"taxon_id":7}])") << false << untouched;
         QTest::newRow("text after the array") << QByteArray(R"([{"taxon_id":12}] x)") << false << untouched;
-        QTest::newRow("a zero byte after the array") << QByteArray("[{\"taxon_id\":12}]\0", 18) << false
-                                                   << untouched;
-        QTest::newRow("a form feed between elements") << QByteArray("[{\"taxon_id\":12},\f{}]") << false
-                                                    << untouched;
+        QTest::newRow("a zero byte after the array")
+            << QByteArray("[{\"taxon_id\":12}]\0", 18) << false << untouched;
+        QTest::newRow("a form feed between elements")
+            << QByteArray("[{\"taxon_id\":12},\f{}]") << false << untouched;
         QTest::newRow("an empty array") << QByteArray("[]") << true << untouched;
         QTest::newRow("a bare value") << QByteArray("[tru]") << false << untouched;
     }
@@ -1057,7 +1076,8 @@ private slots:
         const QString folder = docs("photos");
         QDir().mkpath(folder + "/000007");
         put("photos/000012/resourceIndex.txt", "[old]");
-        QCOMPARE(ResourceIndexes::write(body, {folder}, folder) == ResourceIndexes::Outcome::Written, isArray);
+        QCOMPARE(ResourceIndexes::write(body, {folder}, folder) == ResourceIndexes::Outcome::Written,
+                 isArray);
         QCOMPARE(snapshot(folder), expected);
     }
 

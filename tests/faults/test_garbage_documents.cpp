@@ -113,12 +113,13 @@ private slots:
                                                    : R"({"taxa": []})");
         } else if (kind == "only invalid ids") {
             // For the regions: countries without regions, a group that is not read.
-            put(path, file.startsWith("cache")
-                          ? R"({"quills": [{"taxon_id": "x", "common_name": "Nameless"}, {"taxon_id": -3}]})"
-                      : file.startsWith("regions")
-                          ? R"({"regions": [{"name": "Countries", "regions": [{"name": "Nowhere", "code": "NW"}]},)"
-                            R"( {"name": "Oceans", "regions": [{"name": "Sea", "regions": [{"name": "Vermont", "code": "X-XX"}]}]}]})"
-                          : R"({"taxa": [{"taxon_id": "x", "text": ["<p>t</p>"]}, {"taxon_id": 1.5, "text": ["u"]}]})");
+            put(path,
+                file.startsWith("cache")
+                    ? R"({"quills": [{"taxon_id": "x", "common_name": "Nameless"}, {"taxon_id": -3}]})"
+                : file.startsWith("regions")
+                    ? R"({"regions": [{"name": "Countries", "regions": [{"name": "Nowhere", "code": "NW"}]},)"
+                      R"( {"name": "Oceans", "regions": [{"name": "Sea", "regions": [{"name": "Vermont", "code": "X-XX"}]}]}]})"
+                    : R"({"taxa": [{"taxon_id": "x", "text": ["<p>t</p>"]}, {"taxon_id": 1.5, "text": ["u"]}]})");
         } else {
             put(path, kind == "empty" ? QByteArray() : garbage());
         }

@@ -199,13 +199,15 @@ private slots:
         addColumns();
         const int half = illustrations(false).renames() / 2;
         const QString middle = QString("kill:illustrations:%1").arg(half);
-        QTest::newRow("next start killed at once") << false << QStringList{middle, "start:illustrations:1"} << true;
+        QTest::newRow("next start killed at once")
+            << false << QStringList{middle, "start:illustrations:1"} << true;
         QTest::newRow("next start killed halfway")
             << false << QStringList{middle, QString("start:illustrations:%1").arg(half / 2)} << true;
-        QTest::newRow("a rename fails halfway") << false << QStringList{QString("fail:illustrations:%1").arg(half)}
-                                                << false;
+        QTest::newRow("a rename fails halfway")
+            << false << QStringList{QString("fail:illustrations:%1").arg(half)} << false;
         QTest::newRow("killed while a failed move-in goes back")
-            << false << QStringList{QString("fail:illustrations:%1:%2").arg(half).arg(half + half / 2)} << true;
+            << false << QStringList{QString("fail:illustrations:%1:%2").arg(half).arg(half + half / 2)}
+            << true;
     }
     void killedAgainOrRefused() { nextStartFindsEveryPackWhole(); }
 
@@ -269,8 +271,8 @@ private:
         server.setRules(rules(all, false));
         composer().gotoScene(scenes::UpdateContentView);
         manager->doUpdate();
-        QVERIFY(spinUntil([] { return composer().currentName() == QString(scenes::SpeciesView); }, 50,
-                          300000));
+        QVERIFY(
+            spinUntil([] { return composer().currentName() == QString(scenes::SpeciesView); }, 50, 300000));
         for (const Pack& p : all)
             QCOMPARE(packState(docs, p), QString("new"));
         QCOMPARE(readAll(docs + "/updateAvailable.txt"), QByteArray("false"));
