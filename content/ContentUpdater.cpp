@@ -1,25 +1,20 @@
 #include "content/ContentUpdater.h"
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
-#include "core/TaxonId.h"
 #include "core/Utils.h"
+#include "content/PackInstall.h"
+#include "content/ResourceIndexes.h"
 #include "platform/runtime/Device.h"
 #include "platform/services/Native.h"
 #include "platform/runtime/Scene.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QUrl>
-#include <cmath>
-#include <filesystem>
-#include <vector>
 
 using DownloadEvent = platform::Http::DownloadEvent;
 using Response = platform::Http::Response;
@@ -78,92 +73,6 @@ QUrl packUrl(const QString& zipUrl, const QString& stamp) {
     return QUrl(zipUrl + joiner + "datetime=" + QString::fromLatin1(QUrl::toPercentEncoding(stamp)));
 }
 
-// Whether a file may be moved to `target` inside `root`: every folder on the way is a real
-// folder or not there yet, and the target itself is no folder.
-bool canPlace(const QString& root, const QString& relative) {
-    if (QFileInfo(root).isSymLink())
-        return false;
-    const QStringList parts = relative.split('/');
-    QString path = root;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        path += "/" + parts[i];
-        const QFileInfo info(path);
-        const bool last = i == parts.size() - 1;
-        if (info.isSymLink() || (info.exists() && info.isDir() == last))
-            return false;
-        if (!info.exists())
-            return true;
-    }
-    return true;
-}
-
-// Moves every file of `from` to the same place under `to`, all or nothing: every
-// destination is checked first, each file it replaces is kept in `keep` until the last new
-// file is in place, and on a failure every file goes back where it was. Each move is one
-// rename, so a reader sees the old file or the new one, never half of either.
-bool moveFilesInto(const QString& from, const QString& to, const QString& keep) {
-    if (!QFileInfo(from).isDir())
-        return true;
-    QStringList files;
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(from).relativeFilePath(it.next());
-    for (const QString& relative : std::as_const(files))
-        if (!canPlace(to, relative))
-            return false;
-
-    auto rename = [](const QString& a, const QString& b) {
-        std::error_code ec;
-        std::filesystem::rename(a.toStdString(), b.toStdString(), ec);
-        return !ec;
-    };
-    struct Move {
-        QString relative;
-        bool replaced;
-    };
-    std::vector<Move> done;
-    QStringList madeFolders;
-    bool ok = true;
-    for (const QString& relative : std::as_const(files)) {
-        const QString target = to + "/" + relative;
-        const QString folder = QFileInfo(target).absolutePath();
-        if (!QFileInfo(folder).isDir()) {
-            QString missing = folder;
-            while (!QFileInfo(QFileInfo(missing).absolutePath()).isDir())
-                missing = QFileInfo(missing).absolutePath();
-            if (!QDir().mkpath(folder)) {
-                ok = false;
-                break;
-            }
-            madeFolders << missing;
-        }
-        const bool replaced = QFileInfo::exists(target);
-        if (replaced && (!QDir().mkpath(QFileInfo(keep + "/" + relative).absolutePath()) ||
-                         !rename(target, keep + "/" + relative))) {
-            ok = false;
-            break;
-        }
-        if (!rename(from + "/" + relative, target)) {
-            if (replaced)
-                rename(keep + "/" + relative, target);
-            ok = false;
-            break;
-        }
-        done.push_back({relative, replaced});
-    }
-    if (!ok) {
-        for (auto m = done.rbegin(); m != done.rend(); ++m) {
-            rename(to + "/" + m->relative, from + "/" + m->relative);
-            if (m->replaced)
-                rename(keep + "/" + m->relative, to + "/" + m->relative);
-        }
-        for (auto f = madeFolders.crbegin(); f != madeFolders.crend(); ++f)
-            Utils::removeFolder(*f);
-    }
-    Utils::removeFolder(keep);
-    return ok;
-}
-
 using State = ContentUpdater::State;
 
 ContentUpdater::Status record(State state, qint64 soFar = 0, qint64 expected = 0) {
@@ -178,38 +87,21 @@ ContentUpdater::Status record(State state, qint64 soFar = 0, qint64 expected = 0
 
 ContentUpdater::ContentUpdater(std::function<void()> onContentReady, ContentPackTable packs)
     : onContentReady_(std::move(onContentReady)), packs_(std::move(packs)) {
-    restoreKeptFiles();
-    // Partial downloads of a run that an earlier launch left behind are of no use.
-    Utils::removeFolder(documents(kWorkFolder));
-}
-
-// A run that ended with the process during its move-in may have taken a file out of the
-// media without putting the new one in: that file goes back. Every live file is then the old
-// one or the new one, and none is missing.
-void ContentUpdater::restoreKeptFiles() {
-    const QString work = documents(kWorkFolder);
-    if (QFileInfo(work).isSymLink())
+    // A run that ended with the process during a move-in left its journal: that pack is
+    // made whole first. Whatever else an earlier launch left behind is of no use.
+    QStringList packFolders;
+    for (const ContentPack& pack : packs_.all())
+        if (pack.isZip())
+            packFolders << pack.folder;
+    const QStringList unsettled = PackInstall::recover(documents(), kWorkFolder, packFolders);
+    if (unsettled.isEmpty()) {
+        Utils::removeFolder(documents(kWorkFolder));
         return;
-    const QStringList runs = QDir(work).entryList({"run*"}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& run : runs) {
-        for (const ContentPack& pack : packs_.all()) {
-            const QString kept = work + "/" + run + "/" + pack.name + "-staging-kept";
-            if (!pack.isZip() || !QFileInfo(kept).isDir() || QFileInfo(kept).isSymLink())
-                continue;
-            QDirIterator it(kept, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                const QString relative = QDir(kept).relativeFilePath(file);
-                const QString target = documents(pack.folder) + "/" + relative;
-                if (QFileInfo::exists(target) || !canPlace(documents(pack.folder), relative))
-                    continue;
-                QDir().mkpath(QFileInfo(target).absolutePath());
-                std::error_code ec;
-                std::filesystem::rename(file.toStdString(), target.toStdString(), ec);
-            }
-        }
     }
+    const QStringList left = QDir(documents(kWorkFolder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : left)
+        if (!unsettled.contains(QString(kWorkFolder) + "/" + name))
+            Utils::removeFolder(documents(QString(kWorkFolder) + "/" + name));
 }
 
 ContentUpdater::~ContentUpdater() {
@@ -384,7 +276,9 @@ void ContentUpdater::removeStaleWork() {
     const QStringList runs = QDir(work).entryList({"run*"}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : runs) {
         const int run = name.mid(3).toInt();
-        if (extractionsByRun_.count(run) == 0)
+        // A journal that could not be settled waits for the next start.
+        const bool journaled = !QDir(work + "/" + name).entryList({"*.journal"}, QDir::Files).isEmpty();
+        if (workByRun_.count(run) == 0 && !journaled)
             Utils::removeFolder(work + "/" + name);
     }
 }
@@ -438,45 +332,38 @@ void ContentUpdater::onRunText(const ContentPack& pack, quint64 id, const Respon
 
 void ContentUpdater::extract(const ContentPack& pack, int run) {
     extractions_++;
-    extractionsByRun_[run]++;
+    workByRun_[run]++;
     Utils::UnzipOptions options;
     options.allowedFolders = {pack.folder};
     options.maxBytes = maxPackBytes();
-    const QString staging = runFolder(run) + "/" + pack.name + "-staging";
     std::weak_ptr<bool> alive = alive_;
     const quint64 id = nextId_++;
-    live_[id] = Utils::unzip(pack.outputFile, runFolder(run), staging, options,
-                 [this, alive, id, pack, run, staging](const Utils::UnzipEvent& e) {
-                     if (alive.expired())
-                         return;
-                     live_.erase(id);
-                     // Only a whole, clean extraction replaces the media on the device.
-                     QString why = e.errorMessage;
-                     const bool ok = !e.isError && moveFilesInto(staging + "/" + pack.folder,
-                                                                 documents(pack.folder), staging + "-kept");
-                     if (!e.isError && !ok)
-                         why = "the files could not be moved into place";
-                     Utils::removeFolder(staging);
-                     onExtracted(pack, run, ok, why);
-                 });
+    live_[id] = Utils::unzip(pack.outputFile, runFolder(run), runFolder(run) + "/" + pack.name + "-staging",
+                             options, [this, alive, id, pack, run](const Utils::UnzipEvent& e) {
+                                 if (alive.expired())
+                                     return;
+                                 live_.erase(id);
+                                 onExtracted(pack, run, !e.isError, e.errorMessage);
+                             });
 }
 
+// The new media wait in the staging folder until the pack's index answer is at hand, so that
+// files and indexes go in together.
 void ContentUpdater::onExtracted(const ContentPack& pack, int run, bool ok, const QString& why) {
     extractions_--;
-    if (--extractionsByRun_[run] <= 0)
-        extractionsByRun_.erase(run);
     QFile::remove(runFolder(run) + "/" + pack.outputFile);
-    QDir().rmdir(runFolder(run));
-    QDir().rmdir(documents(kWorkFolder));
     if (!ok) {
         // The old media stay, and so does their index.
         markFailed(run, pack.name + ": not extracted (" + why + ")");
+        finishPack(pack, run, PackWork::Discard);
         return;
     }
-    if (!pack.indexUrl.isEmpty()) {
-        status_[pack.name + "Index"] = record(State::Downloading, -1, -1);
-        requestIndex(pack, run);
+    if (pack.indexUrl.isEmpty()) {
+        finishPack(pack, run, PackWork::Install);
+        return;
     }
+    status_[pack.name + "Index"] = record(State::Downloading, -1, -1);
+    requestIndex(pack, run);
 }
 
 void ContentUpdater::requestIndex(const ContentPack& pack, int run) {
@@ -490,23 +377,119 @@ void ContentUpdater::requestIndex(const ContentPack& pack, int run) {
         live_.erase(id);
         indexesOut_--;
         const QString entry = pack.name + "Index";
-        const Outcome outcome = outcomeOf(resp);
-        if (outcome == Outcome::Failed) {
+        switch (outcomeOf(resp)) {
+        case Outcome::Failed:
             setError(entry, resp);
             markFailed(run, entry + ": " + failureText(resp));
-            return;
+            finishPack(pack, run, PackWork::Discard);
+            break;
+        case Outcome::NothingNewer:
+            finishPack(pack, run, PackWork::Install);
+            break;
+        case Outcome::Content:
+            finishPack(pack, run, PackWork::InstallWithIndex, resp.body);
+            break;
         }
-        if (outcome == Outcome::Content && !writeResourceIndexes(resp.body, documents(pack.folder)))
-            markFailed(run, entry + ": not a list");
-        status_[entry] = record(State::Downloaded, -1, -1);
     });
+}
+
+// One pack at a time, so that two runs never move files of one pack at once.
+void ContentUpdater::finishPack(const ContentPack& pack, int run, PackWork work, const QByteArray& index) {
+    packJobsLeft_++;
+    packJobs_.push_back([this, pack, run, work, index] { startPackJob(pack, run, work, index); });
+    if (!packJobRunning_)
+        startNextPackJob();
+}
+
+void ContentUpdater::startNextPackJob() {
+    if (packJobRunning_ || packJobs_.empty())
+        return;
+    const std::function<void()> job = std::move(packJobs_.front());
+    packJobs_.pop_front();
+    packJobRunning_ = true;
+    job();
+}
+
+void ContentUpdater::startPackJob(const ContentPack& pack, int run, PackWork work, const QByteArray& index) {
+    const QString runPath = QString("%1/run%2").arg(kWorkFolder).arg(run);
+    const QString staging = runPath + "/" + pack.name + "-staging";
+    const PackInstall::Paths paths{documents(), pack.folder, staging + "/" + pack.folder,
+                                   runPath + "/" + pack.name + "-kept",
+                                   runPath + "/" + pack.name + ".journal"};
+    const quint64 id = nextId_++;
+    live_[id] = platform::runInBackground<PackResult>(
+        "content update",
+        [paths, staging, work, index](const platform::StopToken& stop) {
+            const PackResult r = putInPlace(paths, work, index, stop);
+            // A journal that could not be settled needs its staged files at the next start.
+            if (r.outcome != PackResult::Stopped && !QFile::exists(paths.documents + "/" + paths.journal))
+                Utils::removeFolder(paths.documents + "/" + staging);
+            return r;
+        },
+        [this, id, pack, run, work](const PackResult& r) {
+            live_.erase(id);
+            onPackDone(pack, run, work, r);
+        });
+}
+
+ContentUpdater::PackResult ContentUpdater::putInPlace(const PackInstall::Paths& paths, PackWork work,
+                                                      const QByteArray& index,
+                                                      const platform::StopToken& stop) {
+    if (work == PackWork::Discard)
+        return {PackResult::Discarded, {}};
+    if (work == PackWork::InstallWithIndex) {
+        const QString staged = paths.documents + "/" + paths.staged;
+        switch (ResourceIndexes::write(index, {paths.documents + "/" + paths.live, staged}, staged, stop)) {
+        case ResourceIndexes::Outcome::Written:
+            break;
+        case ResourceIndexes::Outcome::NotAList:
+            return {PackResult::NotAList, {}};
+        case ResourceIndexes::Outcome::NotWritten:
+            return {PackResult::Failed, "an index file could not be written"};
+        case ResourceIndexes::Outcome::Stopped:
+            return {PackResult::Stopped, {}};
+        }
+    }
+    // Once the journal is written the move-in runs to its end: stopping halfway would leave
+    // the pack mixed until the next start.
+    if (stop.stopRequested())
+        return {PackResult::Stopped, {}};
+    QString why;
+    if (!PackInstall::install(paths, &why))
+        return {PackResult::Failed, why};
+    return {PackResult::Installed, {}};
+}
+
+void ContentUpdater::onPackDone(const ContentPack& pack, int run, PackWork work, const PackResult& r) {
+    packJobRunning_ = false;
+    packJobsLeft_--;
+    if (--workByRun_[run] <= 0)
+        workByRun_.erase(run);
+    switch (r.outcome) {
+    case PackResult::Installed:
+    case PackResult::Stopped:
+    case PackResult::Discarded:
+        break;
+    case PackResult::NotAList:
+        // The old media stay, and so does their index.
+        markFailed(run, pack.name + "Index: not a list");
+        break;
+    case PackResult::Failed:
+        markFailed(run, pack.name + ": not put in place (" + r.why + ")");
+        break;
+    }
+    if (work != PackWork::Discard && !pack.indexUrl.isEmpty())
+        status_[pack.name + "Index"] = record(State::Downloaded, -1, -1);
+    QDir().rmdir(runFolder(run));
+    QDir().rmdir(documents(kWorkFolder));
+    startNextPackJob();
 }
 
 void ContentUpdater::monitorTick() {
     qint64 soFar = 0, expected = 0;
     // Index requests are counted too: a cancelled run's answer may settle the shared entry
     // while this run's own request for the same pack is still out.
-    bool going = extractions_ > 0 || indexesOut_ > 0;
+    bool going = extractions_ > 0 || indexesOut_ > 0 || packJobsLeft_ > 0;
     for (const auto& [name, s] : status_) {
         if ((s.state == State::Downloading || s.state == State::Downloaded) && s.bytesSoFar > 0 &&
             s.bytesExpected > 0) {
@@ -579,53 +562,6 @@ QString ContentUpdater::errorString() const {
 }
 
 // ---- Answers ----
-
-QString ContentUpdater::taxonFolder(const QJsonValue& id) {
-    if (id.isDouble()) {
-        const double d = id.toDouble();
-        if (d >= 0 && d < 1e15 && std::floor(d) == d)
-            return TaxonId::fromNumber(qint64(d))->folder();
-        return {};
-    }
-    static const QRegularExpression digits("^[0-9]{1,15}$");
-    if (id.isString() && digits.match(id.toString()).hasMatch())
-        return TaxonId::parse(id.toString())->folder();
-    return {};
-}
-
-bool ContentUpdater::writeResourceIndexes(const QByteArray& body, const QString& packFolder) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return false;
-    // Species in the order they first appear, each with its objects in answer order.
-    std::vector<std::pair<QString, QList<QByteArray>>> species;
-    for (const QJsonValue& v : doc.array()) {
-        if (!v.isObject() || !v.toObject().contains("taxon_id"))
-            continue;
-        const QString folder = taxonFolder(v.toObject().value("taxon_id"));
-        if (folder.isEmpty())
-            continue;
-        const QByteArray encoded = QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-        auto it =
-            std::find_if(species.begin(), species.end(), [&](const auto& s) { return s.first == folder; });
-        if (it == species.end())
-            species.push_back({folder, {encoded}});
-        else
-            it->second << encoded;
-    }
-    for (const auto& [folder, objects] : species) {
-        const QString dir = packFolder + "/" + folder;
-        if (!QFileInfo(dir).isDir())
-            continue; // no media of this species on the device
-        QByteArray text = "[";
-        for (int i = 0; i < objects.size(); ++i)
-            text += (i ? ", " : "") + objects[i];
-        text += "]";
-        Utils::writeFileAtomic(dir + "/resourceIndex.txt", text);
-    }
-    return true;
-}
 
 bool ContentUpdater::isTextsAnswer(const QByteArray& body) {
     QJsonParseError error;

@@ -1,17 +1,20 @@
 #pragma once
 // The content updater: the background check for newer content at launch, and the update
 // run that the user starts, with its 500 ms progress monitor. Media packs arrive in a work
-// folder, are extracted into a staging folder and replace the live media of their kind
-// only when the extraction succeeded; then their per-species indexes are rebuilt.
+// folder and are extracted into a staging folder; once the pack's index answer is there,
+// a worker writes its per-species indexes beside the new media and moves both into the
+// live media of their kind together (PackInstall), one pack at a time.
 #include "content/ContentPacks.h"
+#include "content/PackInstall.h"
 #include "platform/runtime/Clock.h"
 #include "platform/services/Http.h"
+#include "platform/services/Worker.h"
 
 #include <QByteArray>
-#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,11 +56,6 @@ public:
     QString errorString() const;
     int extractionsRunning() const { return extractions_; }
 
-    // Writes resourceIndex.txt for each species of an index answer into its folder under
-    // packFolder; species without a folder are skipped. False when the body is no JSON array.
-    static bool writeResourceIndexes(const QByteArray& body, const QString& packFolder);
-    // The six-digit folder name of a taxon id that is a non-negative integer; else empty.
-    static QString taxonFolder(const QJsonValue& taxonId);
     // A texts answer is stored only when it is a JSON object with a "taxa" list.
     static bool isTextsAnswer(const QByteArray& body);
 
@@ -83,16 +81,29 @@ private:
     void decide();
     void storeTexts(const ContentPack& pack, const QByteArray& body);
     void extract(const ContentPack& pack, int run);
-    // why: the reason when the pack's media could not be put in place.
+    // why: the reason when the pack's media could not be extracted.
     void onExtracted(const ContentPack& pack, int run, bool ok, const QString& why);
     void requestIndex(const ContentPack& pack, int run);
+
+    // What is left of a pack once its extraction and index are settled, done on a worker:
+    // its staged files dropped, or put in place with or without a new index.
+    enum class PackWork { Discard, Install, InstallWithIndex };
+    struct PackResult {
+        enum Outcome { Installed, Discarded, NotAList, Failed, Stopped } outcome = Failed;
+        QString why;
+    };
+    void finishPack(const ContentPack& pack, int run, PackWork work, const QByteArray& index = {});
+    void startNextPackJob();
+    void startPackJob(const ContentPack& pack, int run, PackWork work, const QByteArray& index);
+    static PackResult putInPlace(const PackInstall::Paths& paths, PackWork work, const QByteArray& index,
+                                 const platform::StopToken& stop);
+    void onPackDone(const ContentPack& pack, int run, PackWork work, const PackResult& r);
     void monitorTick();
     void complete();
     void markFailed(int run, const QString& what);
     void setError(const QString& entry, const platform::Http::Response& r);
     QString runFolder(int run) const;
     void removeStaleWork();
-    void restoreKeptFiles();
 
     std::function<void()> onContentReady_;
     ContentPackTable packs_;
@@ -100,7 +111,10 @@ private:
     std::map<QString, Decision> decisions_;
     std::map<QString, quint64> packHandles_;         // "<pack>Zip" -> request id
     std::map<quint64, platform::Handle> live_; // every request and extraction in flight
-    std::map<int, int> extractionsByRun_;
+    std::map<int, int> workByRun_;             // packs of a run from extraction to move-in
+    std::deque<std::function<void()>> packJobs_;
+    bool packJobRunning_ = false;
+    int packJobsLeft_ = 0; // queued or running
     quint64 nextId_ = 1;
     QString stamp_;
     platform::Clock::Handle monitor_ = 0;

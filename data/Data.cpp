@@ -144,15 +144,16 @@ void Data::readSpeciesList(const QString& fileName) {
     keys.order = keyOrder_;
     keys.thumbnails = keyThumbnails_;
     keys.variantLabels = specs.text("variantsJsonName");
-    // A copy in the documents directory wins; one that does not decode, or holds no
-    // species list, gives way to the shipped one (a cached list has no shipped copy of its
-    // own name: the edition's list stands in for it).
-    for (const QString& path :
-         {documentsPath(fileName), resourcePath(fileName), resourcePath(specs.text("speciesCache"))}) {
+    // A copy in the documents directory wins; one that does not decode, or holds no species
+    // with a usable id, gives way to the shipped one (a cached list has no shipped copy of
+    // its own name: the edition's list stands in for it).
+    const QString copy = documentsPath(fileName);
+    for (const QString& path : {copy, resourcePath(fileName), resourcePath(specs.text("speciesCache"))}) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        if (std::optional<SpeciesRecords> read = SpeciesRecords::read(FastJson::readFile(f), keys)) {
+        std::optional<SpeciesRecords> read = SpeciesRecords::read(FastJson::readFile(f), keys);
+        if (read && (path != copy || !read->taxonList().isEmpty())) {
             species_ = std::move(*read);
             return;
         }
@@ -223,14 +224,15 @@ void Data::readTexts() {
     const ContentFolder folder =
         Specs::get().contentFolders.value("descriptions", {"descriptions", "descriptions"});
     const QString name = "text-" + language_ + ".txt";
+    // As for the species list: a documents copy without one species' text gives way.
+    const QString copy = documentsPath(folder.documents + "/" + name);
     bool found = false;
-    for (const QString& path :
-         {documentsPath(folder.documents + "/" + name), resourcePath(folder.resource + "/" + name)}) {
+    for (const QString& path : {copy, resourcePath(folder.resource + "/" + name)}) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        if (std::optional<DescriptionTexts> read =
-                DescriptionTexts::read(FastJson::readFile(f), keyTaxonId_)) {
+        std::optional<DescriptionTexts> read = DescriptionTexts::read(FastJson::readFile(f), keyTaxonId_);
+        if (read && (path != copy || read->size() > 0)) {
             texts_ = std::move(*read);
             found = true;
             break;

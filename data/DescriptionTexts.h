@@ -16,6 +16,8 @@ public:
 
     // The id's (canonical decimal text) first text; nullopt for an id without one.
     std::optional<QString> text(const QString& id) const;
+    // How many species have a text.
+    qsizetype size() const { return bytes_.isEmpty() ? texts_.size() : tokens_.size(); }
     // The "default" text (empty when it is not a text).
     const QString& defaultText() const { return default_; }
 

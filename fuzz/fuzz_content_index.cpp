@@ -2,7 +2,7 @@
 // resourceIndex.txt. What is written must be a JSON list of objects of that species.
 #include "FuzzSupport.h"
 
-#include "content/ContentUpdater.h"
+#include "content/ResourceIndexes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QDir().mkpath(pack + "/" + f);
         QFile::remove(pack + "/" + f + "/resourceIndex.txt");
     }
-    const bool ok = ContentUpdater::writeResourceIndexes(fuzz::bytes(data, size), pack);
+    const bool ok =
+        ResourceIndexes::write(fuzz::bytes(data, size), {pack}, pack) == ResourceIndexes::Outcome::Written;
     for (const QString& f : folders) {
         QFile file(pack + "/" + f + "/resourceIndex.txt");
         if (!file.open(QIODevice::ReadOnly))
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
         bool good = ok && doc.isArray() && !doc.array().isEmpty();
         for (const QJsonValue& v : doc.array())
-            good = good && ContentUpdater::taxonFolder(v.toObject().value("taxon_id")) == f;
+            good = good && ResourceIndexes::taxonFolder(v.toObject().value("taxon_id")) == f;
         if (!good) {
             fprintf(stderr, "resourceIndex.txt of %s is not a list of its own species\n", qPrintable(f));
             abort();

@@ -64,12 +64,14 @@ QMap<QString, QString> parseRegions(const QByteArray& json) {
 
 void reload() {
     auto& dev = platform::device();
-    if (auto doc = decode(dev.documentsDir() + "/regions.json"))
-        table() = fromDocument(*doc);
-    else if (auto shipped = decode(dev.resourceDir() + "/regions.json"))
-        table() = fromDocument(*shipped);
-    else
-        table() = QMap<QString, QString>();
+    table() = QMap<QString, QString>();
+    // A documents copy that does not decode, or names no region, gives way to the shipped one.
+    for (const QString& dir : {dev.documentsDir(), dev.resourceDir()})
+        if (auto doc = decode(dir + "/regions.json")) {
+            table() = fromDocument(*doc);
+            if (!table()->isEmpty())
+                return;
+        }
 }
 
 QString getRegionCode(const QString& name) {

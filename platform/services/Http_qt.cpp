@@ -420,6 +420,11 @@ bool Transfer::chooseTarget() {
     const QString encoding = meta_.header("Content-Encoding").trimmed().toLower();
     if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate")
         inflater_ = std::make_unique<Inflater>();
+    // A body that grows by appends is copied again and again as it grows (tens of ms on the
+    // UI thread near the cap); the announced length, within the cap, is taken at once. Pages
+    // the answer never fills are never touched.
+    if (kind_ != Kind::Download && !inflater_ && expected_ > 0 && cap_ > 0 && expected_ <= cap_)
+        body_.reserve(expected_);
     const bool toFile =
         kind_ == Kind::Download && meta_.status >= 200 && meta_.status < 300 && meta_.status != 204;
     if (toFile) {

@@ -2,6 +2,7 @@
 // user-started update with its monitor, cancel, and the hostile answers that must leave the
 // documents directory exactly as it was.
 #include "ContentServer.h"
+#include "core/TaxonId.h"
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
 #include "core/Specs.h"
@@ -10,6 +11,7 @@
 #include "core/Utils.h"
 #include "content/ContentManager.h"
 #include "content/ContentScenes.h"
+#include "content/ResourceIndexes.h"
 #include "platform/runtime/Device.h"
 #include "platform/services/Http.h"
 #include "platform/services/Native.h"
@@ -94,8 +96,13 @@ class TestContent : public QObject {
     int requestsAtContinuation = -1;
     QString oldStamp;
 
-    void start(const QString& device = "android") {
-        scratch = testsupport::startWirePlatform(device);
+    // fakeWorker: background jobs wait for fakeWorker().runAll().
+    void start(const QString& device = "android", bool fakeWorker = false) {
+        testsupport::PlatformOptions options;
+        options.device = device;
+        options.services.qtHttp = true;
+        options.services.fakeWorker = fakeWorker;
+        scratch = testsupport::startPlatform(options);
         server = std::make_unique<ContentServer>();
         QVERIFY(server->isRunning());
         platform::device().overrideSetting("contentServer", server->baseUrl());
@@ -431,7 +438,8 @@ private slots:
         QVERIFY(!manager->updater().isRunning());
         QCOMPARE(reports, QStringList{"finished"}); // a cancelled run has no result
         QCOMPARE(manager->updater().error(), ContentUpdater::Cancelled);
-        QVERIFY(!QDir(docs("updateWork")).exists()); // the stopped download left nothing behind
+        // The stopped download left nothing behind, once the thumbnails' work is done.
+        QVERIFY(spinUntil([] { return !QDir(docs("updateWork")).exists(); }));
         QVERIFY(!spinUntil([] { return composer().currentName() == "SpeciesView"; }, 100, 500));
         QVERIFY(vars().get(keys::updateAvailable));
         QCOMPARE(vars().get(keys::updateProgress).toMap(), progress);
@@ -750,9 +758,9 @@ private slots:
         QVERIFY(after == before);
     }
 
-    // The pack goes in, but an index answer that never ends well fails the run and keeps the
-    // old index.
-    void hostileIndexAnswersKeepTheOldIndex_data() {
+    // An index answer that never ends well fails the run and keeps the old pack, its media
+    // and its index alike.
+    void hostileIndexAnswersKeepTheOldPack_data() {
         QTest::addColumn<QJsonObject>("rule");
         QTest::addColumn<bool>("endsAtTimeOut");
         QTest::newRow("endless body") << QJsonObject{{"endless", true}} << false;
@@ -764,12 +772,13 @@ private slots:
             << false;
         QTest::newRow("endless slow drip") << QJsonObject{{"drip", "endless"}, {"dripMs", 50}} << true;
     }
-    void hostileIndexAnswersKeepTheOldIndex() {
+    void hostileIndexAnswersKeepTheOldPack() {
         QFETCH(QJsonObject, rule);
         QFETCH(bool, endsAtTimeOut);
         start();
         const QByteArray oldIndex = R"([{"taxon_id":12,"illustration":"old.png"}])";
         put("illustrations/000012/resourceIndex.txt", oldIndex);
+        put("illustrations/000012/a.png", "old a");
         server->setRules({{kMedia[0], zipRule({zipEntry("illustrations/000012/a.png", "new a")})},
                           {"/quills/illustrations", rule}});
         makeManager(true);
@@ -781,11 +790,159 @@ private slots:
             testsupport::advance(1000);
         }
         QVERIFY(runCompletes());
-        QCOMPARE(readAll(docs("illustrations/000012/a.png")), QByteArray("new a"));
+        QCOMPARE(readAll(docs("illustrations/000012/a.png")), QByteArray("old a"));
         QCOMPARE(readAll(docs("illustrations/000012/resourceIndex.txt")), oldIndex);
+        QVERIFY(!QDir(docs("updateWork")).exists());
         QCOMPARE(manager->updater().status("illustrationsIndex").state, State::Error);
         QCOMPARE(manager->updater().error(), ContentUpdater::PacksFailed);
         QVERIFY(vars().get(keys::updateAvailable));
+    }
+
+    // The index answer is handled on a worker together with the pack's move-in: nothing
+    // moves on the UI thread, and an updater that goes before the result gets none; what the
+    // job did by then leaves the pack whole.
+    void indexWorkIsDroppedWithItsOwner_data() {
+        QTest::addColumn<bool>("jobRan");
+        QTest::newRow("gone before the job ran") << false;
+        QTest::newRow("gone before its result arrived") << true;
+    }
+    void indexWorkIsDroppedWithItsOwner() {
+        QFETCH(bool, jobRan);
+        start("android", true);
+        put("illustrations/000012/a.png", "old a");
+        put("illustrations/000012/resourceIndex.txt", "[old]");
+        server->setRules(
+            {{kMedia[0], zipRule({zipEntry("illustrations/000012/a.png", "new a")})},
+             {"/quills/illustrations",
+              QJsonObject{{"json", QJsonArray{QJsonObject{{"taxon_id", 12}, {"illustration", "a.png"}}}}}}});
+        vars().set(keys::updateAvailable, true);
+        manager = std::make_shared<ContentManager>([] {});
+        startRun();
+        platform::FakeWorker& worker = platform::testing::fakeWorker();
+        QVERIFY(spinUntil([&] { return worker.pending() == 1; }, 50));
+        QCOMPARE(server->requestsTo("/quills/illustrations").size(), 1);
+        QCOMPARE(readAll(docs("illustrations/000012/a.png")), QByteArray("old a"));
+        QCOMPARE(readAll(docs("illustrations/000012/resourceIndex.txt")), QByteArray("[old]"));
+        if (jobRan)
+            worker.runJobsOnly();
+        manager.reset();
+        QCOMPARE(worker.runAll(), 0);
+        const QByteArray a = jobRan ? "new a" : "old a";
+        const QByteArray index = jobRan ? R"([{"illustration":"a.png","taxon_id":12}])" : "[old]";
+        QCOMPARE(readAll(docs("illustrations/000012/a.png")), a);
+        QCOMPARE(readAll(docs("illustrations/000012/resourceIndex.txt")), index);
+        // The next start clears what the run left and finds the pack as it was left.
+        manager = std::make_shared<ContentManager>([] {});
+        QVERIFY(!QFileInfo::exists(docs("updateWork")));
+        QCOMPARE(readAll(docs("illustrations/000012/a.png")), a);
+        QCOMPARE(readAll(docs("illustrations/000012/resourceIndex.txt")), index);
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray());
+    }
+
+    // An index answer at the 64 MB cap of a request: over 3 million objects of 200,000
+    // species, of which four have a folder on the device. It is read to its end, and only the
+    // objects of those four are held for the writing.
+    void indexAnswerAtTheCapHoldsOnlyWhatItWrites() {
+        start();
+        const int species = 200000;
+        const QList<int> withFolder{0, 1, 99999, species - 1};
+        for (int k : withFolder)
+            QVERIFY(QDir().mkpath(docs("illustrations/" + TaxonId::fromNumber(100000 + k)->folder())));
+        QByteArray body = "[";
+        qint64 objects = 0;
+        for (;; ++objects) {
+            const QByteArray o = "{\"taxon_id\":" + QByteArray::number(100000 + objects % species) + "}";
+            if (body.size() + o.size() + 2 > 64 * 1024 * 1024)
+                break;
+            body += (objects ? "," : "") + o;
+        }
+        body += "]";
+        auto objectsOf = [&](int k) { return objects / species + (k < objects % species ? 1 : 0); };
+
+        ResourceIndexes::Stats stats;
+        const QString folder = docs("illustrations");
+        QCOMPARE(ResourceIndexes::write(body, {folder}, folder, {}, &stats),
+                 ResourceIndexes::Outcome::Written);
+        QCOMPARE(stats.elements, objects);
+        QCOMPARE(stats.species, qsizetype(species));
+        qsizetype held = 0;
+        for (int k : withFolder)
+            held += objectsOf(k);
+        QCOMPARE(stats.objectsHeld, held);
+        QCOMPARE(stats.filesWritten, qsizetype(withFolder.size()));
+        for (int k : withFolder) {
+            const QByteArray o = "{\"taxon_id\":" + QByteArray::number(100000 + k) + "}";
+            QByteArrayList all(objectsOf(k), o);
+            QCOMPARE(readAll(folder + "/" + TaxonId::fromNumber(100000 + k)->folder() + "/resourceIndex.txt"),
+                     "[" + all.join(", ") + "]");
+        }
+
+        // The same answer through a run: it completes, with the pack and its indexes in.
+        QFile file(server->root() + "/index.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(body), body.size());
+        file.close();
+        body.clear();
+        Utils::removeFolder(folder);
+        server->setRules({{kMedia[0], zipRule({zipEntry("illustrations/100001/a.png", "a")})},
+                          {"/quills/illustrations", QJsonObject{{"file", "index.json"}}}});
+        makeManager(true);
+        startRun();
+        QVERIFY(spinUntil([] { return composer().currentName() == "SpeciesView"; }, 50, 120000));
+        QCOMPARE(manager->updater().error(), ContentUpdater::NoError);
+        QCOMPARE(readAll(docs("illustrations/100001/a.png")), QByteArray("a"));
+        QCOMPARE(readAll(docs("illustrations/100001/resourceIndex.txt")).count("taxon_id"),
+                 qsizetype(objectsOf(1)));
+    }
+
+    // A species whose folder comes with the pack gets its index beside its staged media, and
+    // so does one already on the device: both move in with the media.
+    void indexesGoBesideTheStagedMedia() {
+        scratch = testsupport::startWirePlatform();
+        const QString live = docs("illustrations"), staged = docs("staging/illustrations");
+        QDir().mkpath(live + "/000007");
+        QDir().mkpath(staged + "/000012");
+        const QByteArray body = R"([{"taxon_id":12},{"taxon_id":7},{"taxon_id":99}])";
+        QCOMPARE(ResourceIndexes::write(body, {live, staged}, staged), ResourceIndexes::Outcome::Written);
+        QCOMPARE(snapshot(staged), (Files{{"000012/resourceIndex.txt", R"([{"taxon_id":12}])"},
+                                          {"000007/resourceIndex.txt", R"([{"taxon_id":7}])"}}));
+        QVERIFY(snapshot(live).isEmpty());
+    }
+
+    // A journal that is not one of ours (a folder that is no pack's, a path out of its
+    // folders, bytes that are no journal) is dropped at the start and moves nothing.
+    void journalsThatAreNotOursAreDropped_data() {
+        QTest::addColumn<QByteArray>("journal");
+        const QByteArray moves = R"("moves":[["000012/a.png",true]],"madeFolders":[])";
+        QTest::newRow("another folder")
+            << R"({"live":"descriptions","staged":"updateWork/run1/s","kept":"updateWork/run1/k",)" + moves +
+                   "}";
+        QTest::newRow("staged out of the work folder")
+            << R"({"live":"illustrations","staged":"updateWork/../photos","kept":"updateWork/run1/k",)" +
+                   moves + "}";
+        QTest::newRow("a move out of its folder") << QByteArray(
+            R"({"live":"illustrations","staged":"updateWork/run1/s","kept":"updateWork/run1/k",)"
+            R"("moves":[["../updateAvailable.txt",false]],"madeFolders":[]})");
+        QTest::newRow("not a journal") << QByteArray("\x01\x02 garbage");
+    }
+    void journalsThatAreNotOursAreDropped() {
+        QFETCH(QByteArray, journal);
+        start();
+        put("illustrations/000012/a.png", "old a");
+        put("descriptions/000012/a.png", "old text");
+        put("updateAvailable.txt", "true");
+        for (const char* folder : {"s", "photos", "updateWork/run1/s"}) {
+            put(QString("updateWork/run1/%1/000012/a.png").arg(folder), "new a");
+            put(QString("updateWork/run1/%1/../updateAvailable.txt").arg(folder), "false");
+        }
+        put("photos/000012/a.png", "old photo");
+        put("updateWork/run1/illustrations.journal", journal);
+        makeManager(true);
+        QVERIFY(!QFileInfo::exists(docs("updateWork")));
+        QCOMPARE(readAll(docs("illustrations/000012/a.png")), QByteArray("old a"));
+        QCOMPARE(readAll(docs("descriptions/000012/a.png")), QByteArray("old text"));
+        QCOMPARE(readAll(docs("photos/000012/a.png")), QByteArray("old photo"));
+        QCOMPARE(readAll(docs("updateAvailable.txt")), QByteArray("true"));
     }
 
     void newRunWhileACancelledRunStillExtracts() {
@@ -856,6 +1013,61 @@ private slots:
             << QByteArray(R"({"taxon_id":12})") << false << Files{{"000012/resourceIndex.txt", "[old]"}};
         QTest::newRow("not JSON") << QByteArray("<html>") << false
                                   << Files{{"000012/resourceIndex.txt", "[old]"}};
+        // Read element by element, the answer gives the files that decoding it whole gave.
+        const Files untouched{{"000012/resourceIndex.txt", "[old]"}};
+        QTest::newRow("escapes and text beyond ASCII")
+            << QByteArray("[{\"taxon_id\":12,\"title\":\"Tr\\u00e8s \\\"grand\\\" \\\\ \\/ "
+                          "\\t\",\"photo\":\"\xc3\xbc.jpg\"}]")
+            << true
+            << Files{{"000012/resourceIndex.txt", "[{\"photo\":\"\xC3\xBC.jpg\",\"taxon_id\":12,\"title\":"
+                                                  "\"Tr\xC3\xA8s \\\"grand\\\" \\\\ / \\t\"}]"}};
+        QTest::newRow("numbers as Qt writes them")
+            << QByteArray(
+                   R"([{"taxon_id":12,"a":1.0,"b":1e2,"c":-0,"d":12345678901234567890,"e":0.1,"f":1.5E-7}])")
+            << true
+            << Files{{"000012/resourceIndex.txt", "[{\"a\":1,\"b\":100,\"c\":0,\"d\":12345678901234567000,"
+                                                  "\"e\":0.1,\"f\":1.5e-07,\"taxon_id\":12}]"}};
+        QTest::newRow("nested values and a repeated key")
+            << QByteArray(R"([{"taxon_id":12,"x":{"b":[1,{"c":null}],"a":true},"x":2,"taxon_id":7}])") << true
+            << Files{{"000007/resourceIndex.txt", "[{\"taxon_id\":7,\"x\":2}]"},
+                     {"000012/resourceIndex.txt", "[old]"}};
+        QTest::newRow("blanks, a byte order mark, other elements")
+            << QByteArray("\xEF\xBB\xBF \n[ {\"taxon_id\" : 7 } ,\r\n\t{} , [], \"]\", \"\\\"[\", 3 ] \n")
+            << true
+            << Files{{"000007/resourceIndex.txt", "[{\"taxon_id\":7}]"},
+                     {"000012/resourceIndex.txt", "[old]"}};
+        QTest::newRow("brackets and quotes inside texts")
+            << QByteArray("[{\"taxon_id\":7,\"t\":\"]}[{\\\",\\\\\"},{\"taxon_id\":7,\"t\":\"\\\\\"}]")
+            << true
+            << Files{{"000007/resourceIndex.txt",
+                      "[{\"t\":\"]}[{\\\",\\\\\",\"taxon_id\":7}, {\"t\":\"\\\\\",\"taxon_id\":7}]"},
+                     {"000012/resourceIndex.txt", "[old]"}};
+        QTest::newRow("control characters and escaped surrogates")
+            << QByteArray("[{\"taxon_id\":12,\"t\":\"a\x01b\",\"u\":\"\\ud83d\\ude00\",\"v\":\"\\udc00x\"}]")
+            << true
+            << Files{
+                   {"000012/resourceIndex.txt",
+                    "[{\"t\":\"a\\u001b\",\"taxon_id\":12,\"u\":\"\xF0\x9F\x98\x80\",\"v\":\"\\udc00x\"}]"}};
+        auto nested = [](int depth) {
+            return "[{\"taxon_id\":7,\"n\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}]";
+        };
+        QTest::newRow("the deepest nesting Qt reads")
+            << nested(1023) << true
+            << Files{{"000007/resourceIndex.txt",
+                      "[{\"n\":" + QByteArray(1022, '[') + QByteArray(1022, ']') + ",\"taxon_id\":7}]"},
+                     {"000012/resourceIndex.txt", "[old]"}};
+        QTest::newRow("one level deeper") << nested(1024) << false << untouched;
+        QTest::newRow("a good element, then a broken one")
+            << QByteArray(R"([{"taxon_id":12,"photo":"a"},{"taxon_id":7,])") << false << untouched;
+        QTest::newRow("a comma too many") << QByteArray(R"([{"taxon_id":12},])") << false << untouched;
+        QTest::newRow("no comma") << QByteArray(R"([{"taxon_id":12} {"taxon_id":7}])") << false << untouched;
+        QTest::newRow("text after the array") << QByteArray(R"([{"taxon_id":12}] x)") << false << untouched;
+        QTest::newRow("a zero byte after the array")
+            << QByteArray("[{\"taxon_id\":12}]\0", 18) << false << untouched;
+        QTest::newRow("a form feed between elements")
+            << QByteArray("[{\"taxon_id\":12},\f{}]") << false << untouched;
+        QTest::newRow("an empty array") << QByteArray("[]") << true << untouched;
+        QTest::newRow("a bare value") << QByteArray("[tru]") << false << untouched;
     }
     void indexAnswers() {
         QFETCH(QByteArray, body);
@@ -865,7 +1077,8 @@ private slots:
         const QString folder = docs("photos");
         QDir().mkpath(folder + "/000007");
         put("photos/000012/resourceIndex.txt", "[old]");
-        QCOMPARE(ContentUpdater::writeResourceIndexes(body, folder), isArray);
+        QCOMPARE(ResourceIndexes::write(body, {folder}, folder) == ResourceIndexes::Outcome::Written,
+                 isArray);
         QCOMPARE(snapshot(folder), expected);
     }
 

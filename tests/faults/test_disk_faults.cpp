@@ -203,19 +203,21 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("missed"); // what the log names
+        QTest::addColumn<bool>("extracted");
         QTest::newRow("full disk") << Fault::FullDisk << ""
-                                   << "illustrations: not extracted (cannot write ";
+                                   << "illustrations: not extracted (cannot write " << false;
         QTest::newRow("read-only folder") << Fault::ReadOnly << ""
-                                          << "illustrationsZip: cannot write ";
+                                          << "illustrationsZip: cannot write " << false;
         // Extracted whole, but the live media take no file: none of them moves.
         QTest::newRow("read-only media folder")
             << Fault::ReadOnly << "illustrations"
-            << "illustrations: not extracted (the files could not be moved into place)";
+            << "illustrations: not put in place (a file could not be moved into place)" << true;
     }
     void updateThatCannotBeStoredKeepsTheMediaAndTheOffer() {
         QFETCH(Fault, fault);
         QFETCH(QString, folder);
         QFETCH(QString, missed);
+        QFETCH(bool, extracted);
         scratch = testsupport::startWirePlatform();
         ContentServer server;
         QVERIFY(server.isRunning());
@@ -250,7 +252,8 @@ private slots:
         QCOMPARE(updater.error(), ContentUpdater::PacksFailed);
         QVERIFY2(updater.errorString().contains(missed), qPrintable(updater.errorString()));
         QVERIFY(vars().get(keys::updateAvailable));
-        QVERIFY(server.requestsTo("/quills/illustrations").isEmpty()); // no index for media not in place
+        // The index is asked for only once the media wait to go in.
+        QCOMPARE(server.requestsTo("/quills/illustrations").size(), extracted ? 1 : 0);
         manager.reset();
         QCOMPARE(snapshot(docs()), before);
         QVERIFY(Startup::readUpdateAvailable());

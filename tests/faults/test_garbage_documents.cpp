@@ -1,7 +1,8 @@
 // A documents folder holding a folder, an empty file or random bytes in place of each file
 // the app reads from it: start-up and the screens that read the file neither crash nor
-// report an unexpected error, and the guide still shows every species. The same for the
-// files that only ship with the app.
+// report an unexpected error, and the guide still shows every species, their texts and the
+// region codes; a species list, texts or regions copy that decodes but holds nothing usable
+// gives way to the shipped one. The same for the files that only ship with the app.
 #include "FaultFolder.h"
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
@@ -12,6 +13,7 @@
 #include "platform/runtime/Device.h"
 #include "platform/services/Native_fake.h"
 #include "platform/runtime/Scene.h"
+#include "sightings/RegionsManager.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -86,6 +88,10 @@ private slots:
         for (const QString& file : files)
             for (const char* kind : {"folder", "empty", "garbage"})
                 QTest::addRow("%s: %s", qPrintable(file), kind) << file << QString(kind);
+        // Copies that decode but hold nothing the guide can show.
+        for (const char* file : {"cache-en-US.txt", "descriptions/text-en-US.txt", "regions.json"})
+            for (const char* kind : {"nothing", "only invalid ids"})
+                QTest::addRow("%s: %s", file, kind) << QString(file) << QString(kind);
     }
     void badFileInPlace() {
         QFETCH(QString, file);
@@ -101,6 +107,19 @@ private slots:
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(path + "/inner"));
             put(path + "/inner/x", "x");
+        } else if (kind == "nothing") {
+            put(path, file.startsWith("cache")     ? R"({"quills": [], "groups": []})"
+                      : file.startsWith("regions") ? R"({"regions": []})"
+                                                   : R"({"taxa": []})");
+        } else if (kind == "only invalid ids") {
+            // For the regions: countries without regions, a group that is not read.
+            put(path,
+                file.startsWith("cache")
+                    ? R"({"quills": [{"taxon_id": "x", "common_name": "Nameless"}, {"taxon_id": -3}]})"
+                : file.startsWith("regions")
+                    ? R"({"regions": [{"name": "Countries", "regions": [{"name": "Nowhere", "code": "NW"}]},)"
+                      R"( {"name": "Oceans", "regions": [{"name": "Sea", "regions": [{"name": "Vermont", "code": "X-XX"}]}]}]})"
+                    : R"({"taxa": [{"taxon_id": "x", "text": ["<p>t</p>"]}, {"taxon_id": 1.5, "text": ["u"]}]})");
         } else {
             put(path, kind == "empty" ? QByteArray() : garbage());
         }
@@ -117,11 +136,13 @@ private slots:
 
         // What the data store hands the account screens.
         const DescriptionPageRef page = data->getDescriptionPage(kTaxon);
-        QVERIFY(!page.fileName.isEmpty());
+        QCOMPARE(page.fileName, "description-en-US-" + kTaxon + ".html"); // its own text, not the default
         data->getIllustrationsAndTitles(kTaxon, "illustrations");
         data->getIllustrationsAndTitles(kTaxon, "photos");
         data->getSounds(kTaxon);
         data->getRangeMap(kTaxon);
+        RegionsManager::reload(); // the table is built once a process, and each row puts its own file
+        QCOMPARE(RegionsManager::getRegionCode("Vermont"), QString("VT"));
 
         // The screens that read the documents folder.
         shell::changeTabBar(keys::tabBar);

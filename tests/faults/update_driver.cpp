@@ -1,8 +1,15 @@
 // Runs one content update on a documents folder against a content server and ends its own
 // process with SIGKILL at a chosen point, as a phone ends an app:
-//   update_driver DOCUMENTS SERVER_URL download|extraction|move:N
-// "move:N" ends it right after the N-th rename into or out of the live illustrations. The
-// exit status is 2 when the run got past the point without reaching it.
+//   update_driver DOCUMENTS SERVER_URL POINT
+// POINT is one of
+//   download, extraction      during the illustrations' download or extraction;
+//   kill:FOLDER:N             right after the N-th rename into or out of the live FOLDER;
+//   fail:FOLDER:N[:M]         the N-th such rename fails (the disk refuses it) and, with M,
+//                             the process ends right after the M-th;
+//   start:FOLDER:N            no update: the process only starts (and so settles what an
+//                             earlier run left), ending right after the N-th such rename.
+// The exit status is 2 when the process got past the point without reaching it, 0 when a
+// fail point was reached and the run then ran its course.
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
 #include "core/Specs.h"
@@ -21,6 +28,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
@@ -29,7 +37,9 @@
 namespace {
 
 std::string liveFolder;
-std::atomic<int> renamesLeft{0};
+std::atomic<int> renamesSeen{0};
+int failAt = 0;
+int killAt = 0;
 
 bool underLive(const char* path) {
     return path && !liveFolder.empty() && std::strncmp(path, liveFolder.c_str(), liveFolder.size()) == 0;
@@ -47,8 +57,15 @@ bool holdsAFile(const QString& folder) {
 extern "C" int rename(const char* from, const char* to) {
     using Rename = int (*)(const char*, const char*);
     static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    if (!underLive(from) && !underLive(to))
+        return real(from, to);
+    const int n = ++renamesSeen;
+    if (n == failAt) {
+        errno = EIO;
+        return -1;
+    }
     const int result = real(from, to);
-    if ((underLive(from) || underLive(to)) && renamesLeft > 0 && --renamesLeft == 0)
+    if (n == killAt)
         std::raise(SIGKILL);
     return result;
 }
@@ -56,9 +73,16 @@ extern "C" int rename(const char* from, const char* to) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 4)
-        qFatal("usage: update_driver DOCUMENTS SERVER_URL download|extraction|move:N");
+        qFatal("usage: update_driver DOCUMENTS SERVER_URL POINT");
     const QString documents = QString::fromLocal8Bit(argv[1]);
-    const QString point = QString::fromLocal8Bit(argv[3]);
+    const QStringList point = QString::fromLocal8Bit(argv[3]).split(':');
+    const QString mode = point.value(0);
+    if (point.size() >= 3) {
+        liveFolder = (documents + "/" + point[1] + "/").toStdString();
+        (mode == "fail" ? failAt : killAt) = point[2].toInt();
+        if (mode == "fail" && point.size() == 4)
+            killAt = point[3].toInt();
+    }
 
     platform::RunOptions run;
     run.device = "android";
@@ -77,22 +101,20 @@ int main(int argc, char** argv) {
     platform::vars().set(keys::updateAvailable, true);
 
     auto manager = std::make_shared<ContentManager>([] {});
+    if (mode == "start")
+        return 2;
     ContentUpdater& updater = manager->updater();
-    if (point.startsWith("move:")) {
-        liveFolder = (documents + "/illustrations/").toStdString();
-        renamesLeft = point.mid(5).toInt();
-    }
     platform::composer().gotoScene(scenes::UpdateContentView);
     manager->doUpdate();
 
     const QString staging = documents + "/updateWork/run1/illustrations-staging";
     spinUntil(
         [&] {
-            if (point == "download") {
+            if (mode == "download") {
                 const auto s = updater.status("illustrationsZip");
                 if (s.state == ContentUpdater::State::Downloading && s.bytesSoFar > 0)
                     std::raise(SIGKILL);
-            } else if (point == "extraction" && updater.extractionsRunning() > 0) {
+            } else if (mode == "extraction" && updater.extractionsRunning() > 0) {
                 // The extraction writes on its own thread: end the process once it has written.
                 QElapsedTimer waited;
                 waited.start();
@@ -102,6 +124,7 @@ int main(int argc, char** argv) {
             }
             return !updater.isRunning();
         },
-        50);
-    return 2;
+        50, 300000);
+    const bool refused = failAt > 0 && renamesSeen >= failAt;
+    return mode == "fail" && killAt == 0 && refused ? 0 : 2;
 }
