@@ -200,7 +200,7 @@ private:
     void abortWith(const QString& message);
     void deliver(Response response, bool saved);
     bool emitEvent(const DownloadEvent& e);
-    DownloadEvent event(DownloadEvent::Phase phase) const;
+    DownloadEvent downloadEvent(DownloadEvent::Phase phase) const;
 
     QNetworkAccessManager* manager_;
     PathQueues* queues_;
@@ -397,7 +397,7 @@ void Transfer::onMetaData() {
     collectMeta();
     if (kind_ == Kind::Download && !began_) {
         began_ = true;
-        if (!emitEvent(event(DownloadEvent::Phase::Began)))
+        if (!emitEvent(downloadEvent(DownloadEvent::Phase::Began)))
             return;
     }
     if (cap_ > 0 && expected_ > cap_)
@@ -410,7 +410,7 @@ bool Transfer::chooseTarget() {
     targetChosen_ = true;
     if (kind_ == Kind::Download && !began_) {
         began_ = true;
-        if (!emitEvent(event(DownloadEvent::Phase::Began)))
+        if (!emitEvent(downloadEvent(DownloadEvent::Phase::Began)))
             return false;
     }
     if (cap_ > 0 && expected_ > cap_) {
@@ -474,7 +474,7 @@ void Transfer::pump() {
     if (over())
         return;
     // Qt's own progress signal is throttled and stays silent on a stalled answer.
-    if (progressed && kind_ == Kind::Download && began_ && !emitEvent(event(DownloadEvent::Phase::Progress)))
+    if (progressed && kind_ == Kind::Download && began_ && !emitEvent(downloadEvent(DownloadEvent::Phase::Progress)))
         return;
     if ((inflater_ && inflater_->hasPending()) || reply_->bytesAvailable() > 0)
         schedulePump();
@@ -580,7 +580,7 @@ void Transfer::complete() {
     deliver(r, saved);
 }
 
-DownloadEvent Transfer::event(DownloadEvent::Phase phase) const {
+DownloadEvent Transfer::downloadEvent(DownloadEvent::Phase phase) const {
     DownloadEvent e;
     e.phase = phase;
     e.bytesTransferred = rawBytes_;
@@ -621,7 +621,7 @@ void Transfer::deliver(Response response, bool saved) {
             callOut("request", [&] { cb(response); });
         return;
     }
-    DownloadEvent e = event(DownloadEvent::Phase::Ended);
+    DownloadEvent e = downloadEvent(DownloadEvent::Phase::Ended);
     e.response = response;
     e.savedToFile = saved;
     auto listener = std::move(onEvent);

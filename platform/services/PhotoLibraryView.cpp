@@ -181,7 +181,7 @@ void PhotoLibraryView::showThumbnails(const QList<std::pair<QString, QString>>& 
         image->setAnchor(0, 0);
         image->setPosition((n % columns_) * (cell_ + gap_), (n / columns_) * (cell_ + gap_));
         image->name = "photoLibrary.photo" + QString::number(n);
-        image->addTapListener([this, source](const TapEvent&) {
+        image->addTapListener([this, source = source](const TapEvent&) {
             pick(source);
             return true;
         });
