@@ -5,7 +5,7 @@ usage: judge_reports.py EXIT_STATUS REPORT_DIR
 
 Any AddressSanitizer or UndefinedBehaviorSanitizer report fails the run. A direct leak fails
 it unless the block was allocated straight from one of the system libraries below (frame #1,
-the allocator's caller, lies in it). LSan's own suppressions match a library anywhere in the
+the allocator's caller, lies in it) or from a module unloaded before the check. LSan's own suppressions match a library anywhere in the
 stack, which would also hide a leak of ours made in a callback from that library. Indirect
 leaks hang off direct ones and are judged with them.
 Prints every report of a failed run; exits 1 then, else with the test's own status.
@@ -49,9 +49,16 @@ def leaks(text):
         yield kind, frames
 
 
+# A caller in a module that was unloaded before the leak check: the window system's GL driver,
+# which Mesa opens and closes itself. Our code is linked into the test program and never unloads.
+UNLOADED = re.compile(r"\(<unknown module>\)\s*$")
+
+
 def allocated_in_allowed_library(frames):
     if len(frames) < 2:
         return False
+    if UNLOADED.search(frames[1]):
+        return True
     found = LIBRARY.search(frames[1])
     return bool(found) and found.group(1) in ALLOWED_LEAK_LIBRARIES
 

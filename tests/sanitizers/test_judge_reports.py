@@ -12,6 +12,7 @@ NEW = "    #0 0x55d0c0 in operator new(unsigned long) (/b/tests/test_x+0xf69c0d)
 WEB = "    #{} 0x7fc3737c14b8  (/lib/x86_64-linux-gnu/libQt6WebEngineCore.so.6+0x41c14b8) (BuildId: 9007)\n"
 OURS = "    #1 0x564cc6 in platform::WebView::WebView()::$_3::operator()(bool) const /src/platform/WebView.cpp:138:9\n"
 QT = "    #1 0x7fea0c in QNetworkAccessManager::createRequest() (/lib/x86_64-linux-gnu/libQt6Network.so.6+0x16cb35)\n"
+UNLOADED = "    #1 0x7f936d8bfed5  (<unknown module>)\n"
 PULSE = "    #1 0x7f8e37 in pa_xmalloc (/lib/x86_64-linux-gnu/libpulse.so.0+0x3a956) (BuildId: 22eb)\n"
 
 
@@ -28,6 +29,7 @@ class Judge(unittest.TestCase):
         cases = {
             "web engine's own leak": (leak("Direct", WEB.format(1), WEB.format(2)), False),
             "pulse's own leak": (leak("Direct", PULSE), False),
+            "a leak of a module unloaded before the check": (leak("Direct", UNLOADED), False),
             "our leak in a web engine callback": (leak("Direct", OURS, WEB.format(2)), True),
             "a leak from Qt's network code": (leak("Direct", QT, WEB.format(2)), True),
             "a leak with no caller frame": (leak("Direct"), True),

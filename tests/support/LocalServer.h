@@ -45,5 +45,6 @@ public:
 };
 
 // Processes events until cond holds or wallMs of real time have passed; between rounds
-// the manual clock moves by stepMs (0: not at all).
-bool spinUntil(const std::function<bool()>& cond, int stepMs = 0, int wallMs = 20000);
+// the manual clock moves by stepMs (0: not at all). The wall limit only ends a hung wait: a
+// sanitizer build on a loaded machine takes many times as long as a plain one.
+bool spinUntil(const std::function<bool()>& cond, int stepMs = 0, int wallMs = 120000);
