@@ -421,7 +421,7 @@ MapView::MapView(Group* parent, double width, double height, const QString& user
     o.maxParallel = kMaxParallelFetches;
     o.maxCacheBytes = kDiskCacheBytes;
     QPointer<MapView> self(this);
-    d->tiles = std::make_unique<maptiles::TileStore>(o, [self] {
+    d->tiles = std::make_unique<maptiles::TileStore>(o, [self](const maptiles::TileKey&) {
         if (self)
             self->d->base->redraw();
     });

@@ -55,6 +55,15 @@ int coastPixels(const QImage& img) {
     return n;
 }
 
+QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files); }
+
+qint64 bytesIn(const QString& dir) {
+    qint64 n = 0;
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files))
+        n += f.size();
+    return n;
+}
+
 Text* findText(Group* g, const QString& text) {
     for (int i = 0; i < g->numChildren(); ++i) {
         DisplayObject* c = g->child(i);
@@ -83,11 +92,15 @@ class TestMap : public QObject {
 
     QString tileCache() const { return scratch->temporary() + "/mapTiles"; }
 
-    // Real requests, to the server's tiles.
-    void useServer(const TileServer& server) {
-        scratch = testsupport::startWirePlatform();
+    // Real requests, to the server's tiles; with fakeWorker, jobs run when the test says.
+    void useServer(const TileServer& server, bool fakeWorker = false) {
+        testsupport::PlatformOptions o;
+        o.services.qtHttp = true;
+        o.services.fakeWorker = fakeWorker;
+        scratch = testsupport::startPlatform(o);
         device().overrideSetting("mapTileURL", server.urlTemplate());
     }
+
 
 private slots:
     void init() {
@@ -395,12 +408,14 @@ private slots:
                  QString("QuillTest/1.0 (map)"));
         QCOMPARE(QDir(tileCache()).entryList(QDir::Files).size(), 1);
 
-        // A new map has nothing in memory: the disk cache serves it without a request.
+        // A new map has nothing in memory: the disk cache serves it without a request, read
+        // on a worker.
         map->removeSelf();
         map = makeMap(nullptr, 256, 256, 0);
         map->setRegion(tile);
         platform::clock().step();
-        QCOMPARE(centrePixel(), expected);
+        QVERIFY(spinUntil([&] { return centrePixel() == expected; }, 17));
+
         QCOMPARE(server.tileRequests().size(), 1);
 
         // Zoomed in past the tile, its coarser parent stands in until the finer ones come.
@@ -475,6 +490,104 @@ private slots:
         advance(100);
         QCOMPARE(server.tileRequests().size(), 4);
         QCOMPARE(QDir(tileCache()).entryList(QDir::Files).size(), 0);
+    }
+
+    // A tile's answer is decoded and written to the disk cache by a worker job, and a cached
+    // file is read by one: the UI thread only places the finished image.
+    void tilesAreDecodedAndCachedOnAWorker() {
+        TileServer server;
+        QVERIFY(server.isRunning());
+        useServer(server, true);
+        auto& jobs = platform::testing::fakeWorker();
+        const MapRegion tile{mercator::latitudeFromY(0.375), -135, 1, 90};
+        const QColor expected = TileServer::tileColor(2, 0, 1);
+        auto centrePixel = [] { return QColor(renderStage(QRectF(0, 0, 256, 256)).pixel(128, 128)); };
+
+        MapView* map = makeMap(nullptr, 256, 256, 0);
+        QCOMPARE(jobs.runAll(), 1); // the cache's pruning at the start
+        map->setRegion(tile);
+        QVERIFY(spinUntil([&] { return server.entries("done") == 1 && jobs.pending() == 1; }, 17));
+        advance(100);
+        QVERIFY(centrePixel() != expected);
+        QCOMPARE(filesIn(tileCache()), QStringList());
+        QCOMPARE(jobs.runAll(), 1);
+        QCOMPARE(centrePixel(), expected);
+        QCOMPARE(filesIn(tileCache()).size(), 1);
+
+        map->removeSelf();
+        map = makeMap(nullptr, 256, 256, 0);
+        jobs.runAll();
+        map->setRegion(tile);
+        platform::clock().step();
+        QCOMPARE(jobs.pending(), 1);
+        QVERIFY(centrePixel() != expected);
+        QCOMPARE(jobs.runAll(), 1);
+        QCOMPARE(centrePixel(), expected);
+        QCOMPARE(server.tileRequests().size(), 1);
+    }
+
+    // A tile whose map went before its job ran is neither decoded nor written; one whose job
+    // had run reaches nobody.
+    void aLateTileDoesNothing() {
+        TileServer server;
+        QVERIFY(server.isRunning());
+        useServer(server, true);
+        auto& jobs = platform::testing::fakeWorker();
+        const MapRegion tile{mercator::latitudeFromY(0.375), -135, 1, 90};
+        for (const bool jobRan : {false, true}) {
+            QPointer<MapView> map = makeMap(nullptr, 256, 256, 0);
+            jobs.runAll();
+            map->setRegion(tile);
+            const int done = server.entries("done");
+            QVERIFY(spinUntil([&] { return server.entries("done") == done + 1 && jobs.pending() == 1; }, 17));
+            if (jobRan)
+                jobs.runJobsOnly();
+            map->removeSelf();
+            QCOMPARE(jobs.pending(), 0);
+            QCOMPARE(jobs.runAll() + jobs.deliverAll(), 0);
+            QCOMPARE(filesIn(tileCache()).size(), jobRan ? 1 : 0);
+            advance(100);
+        }
+    }
+
+    // Pruning runs on a worker: at the start and after every 50 new files, each time back
+    // within the cache's bound.
+    void cachePruningRunsOnAWorker() {
+        TileServer server;
+        QVERIFY(server.isRunning());
+        useServer(server, true);
+        auto& jobs = platform::testing::fakeWorker();
+        const QString dir = scratch->temporary() + "/bounded";
+        QDir().mkpath(dir);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+        for (int i = 0; i < 30; ++i) {
+            QFile f(dir + QString("/old%1.tile").arg(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4000, 'x'));
+            f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
+        }
+        maptiles::TileStore::Options o;
+        o.urlTemplate = server.urlTemplate();
+        o.userAgent = "QuillTest/1.0 (map)";
+        o.cacheDir = dir;
+        o.maxCacheBytes = 20000;
+        int arrived = 0;
+        maptiles::TileStore store(o, [&](const maptiles::TileKey&) { ++arrived; });
+        QCOMPARE(filesIn(dir).size(), 30);
+        jobs.runAll();
+        QVERIFY(bytesIn(dir) <= o.maxCacheBytes);
+        QCOMPARE(filesIn(dir).size(), 5); // the newest of the old files
+
+        QList<maptiles::TileKey> keys;
+        for (int i = 0; i < 50; ++i)
+            keys << maptiles::TileKey{3, i % 8, i / 8};
+        store.want(keys);
+        QVERIFY(spinUntil([&] {
+            jobs.runAll();
+            return arrived == 50;
+        }));
+        QVERIFY2(bytesIn(dir) <= o.maxCacheBytes, qPrintable(QString::number(bytesIn(dir))));
+        QVERIFY(filesIn(dir).size() > 1);
     }
 
     void outlinesDrawnWithoutTiles() {
