@@ -313,10 +313,13 @@ private slots:
         fixture::tapOn(p->toggleButton());
         fixture::tapOn(p->toggleButton()); // back to the list before the markers came: no late markers
         fixture::settle(MapView::kAndroidMarkerDelayMs * 2);
-        QVERIFY(!fixture::find("marker:Saltmarsh Coast"));
+        QVERIFY(!fixture::find("MapView"));
         fixture::tapOn(p->toggleButton());
         fixture::settle(MapView::kAndroidMarkerDelayMs);
-        fixture::tapOn(fixture::find("marker:Saltmarsh Coast"));
+        QCOMPARE(p->map()->markerCount(), 2);
+        double x = 0, y = 0;
+        qobject_cast<platform::MapView*>(p->map()->object())->contentPointOf({44.1, -72.3}, &x, &y);
+        platform::stage().tap(x, y);
         fixture::settle(50);
         QCOMPARE(vars().get(keys::curLocation), QString("Saltmarsh Coast"));
         QVERIFY(!p->isShown());
