@@ -38,14 +38,20 @@ bool LayerCache::restart(const QTransform& device, const Camera& c) {
 }
 
 void LayerCache::follow(QPainter* p, const Camera& c) {
-    if (restart(p->deviceTransform(), c))
-        painted_ = -1;
+    zooming_ = restart(p->deviceTransform(), c);
+    painted_ = -1;
 }
 
 void LayerCache::paint(QPainter* p, const Camera& c, const Draw& draw) {
     const QTransform device = p->deviceTransform();
     const QRectF view(0, 0, c.width, c.height);
-    if (restart(device, c)) {
+    const bool changed = restart(device, c);
+    // While the zoom changes frame after frame (a pinch, an animation) squares would be
+    // wasted: the layer goes straight onto the device. One change alone (a region set, the
+    // first paint) fills squares at once, so the next frame need not paint again.
+    const bool direct = changed && (zooming_ || worldSize_ == 0);
+    zooming_ = changed;
+    if (direct) {
         painted_ = -1;
         draw(p, view);
         return;

@@ -1,8 +1,9 @@
 #pragma once
 // A map layer's picture kept in squares of device pixels laid on the world at one zoom. While
 // the camera only pans, a frame puts down the squares it already has and paints only those
-// that came into view; a frame at another zoom or device scale than the last one (a pinch, an
-// animation) paints the layer directly and starts again.
+// that came into view. A frame at another zoom or device scale than the last one starts
+// again: with squares when the zoom had held still before, else (a pinch, an animation)
+// painting the layer directly.
 #include <QHash>
 #include <QImage>
 #include <QRectF>
@@ -50,6 +51,7 @@ private:
     bool restart(const QTransform& device, const Camera& camera);
     bool opaque_;
     double worldSize_ = 0, scaleX_ = 0, scaleY_ = 0;
+    bool zooming_ = false; // the last paint was at another zoom than the one before
     double laps_ = 0, lastCenterX_ = 0; // whole turns round the world since the cache began
     // Squares with nothing painted on them hold a null image.
     QHash<quint64, QImage> squares_;

@@ -7,6 +7,7 @@
 #include "platform/Display.h"
 #include "platform/MapTiles.h"
 #include "platform/MapView.h"
+#include "platform/MapViewCache.h"
 #include "platform/Stage.h"
 #include "support/TestSupport.h"
 
@@ -456,8 +457,11 @@ private slots:
             markers.push_back({QString("far%1").arg(i), -30 - (i % 100) * 0.3, 60 + (i / 100) * 0.5, {}, {}, {}});
         map->addMarkers(std::move(markers));
         const QImage img = renderStage(QRectF(0, 40, 320, 400));
-        QCOMPARE(map->markerStats().placed, 120);
-        QCOMPARE(map->markerStats().drawn, 120);
+        // Counted per square of the layer's cache: one on a square's edge counts for each.
+        QVERIFY2(map->markerStats().placed >= 120 && map->markerStats().placed < 180,
+                 qPrintable(QString::number(map->markerStats().placed)));
+        QVERIFY2(map->markerStats().drawn >= 120 && map->markerStats().drawn < 180,
+                 qPrintable(QString::number(map->markerStats().drawn)));
         for (const QPointF& at : spots)
             QVERIFY2(isMarkerRed(img.pixel(int(at.x()), int(at.y() - 40))), qPrintable(QString("%1,%2").arg(at.x()).arg(at.y())));
 
@@ -520,7 +524,8 @@ private slots:
         const QRectF area(0, 40, 320, 400);
         const double scale = 3;
         const QImage layered = renderStage(area, scale);
-        QVERIFY2(map->markerStats().drawn < 3000, qPrintable(QString::number(map->markerStats().drawn)));
+        const MapMarkerStats stats = map->markerStats();
+        QVERIFY2(stats.drawn < stats.placed, qPrintable(QString("%1 of %2").arg(stats.drawn).arg(stats.placed)));
 
         map->removeAllMarkers();
         auto* objects = new Group(&stage().sceneLayer());
@@ -564,6 +569,55 @@ private slots:
         testsupport::tap(x, y);
         testsupport::tap(other, y);
         QCOMPARE(tapped, QStringList({"East", "East"}));
+    }
+
+    // A layer's squares: a pan paints only the squares that came into view; one change of zoom
+    // fills squares at once, while a zoom that changes frame after frame paints straight
+    // through; whatever is painted shows where the layer put it.
+    void layerCacheRepaintsOnlyWhatCameIntoView() {
+        using platform::mapcache::Camera;
+        platform::mapcache::LayerCache cache(false);
+        QImage device(600, 400, QImage::Format_ARGB32_Premultiplied);
+        int draws = 0;
+        // A layer of one red square on the world, 20 points a side, at the world's centre.
+        Camera camera{0.5, 0.5, 1024, 300, 200};
+        auto frame = [&](const Camera& c) {
+            device.fill(Qt::black);
+            QPainter p(&device);
+            p.scale(2, 2);
+            cache.paint(&p, c, [&](QPainter* sp, const QRectF&) {
+                ++draws;
+                const double cx = (0.5 - c.centerX) * c.worldSize + c.width / 2;
+                const double cy = (0.5 - c.centerY) * c.worldSize + c.height / 2;
+                sp->fillRect(QRectF(cx - 10, cy - 10, 20, 20), Qt::red);
+                return true;
+            });
+            return cache.squaresPainted();
+        };
+        auto redAt = [&](double x, double y) { return device.pixel(int(x * 2), int(y * 2)) == qRgb(255, 0, 0); };
+
+        QVERIFY(frame(camera) > 0); // the first paint: squares
+        QVERIFY(redAt(150, 100) && !redAt(170, 100));
+        QCOMPARE(frame(camera), 0);
+        const int before = draws;
+        camera.centerX += 30.0 / 1024; // 30 points east: the square moves west
+        const int panned = frame(camera);
+        QVERIFY(panned >= 0 && panned <= 3);
+        // And, with every square in view ready, a few of the ring around it.
+        QVERIFY(draws - before <= panned + 2);
+        QVERIFY(redAt(120, 100) && !redAt(150, 100));
+
+        camera.worldSize = 2048;
+        QVERIFY(frame(camera) > 0);
+        camera.worldSize = 2100;
+        QCOMPARE(frame(camera), -1);
+        camera.worldSize = 2200;
+        QCOMPARE(frame(camera), -1);
+        const double x = (0.5 - camera.centerX) * 2200 + 150;
+        QVERIFY(redAt(x, 100) && !redAt(x - 12, 100));
+        QVERIFY(frame(camera) > 0); // the zoom held still
+        QVERIFY(redAt(x, 100) && !redAt(x - 12, 100));
+        QCOMPARE(frame(camera), 0);
     }
 
     // The pictures a pan puts down from the layers' caches are those of a fresh paint there.
