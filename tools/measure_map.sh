@@ -26,9 +26,14 @@ quiet cmake -S "$scratch" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 quiet ninja -C "$scratch/build" -j4 bench/bench_map
 quiet ninja -C "$build" -j4 bench/bench_map
 
-run() { # binary filter [frames]
-    BENCH_FRAMES=${3:-} "$1" --benchmark_filter="$2" 2>&1 | grep -E '^(PlaceMarkers|PanMarkers|PanWhileTilesArrive)' |
-        grep -E "$filter" || true
+run() { # binary benchmark-filter [frames]
+    local status=0
+    BENCH_FRAMES=${3:-} "$1" --benchmark_filter="$2" >"$scratch/out" 2>&1 || status=$?
+    grep -E '^(PlaceMarkers|PanMarkers|PanWhileTilesArrive)' "$scratch/out" | grep -E "$filter" || true
+    if [ $status != 0 ]; then
+        echo "$1 ended with status $status:"
+        tail -5 "$scratch/out"
+    fi
 }
 echo "== old ($(git rev-parse --short "$old"))"
 uptime
