@@ -59,14 +59,17 @@ MapView::MapView(platform::Group* parent, double x, double y, double width, doub
 void MapView::addMarkers(const QList<LocationRecord>& locations) {
     if (!d->map)
         return;
+    std::vector<platform::MapMarker> markers;
+    markers.reserve(size_t(locations.size()));
     for (const LocationRecord& l : locations) {
         platform::MapMarker marker;
         marker.id = l.name;
         marker.latitude = l.latitude;
         marker.longitude = l.longitude;
         marker.title = l.name;
-        d->map->addMarker(marker, [this](const platform::MapMarker& m) { tapMarker(m.id); });
+        markers.push_back(std::move(marker));
     }
+    d->map->addMarkers(std::move(markers), [this](const platform::MapMarker& m) { tapMarker(m.id); });
 }
 
 MapView::~MapView() {

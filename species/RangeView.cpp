@@ -154,6 +154,9 @@ void RangeView::showSightingsMap() {
 }
 
 void RangeView::placeMarkers(const QVariantList& sightings) {
+    const QString image = QStringLiteral("essentialImages/circle_red_small.png");
+    std::vector<platform::MapMarker> markers;
+    markers.reserve(size_t(sightings.size()));
     int n = 0;
     for (const QVariant& v : sightings) {
         const QVariantMap record = v.toMap();
@@ -161,11 +164,13 @@ void RangeView::placeMarkers(const QVariantList& sightings) {
         m.id = QString("sighting%1").arg(++n);
         m.latitude = record.value("lat").toDouble();
         m.longitude = record.value("lng").toDouble();
-        m.image = "essentialImages/circle_red_small.png";
+        m.image = image;
         m.title = record.value("name").toString();
         m.subtitle = sightingsmap::subtitle(record);
-        map_->addMarker(m, [this](const platform::MapMarker& tapped) { showMarker(tapped); });
+        markers.push_back(std::move(m));
     }
+    // One change of the map for the whole answer.
+    map_->addMarkers(std::move(markers), [this](const platform::MapMarker& tapped) { showMarker(tapped); });
     const QStringList range = Specs::get().list("mapRange");
     if (!sightings.isEmpty() && range.size() < 3) {
         const QVariantMap first = sightings.first().toMap();

@@ -2,7 +2,7 @@
 """A small API server for the tests and for trying the app: nearby species and sightings
 on 127.0.0.1.
 
-    api_server.py [--rules FILE] [--log FILE] [--species FILE] [--port N]
+    api_server.py [--rules FILE] [--log FILE] [--species FILE] [--sightings N] [--port N]
 
 It prints "PORT <n>" once it listens (port 0, the default, takes a free one). Every request
 is appended to the log as one JSON line (method, path, query, headers) before it is
@@ -19,10 +19,16 @@ keys:
                  each species of the species file in turn, as a busy region's answer runs
     sightingsBytes  a sightings answer of about this many bytes: records as the default
                  ones, each with its own name, date and place around the asked point
+    sightings    a number: that many sightings on a grid around the asked point (below)
 and the hostile answers of localserver.py (drop, endless, contentLength, drip, stall, cut).
 Without a rule, ".../nearby" answers a nearby list made from the species file (every third
 species, with a made-up seasonal abundance that peaks in another season for each), ".../sightings" answers three sightings around
-the asked point, anything else 404.
+the asked point (or --sightings N of them on the grid), anything else 404.
+
+The sightings grid: sighting i (from 0) is "Sighting <i + 1>", dated June (i mod 28) + 1
+2026, in row i // 200 and column i mod 200 of a grid 0.0045 degrees (about 500 m) apart
+whose middle row and column (rows // 2, 100) lie on the asked point: 20,000 sightings
+cover about 50 by 70 km.
 """
 import json
 import os
@@ -57,11 +63,7 @@ def default_nearby(path):
 
 
 def default_sightings(query):
-    try:
-        lat = float(query.get("lat", ["0"])[0])
-        lng = float(query.get("lng", ["0"])[0])
-    except ValueError:
-        lat = lng = 0.0
+    lat, lng = asked_point(query)
     return [{"name": "Sighting %d" % (i + 1), "datetime": "2026-06-0%d 10:00:00" % (i + 1),
              "type": "observation", "lat": lat + 0.01 * (i + 1), "lng": lng - 0.01 * (i + 1)}
             for i in range(3)]
@@ -92,6 +94,29 @@ def big_sightings(query, size):
     return b"[" + b", ".join(parts) + b"]"
 
 
+GRID_STEP = 0.0045
+GRID_COLUMNS = 200
+
+
+def asked_point(query):
+    try:
+        return float(query.get("lat", ["0"])[0]), float(query.get("lng", ["0"])[0])
+    except ValueError:
+        return 0.0, 0.0
+
+
+def grid_sightings(query, count):
+    lat, lng = asked_point(query)
+    rows = (count + GRID_COLUMNS - 1) // GRID_COLUMNS
+    out = []
+    for i in range(count):
+        row, col = divmod(i, GRID_COLUMNS)
+        out.append({"name": "Sighting %d" % (i + 1), "datetime": "2026-06-%02d 10:00:00" % (i % 28 + 1),
+                    "type": "observation", "lat": round(lat + (row - rows // 2) * GRID_STEP, 6),
+                    "lng": round(lng + (col - GRID_COLUMNS // 2) * GRID_STEP, 6)})
+    return out
+
+
 def make_handler(args):
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -118,10 +143,13 @@ def make_handler(args):
                 if parts.path.endswith("/nearby"):
                     rule = {"json": default_nearby(args.species)}
                 elif parts.path.endswith("/sightings"):
-                    rule = {"json": default_sightings(query)}
+                    count = getattr(args, "sightings", 0)  # servers started from another tool may not set it
+                    rule = {"sightings": count} if count else {"json": default_sightings(query)}
                 else:
                     rule = {"status": 404, "body": "not found"}
             payload, ctype = None, None
+            if "sightings" in rule:
+                rule = dict(rule, json=grid_sightings(query, int(rule["sightings"])))
             if "nearbyBytes" in rule:
                 payload, ctype = big_nearby(args.species, int(rule["nearbyBytes"])), "application/json"
             elif "sightingsBytes" in rule:
@@ -137,6 +165,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     p = localserver.arguments(__doc__)
     p.add_argument("--species", default=os.path.join(here, "..", "resources", "species_qf.json"))
+    p.add_argument("--sightings", type=int, default=0)
     args = p.parse_args()
     return localserver.serve(args, make_handler(args))
 

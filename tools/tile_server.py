@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A small map tile server for the tests and demos: generated PNG tiles on 127.0.0.1.
 
-    tile_server.py [--rules FILE] [--log FILE] [--delay-ms N] [--port N] [--max-zoom Z]
+    tile_server.py [--rules FILE] [--log FILE] [--delay-ms N] [--port N] [--max-zoom Z] [--tile-size N]
 
-It prints "PORT <n>" once it listens. GET /{z}/{x}/{y}.png answers a 256 x 256 PNG whose
+It prints "PORT <n>" once it listens. GET /{z}/{x}/{y}.png answers a 256 x 256 PNG (or
+--tile-size pixels a side, as a dense screen's tile source sends 512) whose
 colour is tile_color(z, x, y) with a dark two-pixel border; tiles outside the zoom's grid
 or above --max-zoom answer 404. Every request is appended to the log as one JSON line
 when it arrives ("event": "request": path, headers, "inFlight": the requests being
@@ -56,13 +57,13 @@ def make_bomb(width, height):
     return png_of(width, height, b"".join(z.compress(row) for _ in range(height)) + z.flush())
 
 
-def make_tile(z, x, y):
+def make_tile(z, x, y, size=SIZE):
     fill = bytes(tile_color(z, x, y))
     border = bytes((60, 60, 60))
-    edge = border * SIZE
-    inner = border * 2 + fill * (SIZE - 4) + border * 2
-    rows = [edge, edge] + [inner] * (SIZE - 4) + [edge, edge]
-    return png(SIZE, SIZE, rows)
+    edge = border * size
+    inner = border * 2 + fill * (size - 4) + border * 2
+    rows = [edge, edge] + [inner] * (size - 4) + [edge, edge]
+    return png(size, size, rows)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -97,7 +98,7 @@ class Handler(BaseHTTPRequestHandler):
             if not m or z > rules.get("maxZoom", self.server.args.max_zoom) or not (0 <= x < 2 ** z and 0 <= y < 2 ** z):
                 body, status, kind = b"no such tile\n", 404, "text/plain"
             else:
-                body, status, kind = make_tile(z, x, y), 200, "image/png"
+                body, status, kind = make_tile(z, x, y, getattr(self.server.args, "tile_size", SIZE)), 200, "image/png"
             tile_rule = rules.get("tile", {})
             if tile_rule.get("bomb"):
                 body = make_bomb(*tile_rule["bomb"])
@@ -120,6 +121,7 @@ def main():
     ap = localserver.arguments(__doc__)
     ap.add_argument("--delay-ms", type=int, default=0)
     ap.add_argument("--max-zoom", type=int, default=19)
+    ap.add_argument("--tile-size", type=int, default=SIZE)
     return localserver.serve(ap.parse_args(), Handler)
 
 

@@ -1,6 +1,7 @@
 #include "platform/controls/MapTiles.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Platform.h"
+#include "platform/services/Worker.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -31,7 +32,10 @@ constexpr int kRequestTimeoutMs = 30000;
 constexpr int kMaxTileSide = 512;
 constexpr qint64 kMaxTileBytes = 2LL * 1024 * 1024;
 
+// Runs on a worker. The image comes back in the format the screen draws fastest.
 QImage decodeTile(const QByteArray& data) {
+    if (data.size() > kMaxTileBytes)
+        return {};
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -39,8 +43,17 @@ QImage decodeTile(const QByteArray& data) {
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxTileSide || size.height() > kMaxTileSide)
         return {};
-    return reader.read();
+    QImage img = reader.read();
+    if (!img.isNull())
+        img.convertTo(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return img;
 }
+
+// What a worker hands back for one tile.
+struct Decoded {
+    QImage image;
+    bool written = false; // a new file in the disk cache
+};
 } // namespace
 
 QString tileUrl(const QString& urlTemplate, const TileKey& key) {
@@ -59,35 +72,43 @@ void pruneCache(const QString& dir, qint64 maxBytes) {
     for (const QFileInfo& f : files) {
         if (total <= maxBytes)
             break;
-        if (QFile::remove(f.absoluteFilePath()))
+        // Another map's pruning may have taken it first: gone counts as removed.
+        if (QFile::remove(f.absoluteFilePath()) || !QFileInfo::exists(f.absoluteFilePath()))
             total -= f.size();
     }
 }
 
 struct TileStore::Private {
     Options o;
-    std::function<void()> onArrived;
+    std::function<void(const TileKey&)> onArrived;
     std::unordered_map<TileKey, QImage, TileKeyHash> memory;
     std::list<TileKey> recency; // most recently wanted first
-    QList<TileKey> queue;
-    std::unordered_map<TileKey, Handle, TileKeyHash> inFlight;
+    QList<TileKey> wanted;      // the last list given to want()
+    QList<TileKey> queue;       // waiting for a request slot, most wanted first
+    std::unordered_map<TileKey, Handle, TileKeyHash> fetching;
+    struct Decoding {
+        Handle job;
+        bool fromDisk = false;
+    };
+    std::unordered_map<TileKey, Decoding, TileKeyHash> decoding;
     std::unordered_map<TileKey, qint64, TileKeyHash> failedAt; // clock time of the last failure
     int writesSincePrune = 0;
+    Handle pruning;
 
     void pump();
+    void enqueue(const TileKey& key);
     void finished(const TileKey& key, const Http::Response& r);
-    bool loadFromDisk(const TileKey& key);
+    void loadFromDisk(const TileKey& key, const QString& file);
+    void decoded(const TileKey& key, Decoded result, bool fromDisk);
+    void prune();
     void remember(const TileKey& key, QImage image);
     QString cacheFile(const TileKey& key) const;
 };
 
-TileStore::TileStore(Options options, std::function<void()> onArrived) : d(new Private) {
+TileStore::TileStore(Options options, std::function<void(const TileKey&)> onArrived) : d(new Private) {
     d->o = std::move(options);
     d->onArrived = std::move(onArrived);
-    if (!d->o.cacheDir.isEmpty()) {
-        QDir().mkpath(d->o.cacheDir);
-        pruneCache(d->o.cacheDir, d->o.maxCacheBytes);
-    }
+    d->prune();
 }
 
 TileStore::~TileStore() {
@@ -96,11 +117,13 @@ TileStore::~TileStore() {
 
 void TileStore::cancelAll() {
     d->queue.clear();
-    d->inFlight.clear(); // each handle's destructor aborts its request
+    // Each handle's destruction aborts its request or drops its worker's result.
+    d->fetching.clear();
+    d->decoding.clear();
 }
 
 int TileStore::fetchesInFlight() const {
-    return int(d->inFlight.size());
+    return int(d->fetching.size() + d->decoding.size());
 }
 
 const QImage* TileStore::image(const TileKey& key) const {
@@ -109,14 +132,10 @@ const QImage* TileStore::image(const TileKey& key) const {
 }
 
 void TileStore::want(const QList<TileKey>& keys) {
-    auto& inFlight = d->inFlight;
-    // Drop what is no longer wanted.
-    for (auto it = inFlight.begin(); it != inFlight.end();) {
-        if (!keys.contains(it->first))
-            it = inFlight.erase(it);
-        else
-            ++it;
-    }
+    d->wanted = keys;
+    // Drop what is no longer wanted; answers already on a worker still go into the cache.
+    std::erase_if(d->fetching, [&](const auto& f) { return !keys.contains(f.first); });
+    std::erase_if(d->decoding, [&](const auto& f) { return f.second.fromDisk && !keys.contains(f.first); });
     d->queue.clear();
     const qint64 now = clock().now();
     for (const TileKey& k : keys) {
@@ -125,12 +144,18 @@ void TileStore::want(const QList<TileKey>& keys) {
             d->recency.push_front(k);
             continue;
         }
-        if (inFlight.count(k))
+        if (d->fetching.count(k) || d->decoding.count(k))
             continue;
         if (auto f = d->failedAt.find(k); f != d->failedAt.end() && now - f->second < kRetryAfterMs)
             continue;
-        if (d->loadFromDisk(k))
-            continue;
+        const QString file = d->cacheFile(k);
+        const QFileInfo info(file);
+        if (!file.isEmpty() && info.exists()) {
+            d->loadFromDisk(k, file);
+            // An old tile shows until a fresh one comes.
+            if (info.lastModified().secsTo(QDateTime::currentDateTime()) < kMaxAgeSeconds)
+                continue;
+        }
         d->queue << k;
     }
     d->pump();
@@ -155,59 +180,110 @@ void TileStore::Private::remember(const TileKey& key, QImage image) {
     }
 }
 
-bool TileStore::Private::loadFromDisk(const TileKey& key) {
-    const QString file = cacheFile(key);
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return false;
-    QImage img(file);
-    if (img.isNull()) {
-        QFile::remove(file);
-        return false;
-    }
-    remember(key, std::move(img));
-    const QDateTime written = QFileInfo(file).lastModified();
-    return written.secsTo(QDateTime::currentDateTime()) < kMaxAgeSeconds;
+void TileStore::Private::loadFromDisk(const TileKey& key, const QString& file) {
+    decoding[key] = {runInBackground<Decoded>(
+                         "map tile",
+                         [file](const StopToken&) {
+                             QFile f(file);
+                             Decoded r;
+                             if (f.open(QIODevice::ReadOnly) && f.size() <= kMaxTileBytes)
+                                 r.image = decodeTile(f.readAll());
+                             f.close();
+                             // An unreadable file would fail at every look: it goes.
+                             if (r.image.isNull())
+                                 QFile::remove(file);
+                             return r;
+                         },
+                         [this, key](Decoded r) { decoded(key, std::move(r), true); }),
+                     true};
+}
+
+void TileStore::Private::enqueue(const TileKey& key) {
+    const qsizetype rank = wanted.indexOf(key);
+    if (rank < 0 || queue.contains(key) || fetching.count(key))
+        return;
+    // Kept in the order of the wanted list: nearest the centre first.
+    auto at = std::find_if(queue.begin(), queue.end(), [&](const TileKey& k) { return wanted.indexOf(k) > rank; });
+    queue.insert(at, key);
 }
 
 void TileStore::Private::pump() {
-    while (int(inFlight.size()) < o.maxParallel && !queue.isEmpty()) {
+    while (int(fetching.size()) < o.maxParallel && !queue.isEmpty()) {
         const TileKey key = queue.takeFirst();
         Http::Request r;
         r.url = QUrl(tileUrl(o.urlTemplate, key));
         r.headers["User-Agent"] = o.userAgent;
         r.timeoutMs = kRequestTimeoutMs;
         r.maxBytes = kMaxTileBytes;
-        // The handle lives in inFlight, owned by this store: its destruction aborts the
+        // The handle lives in fetching, owned by this store: its destruction aborts the
         // request, so the callback never sees a removed store.
-        inFlight[key] = http().request(r, [this, key](const Http::Response& resp) { finished(key, resp); });
+        fetching[key] = http().request(r, [this, key](const Http::Response& resp) { finished(key, resp); });
     }
 }
 
-void TileStore::Private::finished(const TileKey& key, const Http::Response& r) {
-    QImage img;
-    if (!r.isError && r.status == 200)
-        img = decodeTile(r.body);
-    const bool arrived = !img.isNull();
-    if (!arrived) {
+void TileStore::Private::finished(const TileKey& tile, const Http::Response& r) {
+    const TileKey key = tile; // the callback that holds tile goes with its handle
+    fetching.erase(key);      // destroys the handle of the request that is calling us: allowed
+    if (r.isError || r.status != 200) {
         failedAt[key] = clock().now();
     } else {
-        failedAt.erase(key);
-        if (const QString file = cacheFile(key); !file.isEmpty()) {
-            QSaveFile f(file);
-            // Unflushed bytes would be committed as a short tile: flush first.
-            if (f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size() && f.flush())
-                f.commit();
-            if (++writesSincePrune >= kPruneEveryWrites) {
-                writesSincePrune = 0;
-                pruneCache(o.cacheDir, o.maxCacheBytes);
-            }
-        }
-        remember(key, std::move(img));
+        // Decoded and written to the cache on a worker; a store gone by then gets nothing,
+        // and a job whose store went writes nothing.
+        const QString file = cacheFile(key);
+        const QByteArray body = r.body;
+        decoding[key] = {runInBackground<Decoded>(
+                             "map tile",
+                             [body, file](const StopToken& stop) {
+                                 Decoded out;
+                                 out.image = decodeTile(body);
+                                 if (out.image.isNull() || file.isEmpty() || stop.stopRequested())
+                                     return out;
+                                 QDir().mkpath(QFileInfo(file).path());
+                                 QSaveFile f(file);
+                                 // Unflushed bytes would be committed as a short tile: flush first.
+                                 out.written = f.open(QIODevice::WriteOnly) && f.write(body) == body.size() &&
+                                               f.flush() && f.commit();
+                                 return out;
+                             },
+                             [this, key](Decoded d) { decoded(key, std::move(d), false); }),
+                         false};
     }
-    inFlight.erase(key); // destroys the handle of the request that is calling us: allowed
     pump();
-    if (arrived && onArrived)
-        onArrived();
+}
+
+void TileStore::Private::decoded(const TileKey& tile, Decoded result, bool fromDisk) {
+    const TileKey key = tile;
+    decoding.erase(key); // the job's handle; its result is already ours
+    if (result.image.isNull()) {
+        if (fromDisk)
+            enqueue(key); // the file was unusable: the network, if it is still wanted
+        else
+            failedAt[key] = clock().now();
+        pump();
+        return;
+    }
+    if (!fromDisk)
+        failedAt.erase(key);
+    if (result.written && ++writesSincePrune >= kPruneEveryWrites) {
+        writesSincePrune = 0;
+        prune();
+    }
+    remember(key, std::move(result.image));
+    if (onArrived)
+        onArrived(key);
+}
+
+void TileStore::Private::prune() {
+    if (o.cacheDir.isEmpty() || pruning.isActive())
+        return;
+    pruning = runInBackground<bool>(
+        "map tile cache",
+        [dir = o.cacheDir, max = o.maxCacheBytes](const StopToken&) {
+            QDir().mkpath(dir);
+            pruneCache(dir, max);
+            return true;
+        },
+        [](bool) {});
 }
 
 } // namespace platform::maptiles

@@ -1,6 +1,7 @@
 #pragma once
 // Raster map tiles for the map view: a memory set of decoded tiles in front of a disk
-// cache in front of the network, with a limit on parallel fetches.
+// cache in front of the network, with a limit on parallel fetches. Decoding, cache writes
+// and pruning run on workers (platform/Worker.h); the UI thread only takes finished images.
 #include "platform/services/Http.h"
 #include "platform/runtime/Handle.h"
 
@@ -40,20 +41,21 @@ public:
         qint64 maxCacheBytes = 64LL * 1024 * 1024;
         int memoryTiles = 64;
     };
-    // onArrived: a tile came into memory from the network (not called for disk loads,
-    // which want() makes at once).
-    TileStore(Options options, std::function<void()> onArrived);
+    // onArrived: a tile came into memory (from the disk cache or the network), on the UI
+    // thread; never after the store is gone.
+    TileStore(Options options, std::function<void(const TileKey&)> onArrived);
     ~TileStore();
     TileStore(const TileStore&) = delete;
     TileStore& operator=(const TileStore&) = delete;
 
-    // The tiles the view needs now, most wanted first: cached ones are loaded at once, the
-    // others fetched; fetches and queued tiles not in the list are dropped.
+    // The tiles the view needs now, most wanted first: cached ones are read on a worker, the
+    // others fetched; fetches, cache reads and queued tiles not in the list are dropped.
     void want(const QList<TileKey>& keys);
     void cancelAll();
     // A decoded tile in memory, or null.
     const QImage* image(const TileKey& key) const;
 
+    // Tiles on their way: requests on the wire and answers or files being decoded.
     int fetchesInFlight() const;
 
 private:

@@ -2,6 +2,8 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Device.h"
 #include "platform/controls/MapTiles.h"
+#include "platform/controls/MapViewCache.h"
+#include "platform/controls/MapViewMarkers.h"
 #include "platform/display/Stage.h"
 
 #include <QFile>
@@ -169,25 +171,19 @@ struct MapView::Private {
     double w, h;
     Group* content = nullptr; // origin at the view's top-left corner
     BaseLayer* base = nullptr;
-    Group* markerLayer = nullptr;
+    mapmarkers::MarkerLayer* markers = nullptr;
     Circle* userDot = nullptr;
     Rect* attributionBack = nullptr;
     Text* attribution = nullptr;
     std::shared_ptr<const Coastlines> coast;
     std::unique_ptr<maptiles::TileStore> tiles;
+    mapcache::LayerCache baseCache{true};
     Clock::Handle frameHandle = 0; // only while an animation runs
     int layoutHandle = 0;
     bool refreshPending = false;
     int wheelHandle = 0;
     bool tilesDirty = true;
     bool wasShown = false;
-
-    struct MarkerEntry {
-        MapMarker marker;
-        DisplayObject* object = nullptr;
-        std::function<void(const MapMarker&)> onTap;
-    };
-    std::map<QString, MarkerEntry> markers;
 
     struct Animation {
         bool running = false;
@@ -287,11 +283,24 @@ struct MapView::Private {
         tiles->want(keys);
     }
 
-    void paint(QPainter* p) {
-        p->setClipRect(QRectF(0, 0, w, h));
-        p->fillRect(QRectF(0, 0, w, h), kSea);
+    mapcache::Camera camera() const { return {q->centerX_, q->centerY_, worldSize(), w, h}; }
+
+    // While the camera pans, the picture comes from the cache; tiles that arrive repaint only
+    // the squares under them.
+    void paintBase(QPainter* p) {
+        baseCache.paint(p, camera(), [this](QPainter* sp, const QRectF& rect) {
+            paint(sp, rect);
+            return true;
+        });
+    }
+
+    // The part of the base inside a rectangle of view points.
+    void paint(QPainter* p, const QRectF& rect) {
+        p->setClipRect(rect);
+        p->fillRect(rect, kSea);
         const double ws = worldSize();
-        const QRectF visible(q->centerX_ - w / 2 / ws, q->centerY_ - h / 2 / ws, w / ws, h / ws);
+        const QRectF visible(q->centerX_ + (rect.left() - w / 2) / ws, q->centerY_ + (rect.top() - h / 2) / ws,
+                             rect.width() / ws, rect.height() / ws);
         const int k0 = int(std::floor(visible.left())), k1 = int(std::floor(visible.right()));
         auto toView = [&](const QPointF& world, int copy) {
             return QPointF((world.x() + copy - q->centerX_) * ws + w / 2, (world.y() - q->centerY_) * ws + h / 2);
@@ -299,7 +308,7 @@ struct MapView::Private {
 
         p->setRenderHint(QPainter::Antialiasing, true);
         paintCoastlines(p, visible, k0, k1, toView);
-        paintGraticule(p, visible, ws);
+        paintGraticule(p, rect, visible, ws);
         paintTiles(p, visible, ws);
     }
 
@@ -331,7 +340,7 @@ struct MapView::Private {
         }
     }
 
-    void paintGraticule(QPainter* p, const QRectF& visible, double ws) {
+    void paintGraticule(QPainter* p, const QRectF& rect, const QRectF& visible, double ws) {
         QPen pen(kGraticule, 1.0);
         pen.setCosmetic(true);
         p->setPen(pen);
@@ -339,13 +348,13 @@ struct MapView::Private {
         const double lon0 = mercator::longitudeFromX(visible.left()), lon1 = mercator::longitudeFromX(visible.right());
         for (double lon = std::ceil(lon0 / step) * step; lon <= lon1; lon += step) {
             const double x = (mercator::xFromLongitude(lon) - q->centerX_) * ws + w / 2;
-            p->drawLine(QPointF(x, 0), QPointF(x, h));
+            p->drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()));
         }
         const double lat0 = mercator::latitudeFromY(std::min(1.0, visible.bottom()));
         const double lat1 = mercator::latitudeFromY(std::max(0.0, visible.top()));
         for (double lat = std::ceil(lat0 / step) * step; lat <= lat1; lat += step) {
             const double y = (mercator::yFromLatitude(lat) - q->centerY_) * ws + h / 2;
-            p->drawLine(QPointF(0, y), QPointF(w, y));
+            p->drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
         }
     }
 
@@ -386,13 +395,14 @@ struct MapView::Private {
 MapView::MapView(Group* parent, double width, double height, const QString& userAgent)
     : Container(nullptr, width, height), d(new Private(this, width, height)) {
     d->content = new Group(this);
-    d->base = new BaseLayer(d->content, [this](QPainter* p) { d->paint(p); });
+    d->base = new BaseLayer(d->content, [this](QPainter* p) { d->paintBase(p); });
     d->base->setSize(width, height);
     d->userDot = new Circle(d->content, 6);
     d->userDot->setFillColor(Color::rgb(0.13, 0.45, 0.95));
     d->userDot->setStroke(Color::white(), 2);
     d->userDot->setVisible(false);
-    d->markerLayer = new Group(d->content);
+    d->markers = new mapmarkers::MarkerLayer(d->content);
+    d->markers->setTapsSuppressed([this] { return d->suppressTap; });
 
     QString attribution = device().setting("mapTileAttribution");
     if (attribution.isEmpty())
@@ -421,9 +431,12 @@ MapView::MapView(Group* parent, double width, double height, const QString& user
     o.maxParallel = kMaxParallelFetches;
     o.maxCacheBytes = kDiskCacheBytes;
     QPointer<MapView> self(this);
-    d->tiles = std::make_unique<maptiles::TileStore>(o, [self] {
-        if (self)
-            self->d->base->redraw();
+    d->tiles = std::make_unique<maptiles::TileStore>(o, [self](const maptiles::TileKey& key) {
+        if (!self)
+            return;
+        const double n = 1 << key.z;
+        self->d->baseCache.invalidate(QRectF(key.x / n, key.y / n, 1 / n, 1 / n));
+        self->d->base->redraw();
     });
 
     addTouchListener([this](const TouchEvent& e) { return onTouch(e); });
@@ -571,15 +584,7 @@ void MapView::viewPointOf(double worldX, double worldY, double* vx, double* vy) 
 }
 
 void MapView::layout() {
-    for (auto& [id, m] : d->markers) {
-        double vx, vy;
-        viewPointOf(mercator::xFromLongitude(m.marker.longitude), mercator::yFromLatitude(m.marker.latitude), &vx,
-                    &vy);
-        const bool finite = std::isfinite(vx) && std::isfinite(vy);
-        m.object->setVisible(finite);
-        if (finite)
-            m.object->setPosition(vx, vy);
-    }
+    d->markers->setCamera({centerX_, centerY_, d->worldSize(), d->w, d->h});
     if (user_) {
         double vx, vy;
         viewPointOf(mercator::xFromLongitude(user_->longitude), mercator::yFromLatitude(user_->latitude), &vx, &vy);
@@ -590,54 +595,20 @@ void MapView::layout() {
 }
 
 void MapView::addMarker(const MapMarker& marker, std::function<void(const MapMarker&)> onTap) {
-    removeMarker(marker.id);
-    DisplayObject* obj = nullptr;
-    if (!marker.image.isEmpty()) {
-        auto* img = new Image(d->markerLayer, marker.image);
-        if (img->isLoaded())
-            obj = img;
-        else
-            img->removeSelf();
-    }
-    if (!obj) {
-        auto* dot = new Circle(d->markerLayer, 6);
-        dot->setFillColor(Color::rgb(0.86, 0.16, 0.12));
-        dot->setStroke(Color::white(), 1.5);
-        obj = dot;
-    }
-    obj->name = "marker:" + marker.id;
-    const QString id = marker.id;
-    obj->addTapListener([this, id](const TapEvent&) {
-        if (d->suppressTap)
-            return true;
-        auto it = d->markers.find(id);
-        if (it != d->markers.end() && it->second.onTap) {
-            // The listener may remove this map (a chosen region closes its popup).
-            const MapMarker m = it->second.marker;
-            auto fn = it->second.onTap;
-            fn(m);
-        }
-        return true;
-    });
-    d->markers[marker.id] = {marker, obj, std::move(onTap)};
-    layout();
+    d->markers->add({marker}, std::move(onTap));
 }
 
-void MapView::removeMarker(const QString& id) {
-    auto it = d->markers.find(id);
-    if (it == d->markers.end())
-        return;
-    it->second.object->removeSelf();
-    d->markers.erase(it);
+void MapView::addMarkers(std::vector<MapMarker> markers, std::function<void(const MapMarker&)> onTap) {
+    d->markers->add(std::move(markers), std::move(onTap));
 }
 
-void MapView::removeAllMarkers() {
-    for (auto& [id, m] : d->markers)
-        m.object->removeSelf();
-    d->markers.clear();
-}
+void MapView::removeMarker(const QString& id) { d->markers->remove(id); }
 
-int MapView::markerCount() const { return int(d->markers.size()); }
+void MapView::removeAllMarkers() { d->markers->clear(); }
+
+int MapView::markerCount() const { return d->markers->count(); }
+
+const MapMarkerStats& MapView::markerStats() const { return d->markers->stats(); }
 
 void MapView::setUserLocation(std::optional<GeoPoint> where) {
     user_ = where;

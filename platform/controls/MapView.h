@@ -15,6 +15,10 @@
 // a removed map. Fetched tiles are kept in a bounded disk cache under the temporary folder
 // and shared by every map of the run.
 //
+// Markers are values in a spatial index, drawn by one layer: a batch of them costs one
+// rebuild of the index, and a frame draws only the markers in view, at most one per device
+// pixel, each only where no marker above hides it.
+//
 // Touches: one finger pans, two fingers pinch-zoom around their midpoint, the mouse wheel
 // zooms around the pointer (the simulator). A touch that ends where it began (a tap) on a
 // marker calls that marker's listener; elsewhere it calls the map's tap listener with the
@@ -25,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -44,6 +49,13 @@ struct MapMarker {
     // Drawn centred on the point, at its natural size. Empty or missing: a red dot.
     QString image;
     QString title, subtitle;
+};
+
+// What the marker layer has done, for tests and benchmarks.
+struct MapMarkerStats {
+    int indexBuilds = 0; // rebuilds of the index, one per batch of changes
+    int placed = 0;      // markers given a view position at the last paint
+    int drawn = 0;       // marker pictures drawn at the last paint
 };
 
 // Web Mercator on the unit square: x from 0 at 180° W to 1 at 180° E, y from 0 at the
@@ -78,11 +90,14 @@ public:
     // The camera's zoom: the world is kTileSize × 2^zoom points wide.
     double zoom() const { return zoom_; }
 
-    // A marker whose id is already on the map replaces it.
+    // A marker whose id is already on the map replaces it; the newest marker lies on top.
     void addMarker(const MapMarker& marker, std::function<void(const MapMarker&)> onTap = {});
+    // Many markers with one tap listener, in one change.
+    void addMarkers(std::vector<MapMarker> markers, std::function<void(const MapMarker&)> onTap = {});
     void removeMarker(const QString& id);
     void removeAllMarkers();
     int markerCount() const;
+    const MapMarkerStats& markerStats() const;
 
     // The user's position, as the app last had it from the location service; none hides it.
     void setUserLocation(std::optional<GeoPoint> where);

@@ -331,10 +331,13 @@ private slots:
         browsefixture::tapOn(p->toggleButton());
         browsefixture::tapOn(p->toggleButton()); // back to the list before the markers came: no late markers
         browsefixture::settle(MapView::kAndroidMarkerDelayMs * 2);
-        QVERIFY(!browsefixture::find("marker:Saltmarsh Coast"));
+        QVERIFY(!browsefixture::find("MapView"));
         browsefixture::tapOn(p->toggleButton());
         browsefixture::settle(MapView::kAndroidMarkerDelayMs);
-        browsefixture::tapOn(browsefixture::find("marker:Saltmarsh Coast"));
+        QCOMPARE(p->map()->markerCount(), 2);
+        double x = 0, y = 0;
+        qobject_cast<platform::MapView*>(p->map()->object())->contentPointOf({44.1, -72.3}, &x, &y);
+        platform::stage().tap(x, y);
         browsefixture::settle(50);
         QCOMPARE(vars().get(keys::curLocation), QString("Saltmarsh Coast"));
         QVERIFY(!p->isShown());

@@ -204,7 +204,7 @@ private slots:
         o.userAgent = "Quillfern test";
         o.cacheDir = scratch->dir.path() + "/tiles";
         int arrived = 0;
-        platform::maptiles::TileStore store(o, [&] { ++arrived; });
+        platform::maptiles::TileStore store(o, [&](const platform::maptiles::TileKey&) { ++arrived; });
         const platform::maptiles::TileKey key{1, 0, 1};
         store.want({key});
         expectEnd(server, "/1/0/1.png", ends, kTileTimeOutMs, [&] { return store.fetchesInFlight() == 0; });

@@ -7,6 +7,7 @@
 #include "platform/display/Display.h"
 #include "platform/controls/MapTiles.h"
 #include "platform/controls/MapView.h"
+#include "platform/controls/MapViewCache.h"
 #include "platform/display/Stage.h"
 #include "support/TestSupport.h"
 
@@ -36,11 +37,12 @@ double southEdge(const MapRegion& r, double zoom, double viewHeight) {
     return mercator::latitudeFromY(std::min(1.0, mercator::yFromLatitude(r.latitude) + viewHeight / 2 / ws));
 }
 
-QImage renderStage(const QRectF& area) {
-    QImage img(area.size().toSize(), QImage::Format_ARGB32);
+// The stage inside area, at scale device pixels a point.
+QImage renderStage(const QRectF& area, double scale = 1) {
+    QImage img((area.size() * scale).toSize(), QImage::Format_ARGB32);
     img.fill(Qt::black);
     QPainter p(&img);
-    stage().root().graphicsItem()->scene()->render(&p, QRectF(QPointF(0, 0), area.size()), area);
+    stage().root().graphicsItem()->scene()->render(&p, QRectF(QPointF(0, 0), area.size() * scale), area);
     return img;
 }
 
@@ -52,6 +54,36 @@ int coastPixels(const QImage& img) {
     for (int y = 0; y < img.height() - 20; ++y)
         for (int x = 0; x < img.width(); ++x)
             n += isCoastPixel(img.pixel(x, y));
+    return n;
+}
+
+bool isMarkerRed(QRgb px) { return qRed(px) > 180 && qGreen(px) < 90 && qBlue(px) < 90; }
+
+// The share of pixels of a with no pixel near it in b (a pixel either way: a cached picture
+// goes down at whole device pixels) of about the same colour.
+double mismatch(const QImage& a, const QImage& b) {
+    auto close = [](QRgb p, QRgb q) {
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))}) <= 40;
+    };
+    int off = 0;
+    for (int y = 1; y < a.height() - 1; ++y)
+        for (int x = 1; x < a.width() - 1; ++x) {
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = close(a.pixel(x, y), b.pixel(x + dx, y + dy));
+            off += near ? 0 : 1;
+        }
+    return double(off) / (a.width() * a.height());
+}
+
+QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files); }
+
+qint64 bytesIn(const QString& dir) {
+    qint64 n = 0;
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files))
+        n += f.size();
     return n;
 }
 
@@ -83,9 +115,12 @@ class TestMap : public QObject {
 
     QString tileCache() const { return scratch->temporary() + "/mapTiles"; }
 
-    // Real requests, to the server's tiles.
-    void useServer(const TileServer& server) {
-        scratch = testsupport::startWirePlatform();
+    // Real requests, to the server's tiles; with fakeWorker, jobs run when the test says.
+    void useServer(const TileServer& server, bool fakeWorker = false) {
+        testsupport::PlatformOptions o;
+        o.services.qtHttp = true;
+        o.services.fakeWorker = fakeWorker;
+        scratch = testsupport::startPlatform(o);
         device().overrideSetting("mapTileURL", server.urlTemplate());
     }
 
@@ -375,6 +410,250 @@ private slots:
         advance(50);
     }
 
+    // Adding markers lays nothing out: the index is built once for whatever changed before
+    // the next paint, however many markers came one by one or in a batch.
+    void markersAreIndexedOncePerBatch() {
+        MapView* map = makeMap();
+        map->setRegion({45, -120, 10, 10});
+        const QRectF area(0, 40, 320, 400);
+        renderStage(area);
+        const int before = map->markerStats().indexBuilds;
+        for (int i = 0; i < 2000; ++i)
+            map->addMarker({QString("one%1").arg(i), 40 + (i % 50) * 0.2, -125 + (i / 50) * 0.25, {}, "t", ""});
+        QCOMPARE(map->markerStats().indexBuilds, before);
+        renderStage(area);
+        QCOMPARE(map->markerStats().indexBuilds, before + 1);
+        renderStage(area);
+        QCOMPARE(map->markerStats().indexBuilds, before + 1);
+
+        std::vector<MapMarker> batch;
+        for (int i = 0; i < 3000; ++i)
+            batch.push_back({QString("batch%1").arg(i), -40 + (i % 60) * 0.1, 100 + (i / 60) * 0.1, {}, "b", ""});
+        map->addMarkers(std::move(batch));
+        map->removeMarker("one3");
+        map->addMarker({"one4", 44, -119, {}, "replaced", ""});
+        QCOMPARE(map->markerCount(), 4999);
+        renderStage(area);
+        QCOMPARE(map->markerStats().indexBuilds, before + 2);
+        map->removeAllMarkers();
+        QCOMPARE(map->markerCount(), 0);
+    }
+
+    // A frame places and draws the markers in view only, each at its coordinate.
+    void onlyMarkersInViewArePlacedAndDrawn() {
+        MapView* map = makeMap();
+        map->setRegion({45, -120, 10, 10});
+        // 120 markers wholly inside the view, apart from each other; 5,000 far away.
+        std::vector<MapMarker> markers;
+        QList<QPointF> spots;
+        for (int r = 0; r < 12; ++r)
+            for (int c = 0; c < 10; ++c) {
+                const QPointF at(20 + 30 * c, 60 + 30 * r);
+                const GeoPoint g = map->coordinateAt(at.x(), at.y());
+                markers.push_back({QString("near%1").arg(markers.size()), g.latitude, g.longitude, {}, {}, {}});
+                spots << at;
+            }
+        for (int i = 0; i < 5000; ++i)
+            markers.push_back({QString("far%1").arg(i), -30 - (i % 100) * 0.3, 60 + (i / 100) * 0.5, {}, {}, {}});
+        map->addMarkers(std::move(markers));
+        const QImage img = renderStage(QRectF(0, 40, 320, 400));
+        // Counted per square of the layer's cache: one on a square's edge counts for each.
+        QVERIFY2(map->markerStats().placed >= 120 && map->markerStats().placed < 180,
+                 qPrintable(QString::number(map->markerStats().placed)));
+        QVERIFY2(map->markerStats().drawn >= 120 && map->markerStats().drawn < 180,
+                 qPrintable(QString::number(map->markerStats().drawn)));
+        for (const QPointF& at : spots)
+            QVERIFY2(isMarkerRed(img.pixel(int(at.x()), int(at.y() - 40))), qPrintable(QString("%1,%2").arg(at.x()).arg(at.y())));
+
+        // Later frames of a pan draw from the layer's cache and place only markers near the view.
+        renderStage(QRectF(0, 40, 320, 400));
+        testsupport::drag(160, 240, 150, 235);
+        renderStage(QRectF(0, 40, 320, 400));
+        QVERIFY(map->markerStats().placed <= 120);
+        QVERIFY(map->markerStats().drawn <= 120);
+    }
+
+    // Where markers pile up, a device pixel shows only its topmost marker, and markers wholly
+    // under others are not drawn; taps still go to the topmost marker under the finger.
+    void pilesDrawWhatShowsAndTapTheTopmost() {
+        MapView* map = makeMap();
+        map->setRegion({45, -120, 10, 10});
+        QStringList tapped;
+        std::vector<MapMarker> pile;
+        for (int i = 0; i < 1000; ++i)
+            pile.push_back({QString("same%1").arg(i), 45, -120, {}, QString("Same %1").arg(i), {}});
+        // A blob of 2,000 within a point or so of 44.5, -121.
+        for (int i = 0; i < 2000; ++i)
+            pile.push_back({QString("blob%1").arg(i), 44.5 + (i % 40) * 0.0008, -121 + (i / 40) * 0.0008, {},
+                            QString("Blob %1").arg(i), {}});
+        map->addMarkers(std::move(pile), [&](const MapMarker& m) { tapped << m.title; });
+        renderStage(QRectF(0, 40, 320, 400));
+        QVERIFY2(map->markerStats().drawn < 100, qPrintable(QString::number(map->markerStats().drawn)));
+
+        double x, y;
+        map->contentPointOf({45, -120}, &x, &y);
+        testsupport::tap(x + 3, y);
+        map->contentPointOf({44.5, -121}, &x, &y);
+        testsupport::tap(x, y);
+        QCOMPARE(tapped, QStringList({"Same 999", "Blob 1999"}));
+
+        // A later marker of an id goes on top; a removed one takes no taps.
+        map->addMarker({"same5", 45, -120, {}, "Same 5 again", {}}, [&](const MapMarker& m) { tapped << m.title; });
+        map->contentPointOf({45, -120}, &x, &y);
+        testsupport::tap(x, y);
+        map->removeMarker("same5");
+        testsupport::tap(x, y);
+        QCOMPARE(tapped.mid(2), QStringList({"Same 5 again", "Same 999"}));
+    }
+
+    // Where markers pile up closer than their pictures are wide, each is drawn only where
+    // nothing above hides it: the picture is the one of every marker drawn as a display
+    // object of its own, bottom first, at a phone's scale.
+    void pilesLookAsIfEveryMarkerWereDrawn() {
+        MapView* map = makeMap();
+        map->setRegion({45, -120, 4, 4});
+        std::vector<MapMarker> markers;
+        for (int i = 0; i < 3000; ++i) {
+            // A grid 0.4 points apart, a stray every 7th marker, dots among the pictures.
+            const double x = 60 + (i % 60) * 0.4 + (i % 7 ? 0 : (i * 37) % 200), y = 120 + (i / 60) * 0.4;
+            const GeoPoint g = map->coordinateAt(x, y);
+            markers.push_back({QString("m%1").arg(i), g.latitude, g.longitude,
+                               i % 5 ? QString("essentialImages/circle_red_small.png") : QString(), {}, {}});
+        }
+        map->addMarkers(markers);
+        const QRectF area(0, 40, 320, 400);
+        const double scale = 3;
+        const QImage layered = renderStage(area, scale);
+        const MapMarkerStats stats = map->markerStats();
+        QVERIFY2(stats.drawn < stats.placed, qPrintable(QString("%1 of %2").arg(stats.drawn).arg(stats.placed)));
+
+        map->removeAllMarkers();
+        auto* objects = new Group(&stage().sceneLayer());
+        for (const MapMarker& m : markers) {
+            double x, y;
+            map->contentPointOf({m.latitude, m.longitude}, &x, &y);
+            DisplayObject* o = nullptr;
+            if (!m.image.isEmpty()) {
+                o = new Image(objects, m.image);
+            } else {
+                auto* dot = new Circle(objects, 6);
+                dot->setFillColor(Color::rgb(0.86, 0.16, 0.12));
+                dot->setStroke(Color::white(), 1.5);
+                o = dot;
+            }
+            o->setPosition(x, y);
+        }
+        const QImage reference = renderStage(area, scale);
+        objects->removeSelf();
+        QVERIFY(coastPixels(reference) > 0);
+        const double off = mismatch(layered, reference);
+        QVERIFY2(off < 0.0005, qPrintable(QString::number(off)));
+    }
+
+    // A marker by the antimeridian shows, and takes taps, on each copy of the world in view.
+    void markersShowOnEveryCopyOfTheWorld() {
+        // A wide, low map zoomed out: the world is 200 points wide, the map 600.
+        MapView* map = makeMap(nullptr, 600, 200);
+        map->setRegion({0, 180, 170, 360});
+        QStringList tapped;
+        map->addMarker({"east", 10, 179, {}, "East", {}}, [&](const MapMarker& m) { tapped << m.title; });
+        const QImage img = renderStage(QRectF(0, 40, 600, 200));
+        const double ws = MapView::kTileSize * std::pow(2.0, map->zoom());
+        QVERIFY(ws < 300);
+        double x, y;
+        map->contentPointOf({10, 179}, &x, &y);
+        const double other = x + ws > 594 ? x - ws : x + ws;
+        QVERIFY2(other > 6 && other < 594, qPrintable(QString::number(other)));
+        QVERIFY(isMarkerRed(img.pixel(int(x), int(y - 40))));
+        QVERIFY(isMarkerRed(img.pixel(int(other), int(y - 40))));
+        testsupport::tap(x, y);
+        testsupport::tap(other, y);
+        QCOMPARE(tapped, QStringList({"East", "East"}));
+    }
+
+    // A layer's squares: a pan paints only the squares that came into view; one change of zoom
+    // fills squares at once, while a zoom that changes frame after frame paints straight
+    // through; whatever is painted shows where the layer put it.
+    void layerCacheRepaintsOnlyWhatCameIntoView() {
+        using platform::mapcache::Camera;
+        platform::mapcache::LayerCache cache(false);
+        QImage device(600, 400, QImage::Format_ARGB32_Premultiplied);
+        int draws = 0;
+        // A layer of one red square on the world, 20 points a side, at the world's centre.
+        Camera camera{0.5, 0.5, 1024, 300, 200};
+        auto frame = [&](const Camera& c) {
+            device.fill(Qt::black);
+            QPainter p(&device);
+            p.scale(2, 2);
+            cache.paint(&p, c, [&](QPainter* sp, const QRectF&) {
+                ++draws;
+                const double cx = (0.5 - c.centerX) * c.worldSize + c.width / 2;
+                const double cy = (0.5 - c.centerY) * c.worldSize + c.height / 2;
+                sp->fillRect(QRectF(cx - 10, cy - 10, 20, 20), Qt::red);
+                return true;
+            });
+            return cache.squaresPainted();
+        };
+        auto redAt = [&](double x, double y) { return device.pixel(int(x * 2), int(y * 2)) == qRgb(255, 0, 0); };
+
+        QVERIFY(frame(camera) > 0); // the first paint: squares
+        QVERIFY(redAt(150, 100) && !redAt(170, 100));
+        QCOMPARE(frame(camera), 0);
+        const int before = draws;
+        camera.centerX += 30.0 / 1024; // 30 points east: the square moves west
+        const int panned = frame(camera);
+        QVERIFY(panned >= 0 && panned <= 3);
+        // And, with every square in view ready, a few of the ring around it.
+        QVERIFY(draws - before <= panned + 2);
+        QVERIFY(redAt(120, 100) && !redAt(150, 100));
+
+        camera.worldSize = 2048;
+        QVERIFY(frame(camera) > 0);
+        camera.worldSize = 2100;
+        QCOMPARE(frame(camera), -1);
+        camera.worldSize = 2200;
+        QCOMPARE(frame(camera), -1);
+        const double x = (0.5 - camera.centerX) * 2200 + 150;
+        QVERIFY(redAt(x, 100) && !redAt(x - 12, 100));
+        QVERIFY(frame(camera) > 0); // the zoom held still
+        QVERIFY(redAt(x, 100) && !redAt(x - 12, 100));
+        QCOMPARE(frame(camera), 0);
+    }
+
+    // The pictures a pan puts down from the layers' caches are those of a fresh paint there.
+    void cachedFramesMatchAFreshPaint() {
+        auto shoot = [](MapView* map) {
+            map->setVisible(true);
+            const QImage img = renderStage(QRectF(0, 40, 320, 400));
+            map->setVisible(false);
+            return img;
+        };
+        MapView* panned = makeMap();
+        // The Oregon coast, with sightings and a picture marker.
+        panned->setRegion({45.5, -123.5, 3, 3});
+        std::vector<MapMarker> markers;
+        for (int i = 0; i < 400; ++i)
+            markers.push_back({QString("s%1").arg(i), 44.3 + (i % 20) * 0.12, -123.2 + (i / 20) * 0.06,
+                               i % 7 ? QString() : QString("essentialImages/circle_red_small.png"), {}, {}});
+        panned->addMarkers(markers);
+        shoot(panned);
+        shoot(panned); // the caches fill
+        panned->setVisible(true);
+        testsupport::drag(200, 300, 163, 277);
+        const QImage fromCache = shoot(panned);
+
+        MapView* fresh = makeMap();
+        // The same camera: fitted by its longitudes, the zoom comes out the same.
+        const MapRegion there = panned->region();
+        fresh->setRegion({there.latitude, there.longitude, 0.01, there.longitudeSpan});
+        QVERIFY(std::abs(fresh->zoom() - panned->zoom()) < 1e-9);
+        fresh->addMarkers(markers);
+        const QImage painted = shoot(fresh);
+        QVERIFY(coastPixels(painted) > 200);
+        const double off = mismatch(fromCache, painted);
+        QVERIFY2(off < 0.01, qPrintable(QString::number(off)));
+    }
+
     void tilesAreFetchedCachedAndDrawn() {
         TileServer server;
         QVERIFY(server.isRunning());
@@ -395,12 +674,13 @@ private slots:
                  QString("QuillTest/1.0 (map)"));
         QCOMPARE(QDir(tileCache()).entryList(QDir::Files).size(), 1);
 
-        // A new map has nothing in memory: the disk cache serves it without a request.
+        // A new map has nothing in memory: the disk cache serves it without a request, read
+        // on a worker.
         map->removeSelf();
         map = makeMap(nullptr, 256, 256, 0);
         map->setRegion(tile);
         platform::clock().step();
-        QCOMPARE(centrePixel(), expected);
+        QVERIFY(spinUntil([&] { return centrePixel() == expected; }, 17));
         QCOMPARE(server.tileRequests().size(), 1);
 
         // Zoomed in past the tile, its coarser parent stands in until the finer ones come.
@@ -475,6 +755,104 @@ private slots:
         advance(100);
         QCOMPARE(server.tileRequests().size(), 4);
         QCOMPARE(QDir(tileCache()).entryList(QDir::Files).size(), 0);
+    }
+
+    // A tile's answer is decoded and written to the disk cache by a worker job, and a cached
+    // file is read by one: the UI thread only places the finished image.
+    void tilesAreDecodedAndCachedOnAWorker() {
+        TileServer server;
+        QVERIFY(server.isRunning());
+        useServer(server, true);
+        auto& jobs = platform::testing::fakeWorker();
+        const MapRegion tile{mercator::latitudeFromY(0.375), -135, 1, 90};
+        const QColor expected = TileServer::tileColor(2, 0, 1);
+        auto centrePixel = [] { return QColor(renderStage(QRectF(0, 0, 256, 256)).pixel(128, 128)); };
+
+        MapView* map = makeMap(nullptr, 256, 256, 0);
+        QCOMPARE(jobs.runAll(), 1); // the cache's pruning at the start
+        map->setRegion(tile);
+        QVERIFY(spinUntil([&] { return server.entries("done") == 1 && jobs.pending() == 1; }, 17));
+        advance(100);
+        QVERIFY(centrePixel() != expected);
+        QCOMPARE(filesIn(tileCache()), QStringList());
+        QCOMPARE(jobs.runAll(), 1);
+        QCOMPARE(centrePixel(), expected);
+        QCOMPARE(filesIn(tileCache()).size(), 1);
+
+        map->removeSelf();
+        map = makeMap(nullptr, 256, 256, 0);
+        jobs.runAll();
+        map->setRegion(tile);
+        platform::clock().step();
+        QCOMPARE(jobs.pending(), 1);
+        QVERIFY(centrePixel() != expected);
+        QCOMPARE(jobs.runAll(), 1);
+        QCOMPARE(centrePixel(), expected);
+        QCOMPARE(server.tileRequests().size(), 1);
+    }
+
+    // A tile whose map went before its job ran is neither decoded nor written; one whose job
+    // had run reaches nobody.
+    void aLateTileDoesNothing() {
+        TileServer server;
+        QVERIFY(server.isRunning());
+        useServer(server, true);
+        auto& jobs = platform::testing::fakeWorker();
+        const MapRegion tile{mercator::latitudeFromY(0.375), -135, 1, 90};
+        for (const bool jobRan : {false, true}) {
+            QPointer<MapView> map = makeMap(nullptr, 256, 256, 0);
+            jobs.runAll();
+            map->setRegion(tile);
+            const int done = server.entries("done");
+            QVERIFY(spinUntil([&] { return server.entries("done") == done + 1 && jobs.pending() == 1; }, 17));
+            if (jobRan)
+                jobs.runJobsOnly();
+            map->removeSelf();
+            QCOMPARE(jobs.pending(), 0);
+            QCOMPARE(jobs.runAll() + jobs.deliverAll(), 0);
+            QCOMPARE(filesIn(tileCache()).size(), jobRan ? 1 : 0);
+            advance(100);
+        }
+    }
+
+    // Pruning runs on a worker: at the start and after every 50 new files, each time back
+    // within the cache's bound.
+    void cachePruningRunsOnAWorker() {
+        TileServer server;
+        QVERIFY(server.isRunning());
+        useServer(server, true);
+        auto& jobs = platform::testing::fakeWorker();
+        const QString dir = scratch->temporary() + "/bounded";
+        QDir().mkpath(dir);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+        for (int i = 0; i < 30; ++i) {
+            QFile f(dir + QString("/old%1.tile").arg(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4000, 'x'));
+            f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
+        }
+        maptiles::TileStore::Options o;
+        o.urlTemplate = server.urlTemplate();
+        o.userAgent = "QuillTest/1.0 (map)";
+        o.cacheDir = dir;
+        o.maxCacheBytes = 20000;
+        int arrived = 0;
+        maptiles::TileStore store(o, [&](const maptiles::TileKey&) { ++arrived; });
+        QCOMPARE(filesIn(dir).size(), 30);
+        jobs.runAll();
+        QVERIFY(bytesIn(dir) <= o.maxCacheBytes);
+        QCOMPARE(filesIn(dir).size(), 5); // the newest of the old files
+
+        QList<maptiles::TileKey> keys;
+        for (int i = 0; i < 50; ++i)
+            keys << maptiles::TileKey{3, i % 8, i / 8};
+        store.want(keys);
+        QVERIFY(spinUntil([&] {
+            jobs.runAll();
+            return arrived == 50;
+        }));
+        QVERIFY2(bytesIn(dir) <= o.maxCacheBytes, qPrintable(QString::number(bytesIn(dir))));
+        QVERIFY(filesIn(dir).size() > 1);
     }
 
     void outlinesDrawnWithoutTiles() {
