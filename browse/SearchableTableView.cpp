@@ -17,6 +17,7 @@ namespace {
 constexpr int kFadeMs = 200;
 constexpr int kScrollMs = 150;
 constexpr double kFieldLeft = 33, kFieldWidth = 220, kFieldHeight = 24;
+constexpr double kBarWidth = 320;
 
 std::shared_ptr<const platform::ImageSheet> scrollBarSheet() {
     static auto sheet = std::make_shared<const platform::ImageSheet>(platform::ImageSheet{
@@ -56,8 +57,8 @@ SearchableTableView::SearchableTableView(platform::Group* parent, SearchableTabl
 
     // Both float above every scene and outlive scene changes.
     auto& overlay = platform::stage().overlay();
-    editingImage_ = DisplayFunctions::createDisplayImg("essentialImages/searchBarEditing.png", 320, 40, 0, 1,
-                                                       0, S().TOP + 40, &overlay);
+    editingImage_ = DisplayFunctions::createDisplayImg("essentialImages/searchBarEditing.png", kBarWidth, 40,
+                                                       0, 1, 0, S().TOP + 40, &overlay);
     editingImage_->name = "searchBarEditing";
     editingImage_->setAlpha(0);
 
@@ -139,6 +140,10 @@ void SearchableTableView::makeField(const QString& text) {
     double width = kFieldWidth;
     if (cancelButton_ && cancelButton_->labelText())
         width = std::min(width, cancelButton_->labelText()->contentBounds().xMin - kFieldGap - kFieldLeft);
+    // The bar's picture draws the field's white box up to 80 % of its width, 3 points past the
+    // field: it narrows with the field so the label never lies over the box.
+    if (editingImage_)
+        editingImage_->setSize(std::min(kBarWidth, (kFieldLeft + width + 3) / 0.8), editingImage_->height());
     field_ = std::make_unique<platform::TextField>(QRectF(kFieldLeft, S().TOP + 11, width, kFieldHeight));
     field_->setFontSize(options_.fontSize);
     field_->setReturnKey("search");

@@ -1,11 +1,11 @@
 // The searchable list on its own: a plain owner with forty rows, driven by touches.
-#include "fixtures/BrowseFixture.h"
+#include "browse/SearchableTableView.h"
 #include "core/Globals.h"
 #include "core/SharedKeys.h"
-#include "browse/SearchableTableView.h"
+#include "fixtures/BrowseFixture.h"
+#include "platform/display/Stage.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Scene.h"
-#include "platform/display/Stage.h"
 
 #include <QTest>
 
@@ -243,10 +243,18 @@ private slots:
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
-        QTest::newRow("android, English") << "android" << "en-us" << "Cancel";
-        QTest::newRow("iOS, English") << "ios" << "en-us" << "Cancel";
-        QTest::newRow("android, Spanish") << "android" << "es-mx" << "Cancelar";
-        QTest::newRow("iOS, Spanish") << "ios" << "es-mx" << "Cancelar";
+        QTest::newRow("android, English") << "android"
+                                          << "en-us"
+                                          << "Cancel";
+        QTest::newRow("iOS, English") << "ios"
+                                      << "en-us"
+                                      << "Cancel";
+        QTest::newRow("android, Spanish") << "android"
+                                          << "es-mx"
+                                          << "Cancelar";
+        QTest::newRow("iOS, Spanish") << "ios"
+                                      << "es-mx"
+                                      << "Cancelar";
     }
     void theFieldStopsShortOfCancel() {
         QFETCH(QString, device);
@@ -265,6 +273,11 @@ private slots:
             const QString why = QString("field ends at %1, %2 begins at %3").arg(field.right()).arg(label);
             QVERIFY2(field.right() + SearchableTableView::kFieldGap <= cancel.xMin,
                      qPrintable(why.arg(cancel.xMin)));
+            // The bar picture's white box (80 % of its width) ends before the label too.
+            const auto* bar = qobject_cast<const platform::Image*>(browsefixture::find("searchBarEditing"));
+            QVERIFY(bar);
+            QVERIFY2(bar->width() * 0.8 < cancel.xMin,
+                     qPrintable(QString("box ends at %1").arg(bar->width() * 0.8)));
             QCOMPARE(field.left(), 33.0);
             QCOMPARE(field.top(), S().TOP + 11);
             QCOMPARE(field.height(), 24.0);
