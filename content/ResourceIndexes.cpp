@@ -1,6 +1,7 @@
 #include "content/ResourceIndexes.h"
 #include "core/TaxonId.h"
 #include "core/Utils.h"
+#include "data/JsonText.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -21,10 +21,7 @@ namespace {
 
 constexpr qsizetype kStopCheckEvery = 4096;
 
-// The blanks Qt's reader skips between values.
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+using JsonText::isBlank;
 
 // Walks the text of a JSON array, finding where each element begins and ends. It checks
 // only the array's own brackets and commas; each element is then read by Qt's reader
@@ -88,46 +85,14 @@ private:
             ++p_;
     }
     bool skipString() {
-        ++p_;
-        while (p_ < end_) {
-            const char* q = static_cast<const char*>(std::memchr(p_, '"', size_t(end_ - p_)));
-            if (!q)
-                return false;
-            // The quote ends the text unless an odd number of backslashes stands before it.
-            const char* b = q;
-            while (b > p_ && b[-1] == '\\')
-                --b;
-            p_ = q + 1;
-            if ((q - b) % 2 == 0)
-                return true;
-        }
-        return false;
+        const char* e = JsonText::stringEnd(p_, end_);
+        p_ = e ? e : end_;
+        return e != nullptr;
     }
     bool skipValue() {
-        if (p_ == end_)
-            return false;
-        if (*p_ == '"')
-            return skipString();
-        if (*p_ != '{' && *p_ != '[') {
-            while (p_ < end_ && !isBlank(*p_) && *p_ != ',' && *p_ != ']' && *p_ != '}')
-                ++p_;
-            return true;
-        }
-        qsizetype depth = 0;
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == '"') {
-                if (!skipString())
-                    return false;
-                continue;
-            }
-            ++p_;
-            if (c == '{' || c == '[')
-                ++depth;
-            else if ((c == '}' || c == ']') && --depth == 0)
-                return true;
-        }
-        return false;
+        const char* e = JsonText::valueEnd(p_, end_);
+        p_ = e ? e : end_;
+        return e != nullptr;
     }
 
     const char* p_;

@@ -1,4 +1,5 @@
 #include "data/FastJson.h"
+#include "data/JsonText.h"
 
 #include <cmath>
 #include <cstring>
@@ -110,30 +111,9 @@ void Scanner::skipBlanks() {
 
 bool Scanner::skipValue() {
     skipBlanks();
-    if (p_ >= end_)
-        return false;
-    if (*p_ == '"')
-        return skipString();
-    if (*p_ != '{' && *p_ != '[') {
-        while (p_ < end_ && !std::strchr(",:]} \n\r\t", *p_))
-            ++p_;
-        return true;
-    }
-    int depth = 0;
-    while (p_ < end_) {
-        const char c = *p_;
-        if (c == '"') {
-            if (!skipString())
-                return false;
-            continue;
-        }
-        ++p_;
-        if (c == '{' || c == '[')
-            ++depth;
-        else if ((c == '}' || c == ']') && --depth == 0)
-            return true;
-    }
-    return false;
+    const char* e = JsonText::valueEnd(p_, end_);
+    p_ = e ? e : end_;
+    return e != nullptr;
 }
 
 bool Scanner::enterMember(const simdjson::dom::object& top, std::string_view key) {
@@ -151,20 +131,9 @@ bool Scanner::enterMember(const simdjson::dom::object& top, std::string_view key
 }
 
 bool Scanner::skipString() {
-    ++p_;
-    while (p_ < end_) {
-        const char* q = static_cast<const char*>(std::memchr(p_, '"', size_t(end_ - p_)));
-        if (!q)
-            return false;
-        // The quote ends the text unless an odd number of backslashes stands before it.
-        const char* b = q;
-        while (b > p_ && b[-1] == '\\')
-            --b;
-        p_ = q + 1;
-        if ((q - b) % 2 == 0)
-            return true;
-    }
-    return false;
+    const char* e = JsonText::stringEnd(p_, end_);
+    p_ = e ? e : end_;
+    return e != nullptr;
 }
 
 } // namespace FastJson

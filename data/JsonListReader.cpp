@@ -1,4 +1,5 @@
 #include "data/JsonListReader.h"
+#include "data/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,26 +20,8 @@ constexpr int kMaxNesting = 1024;
 // Room for the brackets a piece is wrapped in.
 constexpr qsizetype kWrapBytes = 2 * kMaxNesting + 2;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-const char* stringEnd(const char* p, const char* end) {
-    ++p;
-    while (p < end) {
-        const char* q = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-        if (!q)
-            return nullptr;
-        // The quote ends the text unless an odd number of backslashes stands before it.
-        const char* b = q;
-        while (b > p && b[-1] == '\\')
-            --b;
-        p = q + 1;
-        if ((q - b) % 2 == 0)
-            return p;
-    }
-    return nullptr;
-}
+using JsonText::isBlank;
+using JsonText::stringEnd;
 
 // Where the value that starts at p ends, or null when none starts there or the text ends
 // first. A container is followed only up to limit bytes: past that, *longer is set and the
