@@ -21,7 +21,7 @@ void SightingsRequests::get(const SightingsQuery& query, Callback callback) {
         auto it = pending_.find(id);
         if (it == pending_.end() || !it->second.list)
             return;
-        const QVariantList list = std::move(*it->second.list);
+        const QList<Sighting> list = std::move(*it->second.list);
         auto cb = std::move(it->second.callback);
         finish(id, false);
         if (cb)
@@ -53,10 +53,10 @@ void SightingsRequests::onAnswer(int id, const platform::Http::Response& r) {
         return;
     }
     // Only a list is a sightings answer, whatever the status.
-    it->second.reading = platform::runInBackground<std::optional<QVariantList>>(
+    it->second.reading = platform::runInBackground<std::optional<QList<Sighting>>>(
         "sightings answer",
         [body = r.body](const platform::StopToken& stop) { return readAnswer(body, stop); },
-        [this, id](std::optional<QVariantList> list) {
+        [this, id](std::optional<QList<Sighting>> list) {
             auto it = pending_.find(id);
             if (it == pending_.end())
                 return;
@@ -67,12 +67,17 @@ void SightingsRequests::onAnswer(int id, const platform::Http::Response& r) {
         });
 }
 
-std::optional<QVariantList> SightingsRequests::readAnswer(const QByteArray& body,
-                                                          const platform::StopToken& stop) {
-    QVariantList list;
+std::optional<QList<Sighting>> SightingsRequests::readAnswer(const QByteArray& body,
+                                                             const platform::StopToken& stop) {
+    QList<Sighting> list;
     JsonListReader reader;
     reader.onList = [&] { list.clear(); };
-    reader.onElement = [&](const JsonListReader::Element& e) { list.append(e.toVariant()); };
+    reader.onElement = [&](const JsonListReader::Element& e) {
+        // A member that is absent, or of an element that is no object, reads as empty.
+        auto field = [&](std::string_view key) { return e.member(key).toVariant(); };
+        list.append({field("name").toString(), field("datetime").toString(), field("lat").toDouble(),
+                     field("lng").toDouble()});
+    };
     if (reader.read(body, stop) != JsonListReader::Outcome::List)
         return std::nullopt;
     return list;

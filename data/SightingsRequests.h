@@ -8,8 +8,8 @@
 #include "platform/services/Http.h"
 #include "platform/services/Worker.h"
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,9 +20,18 @@ struct SightingsQuery {
     double longitude = 0;
 };
 
+// One record of a sightings answer, with the fields the map shows, read as a variant of the
+// record's value would give them (a number as a name is its text, "45.5" as a latitude is
+// 45.5, a record that is no object gives empty texts and zeros).
+struct Sighting {
+    QString name;                       // "name"
+    QString datetime;                   // "datetime", as the server wrote it
+    double latitude = 0, longitude = 0; // "lat", "lng"
+};
+
 class SightingsRequests {
 public:
-    using Callback = std::function<void(const QVariantList&)>;
+    using Callback = std::function<void(const QList<Sighting>&)>;
     static constexpr int kPollMs = 100;
 
     SightingsRequests() = default;
@@ -35,17 +44,18 @@ public:
     // Requests whose list has not been handed over or given up yet.
     int pending() const { return int(pending_.size()); }
 
-    // The list of a sightings answer's body as Qt's reader decodes it, read piece by piece;
-    // nullopt when the body is no JSON list or stop was asked for.
-    static std::optional<QVariantList> readAnswer(const QByteArray& body,
-                                                  const platform::StopToken& stop = {});
+    // The records of a sightings answer's body, read piece by piece; nullopt when the body is
+    // no JSON list (as Qt's reader decodes it) or stop was asked for. Only the shown fields
+    // are kept, so the list takes about the answer's own size.
+    static std::optional<QList<Sighting>> readAnswer(const QByteArray& body,
+                                                     const platform::StopToken& stop = {});
 
 private:
     struct Pending {
         platform::Handle request;
         platform::Handle reading;
         platform::Clock::Handle timer = 0;
-        std::optional<QVariantList> list;
+        std::optional<QList<Sighting>> list;
         Callback callback;
     };
     void onAnswer(int id, const platform::Http::Response& r);

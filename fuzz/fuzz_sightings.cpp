@@ -12,14 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!d)
         abort(); // the shipped edition always loads
     const int status = size > 0 && (data[0] & 1) ? 400 : 200;
-    QVariantList got;
-    d->getSightings({"42", 44.9, -72.4}, [&](const QVariantList& list) { got = list; });
+    QList<Sighting> got;
+    d->getSightings({"42", 44.9, -72.4}, [&](const QList<Sighting>& list) { got = list; });
     fuzz::answer("weeks=4", status, fuzz::bytes(data, size).mid(1));
     fuzz::advance(Data::kSightingsPollMs);
-    for (const QVariant& v : got) {
-        const QVariantMap record = v.toMap();
-        sightingsmap::subtitle(record);
-        sightingsmap::isLongTitle(record.value("name").toString());
+    for (const Sighting& s : got) {
+        sightingsmap::subtitle(s.datetime);
+        sightingsmap::isLongTitle(s.name);
     }
     fuzz::forget();
     return 0;

@@ -1,19 +1,18 @@
 #include "species/RangeView.h"
+#include "controls/ZoomableImage.h"
 #include "core/DisplayFunctions.h"
 #include "core/Globals.h"
 #include "core/SceneNames.h"
 #include "core/SharedKeys.h"
 #include "core/Shell.h"
 #include "core/Specs.h"
-#include "controls/ZoomableImage.h"
 #include "data/Data.h"
+#include "platform/display/Stage.h"
 #include "platform/runtime/Device.h"
 #include "platform/services/Location.h"
 #include "platform/services/Native.h"
-#include "platform/display/Stage.h"
 #include "species/PageTouch.h"
 #include "species/SightingsMap.h"
-
 
 using platform::Color;
 using platform::TouchEvent;
@@ -73,8 +72,8 @@ void RangeView::willShow(const platform::SceneParams&) {
         builtTaxon_ = taxon;
         data_ = vars().get(keys::data);
         if (Specs::get().content.contains("maps")) {
-            pager_ = SlideshowSpecies::create([this](const QString& t, const QString&) { return buildPage(t); },
-                                              false, {}, -1, S().H / 2);
+            pager_ = SlideshowSpecies::create(
+                [this](const QString& t, const QString&) { return buildPage(t); }, false, {}, -1, S().H / 2);
             content_->insert(pager_);
         }
     }
@@ -147,34 +146,33 @@ void RangeView::showSightingsMap() {
     if (!data_)
         return;
     QPointer<platform::MapView> visit = map_;
-    data_->getSightings(query, [this, visit](const QVariantList& sightings) {
+    data_->getSightings(query, [this, visit](const QList<Sighting>& sightings) {
         if (visit && visit == map_)
             placeMarkers(sightings);
     });
 }
 
-void RangeView::placeMarkers(const QVariantList& sightings) {
+void RangeView::placeMarkers(const QList<Sighting>& sightings) {
     const QString image = QStringLiteral("essentialImages/circle_red_small.png");
     std::vector<platform::MapMarker> markers;
     markers.reserve(size_t(sightings.size()));
     int n = 0;
-    for (const QVariant& v : sightings) {
-        const QVariantMap record = v.toMap();
+    for (const Sighting& s : sightings) {
         platform::MapMarker m;
         m.id = QString("sighting%1").arg(++n);
-        m.latitude = record.value("lat").toDouble();
-        m.longitude = record.value("lng").toDouble();
+        m.latitude = s.latitude;
+        m.longitude = s.longitude;
         m.image = image;
-        m.title = record.value("name").toString();
-        m.subtitle = sightingsmap::subtitle(record);
+        m.title = s.name;
+        m.subtitle = sightingsmap::subtitle(s.datetime);
         markers.push_back(std::move(m));
     }
     // One change of the map for the whole answer.
     map_->addMarkers(std::move(markers), [this](const platform::MapMarker& tapped) { showMarker(tapped); });
     const QStringList range = Specs::get().list("mapRange");
     if (!sightings.isEmpty() && range.size() < 3) {
-        const QVariantMap first = sightings.first().toMap();
-        map_->setRegion({first.value("lat").toDouble(), first.value("lng").toDouble(), 50, 50}, true);
+        const Sighting& first = sightings.first();
+        map_->setRegion({first.latitude, first.longitude, 50, 50}, true);
     } else if (range.size() >= 3) {
         const double span = range[2].toDouble();
         map_->setRegion({range[0].toDouble(), range[1].toDouble(), span, span}, false);
@@ -197,12 +195,13 @@ void RangeView::showMarker(const platform::MapMarker& marker) {
                                      long_ ? 0.75 * S().W : S().W, 60);
     DisplayFunctions::setObjPos(panelTitle_, 0, 0, 5, S().H - 105);
     panelTitle_->name = "markerTitle";
-    panelSubtitle_ = new platform::Text(panel_, marker.subtitle, "Helvetica", 14, long_ ? 0.75 * S().W : S().W, 60);
+    panelSubtitle_ =
+        new platform::Text(panel_, marker.subtitle, "Helvetica", 14, long_ ? 0.75 * S().W : S().W, 60);
     panelSubtitle_->setFillColor(Color::rgb(0.4, 0.4, 0.4));
     DisplayFunctions::setObjPos(panelSubtitle_, 0, 0, 5, S().H - 72);
     panelSubtitle_->name = "markerSubtitle";
-    directions_ = DisplayFunctions::createDisplayImg("essentialImages/directionsIcon_white.png", 46, 46, 0.5, 0.5,
-                                                     S().W - 36, S().H - 74, panel_);
+    directions_ = DisplayFunctions::createDisplayImg("essentialImages/directionsIcon_white.png", 46, 46, 0.5,
+                                                     0.5, S().W - 36, S().H - 74, panel_);
     directions_->setFillColor(editionColor());
     directions_->name = "directions";
     const double lat = marker.latitude, lng = marker.longitude;

@@ -3,6 +3,7 @@
 // built per species and kept while curTaxon stays the same; and, on every show, a map of the
 // species' recent sightings near the device with an information panel for the tapped
 // sighting and a button that asks an outside map app for directions to it.
+#include "data/SightingsRequests.h"
 #include "platform/controls/MapView.h"
 #include "platform/runtime/Scene.h"
 #include "species/SlideshowSpecies.h"
@@ -30,7 +31,7 @@ public:
 private:
     platform::Group* buildPage(const QString& taxonId);
     void showSightingsMap();
-    void placeMarkers(const QVariantList& sightings);
+    void placeMarkers(const QList<Sighting>& sightings);
     void showMarker(const platform::MapMarker& marker);
     void openDirections(double latitude, double longitude);
 

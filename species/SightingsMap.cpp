@@ -15,8 +15,7 @@ QString coordinates(const std::optional<Point>& p) {
 
 } // namespace
 
-QString dateText(const QVariantMap& record) {
-    const QString text = record.value("datetime").toString();
+QString dateText(const QString& text) {
     if (text.isEmpty())
         return {};
     // The year, month and day digits, whether or not dashes stand between them.
@@ -30,8 +29,8 @@ QString dateText(const QVariantMap& record) {
     return d.mid(4, 2) + "/" + d.mid(6, 2) + "/" + d.mid(2, 2);
 }
 
-QString subtitle(const QVariantMap& record) {
-    return dateText(record) + " - " + " Record";
+QString subtitle(const QString& datetime) {
+    return dateText(datetime) + " - " + " Record";
 }
 
 bool isLongTitle(const QString& title) {
@@ -43,10 +42,11 @@ QUrl directionsUrl(const QString& platformName, bool canOpenGoogleMapsApp, const
     const QString from = coordinates(start), to = coordinates(destination);
     if (platformName == "android")
         return QUrl(Utils::joinUrl(googleWebAddress, "maps?z=12&saddr=" + from + "&daddr=" + to +
-                                                           "&directionsmode=driving&travelmode=driving"),
+                                                         "&directionsmode=driving&travelmode=driving"),
                     QUrl::StrictMode);
     if (platformName == "ios" && canOpenGoogleMapsApp)
-        return QUrl("comgooglemaps://?saddr=" + from + "&daddr=" + to + "&directionsmode=driving&travelmode=driving",
+        return QUrl("comgooglemaps://?saddr=" + from + "&daddr=" + to +
+                        "&directionsmode=driving&travelmode=driving",
                     QUrl::StrictMode);
     if (platformName == "ios")
         return QUrl(Utils::joinUrl(appleAddress, "?saddr=" + from + "&daddr=" + to + "&dirflg=d"),

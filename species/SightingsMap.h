@@ -4,7 +4,6 @@
 // app of the platform.
 #include <QString>
 #include <QUrl>
-#include <QVariantMap>
 #include <optional>
 
 namespace sightingsmap {
@@ -13,11 +12,11 @@ struct Point {
     double latitude = 0, longitude = 0;
 };
 
-// "MM/DD/YY" from a datetime text that begins with the year, month and day (with or
-// without dashes between them); empty without one.
-QString dateText(const QVariantMap& record);
+// "MM/DD/YY" from a record's datetime text that begins with the year, month and day (with
+// or without dashes between them); empty without one.
+QString dateText(const QString& datetime);
 // The date, " - " and " Record".
-QString subtitle(const QVariantMap& record);
+QString subtitle(const QString& datetime);
 // A title longer than 30 bytes is set smaller in a narrower box.
 bool isLongTitle(const QString& title);
 

@@ -198,10 +198,10 @@ void TestAnswerMemory::sightingsAnswerPaddedToTheCap() {
     body += "]";
     QVERIFY(body.size() <= kBodyCap);
     HeapMeasure heap;
-    const std::optional<QVariantList> list = SightingsRequests::readAnswer(body);
+    const std::optional<QList<Sighting>> list = SightingsRequests::readAnswer(body);
     QVERIFY(list);
     QCOMPARE(list->size(), 1000);
-    QCOMPARE(list->last().toMap().value("lng").toDouble(), -122.6);
+    QCOMPARE(list->last().longitude, -122.6);
     if (!heapIsCounted())
         QSKIP("the heap is not counted under the sanitizers");
     qInfo("answer %.1f MB: reading peaked %.1f MB above the start, keeps %.2f MB", mb(body.size()),
@@ -220,7 +220,7 @@ void TestAnswerMemory::sightingsReadingAddsLittleToItsList() {
         },
         "]");
     HeapMeasure heap;
-    std::optional<QVariantList> list = SightingsRequests::readAnswer(body);
+    std::optional<QList<Sighting>> list = SightingsRequests::readAnswer(body);
     QVERIFY(list);
     QVERIFY(list->size() > 100000);
     const long long kept = heap.nowAbove();

@@ -120,7 +120,8 @@ void TestAnswers::listReaderSameAsQt_data() {
         {"a byte order mark after a blank", n, " \xEF\xBB\xBF{\"nearby\": [1]}"},
         {"byte order marks opening texts and keys", n,
          "{\"nearby\": [\"\xEF\xBB\xBF\", \"\xEF\xBB\xBF\xEF\xBB\xBFx\", \"a\xEF\xBB\xBF\","
-         " {\"\xEF\xBB\xBF" "a\": \"\xEF\xBB\xBFq\", \"b\": 1}]}"},
+         " {\"\xEF\xBB\xBF"
+         "a\": \"\xEF\xBB\xBFq\", \"b\": 1}]}"},
         {"a byte order mark opening the list's key", n, "{\"\xEF\xBB\xBFnearby\": [1]}"},
         {"repeated keys in an element", n,
          R"({"nearby": [{"a": 1, "b": 0, "a": {"c": 2}}, {"a": [], "a": null}]})"},
@@ -297,10 +298,21 @@ void TestAnswers::sightingsSameAsBefore_data() {
 void TestAnswers::sightingsSameAsBefore() {
     QFETCH(QByteArray, body);
     const QJsonDocument doc = QJsonDocument::fromJson(body);
-    const std::optional<QVariantList> now = SightingsRequests::readAnswer(body);
+    const std::optional<QList<Sighting>> now = SightingsRequests::readAnswer(body);
     QCOMPARE(now.has_value(), doc.isArray());
-    if (now)
-        QCOMPARE(describe(*now), describe(doc.array().toVariantList()));
+    if (!now)
+        return;
+    // The fields as the map read them from the whole answer decoded at once.
+    const QVariantList before = doc.array().toVariantList();
+    QCOMPARE(now->size(), before.size());
+    for (qsizetype i = 0; i < now->size(); ++i) {
+        const QVariantMap record = before[i].toMap();
+        const Sighting& s = (*now)[i];
+        QCOMPARE(s.name, record.value("name").toString());
+        QCOMPARE(s.datetime, record.value("datetime").toString());
+        QCOMPARE(s.latitude, record.value("lat").toDouble());
+        QCOMPARE(s.longitude, record.value("lng").toDouble());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAnswers)

@@ -11,8 +11,8 @@
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
-#include <QUrlQuery>
 #include <QTest>
+#include <QUrlQuery>
 
 using platform::FakeLocation;
 using testsupport::alertTitles;
@@ -249,8 +249,8 @@ private slots:
         DataPtr data = start();
         server->setRules({{"/quills/sightings", rule}});
         int calls = 0;
-        QVariantList got;
-        data->getSightings({"42", 45.52, -122.68}, [&](const QVariantList& l) {
+        QList<Sighting> got;
+        data->getSightings({"42", 45.52, -122.68}, [&](const QList<Sighting>& l) {
             ++calls;
             got = l;
         });
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(calls, handedOver ? 1 : 0);
         if (handedOver) {
             QCOMPARE(got.size(), 2);
-            QCOMPARE(got[0].toMap().value("name").toString(), QString("Mill Pond"));
+            QCOMPARE(got[0].name, QString("Mill Pond"));
             QVERIFY(alertTitles().isEmpty());
         } else {
             QCOMPARE(alertTitles(), QStringList{"Network Error"});
@@ -282,8 +282,8 @@ private slots:
     void twoSightingsCallsEachCallBackOnce() {
         DataPtr data = start();
         int first = 0, second = 0;
-        data->getSightings({"42", 1, 2}, [&](const QVariantList&) { ++first; });
-        data->getSightings({"1101", 3, 4}, [&](const QVariantList&) { ++second; });
+        data->getSightings({"42", 1, 2}, [&](const QList<Sighting>&) { ++first; });
+        data->getSightings({"1101", 3, 4}, [&](const QList<Sighting>&) { ++second; });
         answersIn();
         testsupport::advance(Data::kSightingsPollMs);
         QCOMPARE(data->pendingSightings(), 0);
@@ -297,13 +297,13 @@ private slots:
         DataPtr data = start();
         server->setRules({{"/quills/sightings", QJsonObject{{"delay", 2}, {"json", QJsonArray()}}}});
         int calls = 0;
-        data->getSightings({"42", 1, 2}, [&](const QVariantList&) { ++calls; });
+        data->getSightings({"42", 1, 2}, [&](const QList<Sighting>&) { ++calls; });
         QVERIFY(spinUntil([&] { return server->requestsTo("/quills/sightings").size() == 1; }));
         testsupport::advance(Data::kRequestTimeoutMs);
         QCOMPARE(data->pendingSightings(), 0);
         QCOMPARE(alertTitles(), QStringList{"Network Error"});
 
-        data->getSightings({"42", 1, 2}, [&](const QVariantList&) { ++calls; });
+        data->getSightings({"42", 1, 2}, [&](const QList<Sighting>&) { ++calls; });
         QVERIFY(spinUntil([&] { return server->requestsTo("/quills/sightings").size() == 2; }));
         data.reset(); // the request goes with the store: a late answer finds nothing to call
         QCOMPARE(platform::testing::fakeHttp().unanswered(), 0);
@@ -327,7 +327,7 @@ private slots:
         DataPtr data = start();
         int calls = 0;
         if (sightings)
-            data->getSightings({"42", 1, 2}, [&](const QVariantList&) { ++calls; });
+            data->getSightings({"42", 1, 2}, [&](const QList<Sighting>&) { ++calls; });
         else
             gps->sendFix(1, 2);
         QVERIFY(spinUntil([] { return platform::testing::fakeHttp().unanswered() == 0; }));
@@ -348,7 +348,7 @@ private slots:
     void taxonIdThatIsNoNumberSendsNothing() {
         DataPtr data = start();
         int calls = 0;
-        data->getSightings({"42&dist=5000", 1, 2}, [&](const QVariantList&) { ++calls; });
+        data->getSightings({"42&dist=5000", 1, 2}, [&](const QList<Sighting>&) { ++calls; });
         testsupport::advance(500);
         QCOMPARE(calls, 0);
         QVERIFY(platform::testing::fakeHttp().requests().isEmpty());

@@ -2,17 +2,17 @@
 // a stall, a connection dropped before or in the middle of the body, invalid JSON) from
 // the API, partner, tile and geocoding servers: each client ends in its own failure path, by its
 // body cap at once or at its request's time-out on the manual clock, and keeps nothing.
-#include "sightings/PartnerServer.h"
 #include "core/Specs.h"
 #include "core/Utils.h"
 #include "data/Data.h"
-#include "platform/services/CredentialStore_fake.h"
-#include "platform/runtime/Device.h"
-#include "platform/services/Geocoder_qt.h"
 #include "platform/controls/MapTiles.h"
-#include "platform/services/Native_fake.h"
+#include "platform/runtime/Device.h"
 #include "platform/runtime/Platform_fake.h"
+#include "platform/services/CredentialStore_fake.h"
+#include "platform/services/Geocoder_qt.h"
+#include "platform/services/Native_fake.h"
 #include "sightings/PartnerAccount.h"
+#include "sightings/PartnerServer.h"
 #include "sightings/SightingSubmission.h"
 #include "support/LocalServer.h"
 #include "support/TestSupport.h"
@@ -125,7 +125,7 @@ private slots:
         server->setRules({{"/quills/sightings", rule}});
         DataPtr data = Data::create(Specs::get().text("speciesCache"), "en-US");
         int calls = 0;
-        data->getSightings({"42", 45.5, -122.6}, [&](const QVariantList&) { ++calls; });
+        data->getSightings({"42", 45.5, -122.6}, [&](const QList<Sighting>&) { ++calls; });
         expectEnd(*server, "/quills/sightings", ends, kSightingsTimeOutMs,
                   [&] { return data->pendingSightings() == 0; });
         QCOMPARE(testsupport::alertTitles(), QStringList{"Network Error"});

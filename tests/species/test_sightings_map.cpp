@@ -11,8 +11,8 @@ class TestSightingsMap : public QObject {
 
 private slots:
     void subtitlesAndTitleSizes() {
-        QCOMPARE(subtitle({{"datetime", "2024-03-15 10:00:00"}}), QString("03/15/24 -  Record"));
-        QCOMPARE(subtitle({{"datetime", "20240315 1000"}}), QString("03/15/24 -  Record"));
+        QCOMPARE(subtitle("2024-03-15 10:00:00"), QString("03/15/24 -  Record"));
+        QCOMPARE(subtitle("20240315 1000"), QString("03/15/24 -  Record"));
         QCOMPARE(subtitle({}), QString(" -  Record"));
         QVERIFY(!isLongTitle(QString(30, 'a')));
         QVERIFY(isLongTitle(QString(31, 'a')));
@@ -27,9 +27,9 @@ private slots:
         QTest::newRow("android") << "android" << true
                                  << "https://maps.google.com/maps?z=12&saddr=" + from + "&daddr=" + to +
                                         "&directionsmode=driving&travelmode=driving";
-        QTest::newRow("ios with the Google app")
-            << "ios" << true
-            << "comgooglemaps://?saddr=" + from + "&daddr=" + to + "&directionsmode=driving&travelmode=driving";
+        QTest::newRow("ios with the Google app") << "ios" << true
+                                                 << "comgooglemaps://?saddr=" + from + "&daddr=" + to +
+                                                        "&directionsmode=driving&travelmode=driving";
         QTest::newRow("ios without it")
             << "ios" << false << "https://maps.apple.com/?saddr=" + from + "&daddr=" + to + "&dirflg=d";
         QTest::newRow("desktop") << "desktop" << true << QString();

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         done = waitFor([&] { return !data->getTaxonsInLocation("nearby").isEmpty(); });
         count = data->getTaxonsInLocation("nearby").size();
     } else {
-        data->getSightings({"42", 44.25, -72.5}, [&](const QVariantList& list) { count = list.size(); });
+        data->getSightings({"42", 44.25, -72.5}, [&](const QList<Sighting>& list) { count = list.size(); });
         done = waitFor([&] { return count >= 0; });
     }
     const double peak = statusMb("VmHWM");
