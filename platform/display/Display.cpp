@@ -1,6 +1,6 @@
 #include "platform/display/Display.h"
-#include "platform/runtime/Device.h"
 #include "platform/display/Stage.h"
+#include "platform/runtime/Device.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -163,8 +163,12 @@ void DisplayObject::attachItem(QGraphicsItem* item) {
     updateTransform();
 }
 
-void DisplayObject::setX(double x) { setPosition(x, y_); }
-void DisplayObject::setY(double y) { setPosition(x_, y); }
+void DisplayObject::setX(double x) {
+    setPosition(x, y_);
+}
+void DisplayObject::setY(double y) {
+    setPosition(x_, y);
+}
 
 void DisplayObject::setPosition(double x, double y) {
     x_ = x;
@@ -227,7 +231,7 @@ void DisplayObject::geometryChanged() {
     noteLayoutChange();
 }
 
-void DisplayObject::toFront() {
+void DisplayObject::moveInStack(bool front) {
     if (!parent_)
         return;
     Group* p = parent_;
@@ -236,21 +240,16 @@ void DisplayObject::toFront() {
     if (it == v.end())
         return;
     v.erase(it);
-    v.push_back(this);
+    v.insert(front ? v.end() : v.begin(), this);
     p->restack();
 }
 
+void DisplayObject::toFront() {
+    moveInStack(true);
+}
+
 void DisplayObject::toBack() {
-    if (!parent_)
-        return;
-    Group* p = parent_;
-    auto& v = p->children_;
-    auto it = std::find(v.begin(), v.end(), this);
-    if (it == v.end())
-        return;
-    v.erase(it);
-    v.insert(v.begin(), this);
-    p->restack();
+    moveInStack(false);
 }
 
 void DisplayObject::removeSelf() {
@@ -387,7 +386,9 @@ Group::Group(Group* parent) {
         parent->insert(this);
 }
 
-Group::~Group() { clear(); }
+Group::~Group() {
+    clear();
+}
 
 void Group::removeControlsInside() {
     std::vector<QPointer<DisplayObject>> snapshot(children_.begin(), children_.end());
@@ -417,7 +418,9 @@ void Group::clear() {
     clearing_ = false;
 }
 
-void Group::insert(DisplayObject* child) { insertAt(int(children_.size()), child); }
+void Group::insert(DisplayObject* child) {
+    insertAt(int(children_.size()), child);
+}
 
 void Group::insertAt(int index, DisplayObject* child) {
     if (!child || child == this)
@@ -482,13 +485,12 @@ double Group::height() const {
     return b.yMax - b.yMin;
 }
 
-
 // ---- Container ----
 
 Container::Container(Group* parent, double width, double height) : Group(nullptr), w_(width), h_(height) {
     delete graphicsItem();
-    attachItem(new ObjectItem(
-        [this] { return QRectF(-anchorX() * w_, -anchorY() * h_, w_, h_); }, nullptr, true));
+    attachItem(
+        new ObjectItem([this] { return QRectF(-anchorX() * w_, -anchorY() * h_, w_, h_); }, nullptr, true));
     if (parent)
         parent->insert(this);
 }
@@ -747,8 +749,7 @@ QString Image::variantPath(const QString& path, double* variantScale) {
     return full;
 }
 
-Image::Image(Group* parent, const QString& path, double width, double height)
-    : d(new Private), path_(path) {
+Image::Image(Group* parent, const QString& path, double width, double height) : d(new Private), path_(path) {
     const QString file = variantPath(path, &d->variantScale);
     d->source = loadPixmap(file);
     d->shown = d->source;
@@ -766,10 +767,16 @@ void Image::fileWritten(const QString& path) {
     ++writtenGenerations()[QFileInfo(resolvePath(path)).absoluteFilePath()];
 }
 
-bool Image::isLoaded() const { return !d->source.isNull(); }
+bool Image::isLoaded() const {
+    return !d->source.isNull();
+}
 
-double Image::naturalWidth() const { return d->source.isNull() ? 0 : d->source.width() / d->variantScale; }
-double Image::naturalHeight() const { return d->source.isNull() ? 0 : d->source.height() / d->variantScale; }
+double Image::naturalWidth() const {
+    return d->source.isNull() ? 0 : d->source.width() / d->variantScale;
+}
+double Image::naturalHeight() const {
+    return d->source.isNull() ? 0 : d->source.height() / d->variantScale;
+}
 
 void Image::setSize(double w, double h) {
     w_ = w;
@@ -793,7 +800,9 @@ void Image::setDuotone(const Color& dark, const Color& light) {
     graphicsItem()->update();
 }
 
-std::optional<Color> Image::tint() const { return d->tint; }
+std::optional<Color> Image::tint() const {
+    return d->tint;
+}
 
 void Image::clearEffect() {
     d->tint.reset();
@@ -863,10 +872,16 @@ Text::Text(Group* parent, const QString& text, const QString& font, double size,
 
 Text::~Text() = default;
 
-QString Text::systemFont() { return "native.systemFont"; }
-QString Text::systemFontBold() { return "native.systemFontBold"; }
+QString Text::systemFont() {
+    return "native.systemFont";
+}
+QString Text::systemFontBold() {
+    return "native.systemFontBold";
+}
 
-QString Text::resolvedFamily() const { return QFontInfo(d->font).family(); }
+QString Text::resolvedFamily() const {
+    return QFontInfo(d->font).family();
+}
 
 namespace {
 
@@ -964,8 +979,9 @@ void Text::paint(QPainter* p) {
     int flags = Qt::AlignTop;
     if (wrapW_ > 0)
         flags |= Qt::TextWordWrap;
-    flags |= align_ == TextAlign::Center ? Qt::AlignHCenter : align_ == TextAlign::Right ? Qt::AlignRight
-                                                                                         : Qt::AlignLeft;
+    flags |= align_ == TextAlign::Center  ? Qt::AlignHCenter
+             : align_ == TextAlign::Right ? Qt::AlignRight
+                                          : Qt::AlignLeft;
     if (d->embossed) {
         p->setPen(toQColor(d->shadow));
         p->drawText(box.translated(0, -kFontOversample), flags, shown_);

@@ -153,6 +153,7 @@ protected:
     virtual void anchorChanged() {}
 
 private:
+    void moveInStack(bool front);
     friend class Group;
     Group* parent_ = nullptr;
     QGraphicsItem* item_ = nullptr;

@@ -49,6 +49,16 @@ void AlertView::backPressed() {
         fn();
 }
 
+void AlertView::placePanel(const QRectF& frame, double radius, const Color& fill) {
+    panel_ = new Rect(this, frame.width(), frame.height(), radius);
+    panel_->setAnchor(0, 0);
+    panel_->setPosition(frame.left(), frame.top());
+    panel_->setFillColor(fill);
+    // Under the texts and buttons, over nothing but the backdrop.
+    panel_->toBack();
+    backdrop()->toBack();
+}
+
 void AlertView::layOutAndroid(const QString& title, const QString& message, const QStringList& labels) {
     const double u = unit();
     const auto& c = device().content();
@@ -81,12 +91,7 @@ void AlertView::layOutAndroid(const QString& title, const QString& message, cons
     const double height = fixed + (message_ ? message_->height() : 0);
     const double left = (c.width - width) / 2, top = (c.height - height) / 2;
 
-    panel_ = new Rect(this, width, height, 28 * u);
-    panel_->setAnchor(0, 0);
-    panel_->setPosition(left, top);
-    panel_->setFillColor(kAndroidDialog);
-    panel_->toBack();
-    backdrop()->toBack();
+    placePanel(QRectF(left, top, width, height), 28 * u, kAndroidDialog);
     double y = top + pad;
     if (title_) {
         title_->setPosition(left + pad, y);
@@ -134,12 +139,7 @@ void AlertView::layOutIOS(const QString& title, const QString& message, const QS
     const double height = fixed + (message_ ? message_->height() : 0);
     const double left = (c.width - width) / 2, top = (c.height - height) / 2;
 
-    panel_ = new Rect(this, width, height, 14 * u);
-    panel_->setAnchor(0, 0);
-    panel_->setPosition(left, top);
-    panel_->setFillColor(kIOSMaterial);
-    panel_->toBack();
-    backdrop()->toBack();
+    placePanel(QRectF(left, top, width, height), 14 * u, kIOSMaterial);
     double y = top + 20 * u;
     if (title_) {
         title_->setPosition(left + pad, y);

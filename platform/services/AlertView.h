@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QStringList>
 #include <functional>
 
@@ -32,6 +33,7 @@ protected:
 
 private:
     AlertView(const QString& title, const QString& message, const QStringList& buttons);
+    void placePanel(const QRectF& frame, double radius, const Color& fill);
     void layOutAndroid(const QString& title, const QString& message, const QStringList& labels);
     void layOutIOS(const QString& title, const QString& message, const QStringList& labels);
     void pressed(int index);
